@@ -1,0 +1,49 @@
+#include "MiscUnit/Fatal.h"
+
+#include "driver/Console.h"
+#include "MiscUnit/Text.h"
+
+#include <algorithm>
+
+void FatalError(Console& con, const std::string& message) {
+    WriteLineEnd(con);
+    WriteText(con, "Terminating Error: ");
+    WriteText(con, message);
+    WriteLineEnd(con);
+    WriteText(con, "Press Enter to Halt...");
+    std::string answer;
+    if (!ReadAnswerOrEnd(con, 5, answer) || answer.empty())
+        EndProgram(con, 0, true);
+    ShowFatalWindow(con, message);
+}
+
+void CheckIoResult(Console& con, int16_t reference, int& pendingError) {
+    int code = pendingError;
+    pendingError = 0;
+    if (code == 0)
+        return;
+    ShowFatalWindow(con, "An I/O error has occurred at " + std::to_string(reference) +
+                             ". The result code is " + std::to_string(code));
+}
+
+// This machine has no desktop to open a modal window on, so the window is
+// drawn as a framed box in the console and closed with Enter.
+void ShowFatalWindow(Console& con, const std::string& message) {
+    std::string text = message;
+    CutText(text, MaxShortText);
+    const std::string title = " FATALD ";
+    size_t inner = std::max(text.size(), title.size()) + 2;
+    std::string rule(inner, '-');
+    Beep(con);
+    WriteLineEnd(con);
+    WriteText(con, "+" + title + std::string(inner - title.size(), '-') + "+");
+    WriteLineEnd(con);
+    WriteText(con, "| " + text + std::string(inner - 1 - text.size(), ' ') + "|");
+    WriteLineEnd(con);
+    WriteText(con, "+" + rule + "+");
+    WriteLineEnd(con);
+    WriteText(con, " Press Enter to close > ");
+    std::string ignored;
+    ReadAnswerOrEnd(con, MaxShortText, ignored);
+    EndProgram(con, 999, true);
+}

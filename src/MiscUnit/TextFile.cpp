@@ -1,0 +1,235 @@
+#include "MiscUnit/TextFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t ReadChunk = 1 << 16;
+constexpr char CtrlZ = 0x1A;
+
+bool Refill(LineReader& reader) {
+    if (reader.ended || reader.file == nullptr)
+        return false;
+    if (reader.buffer.size() < ReadChunk)
+        reader.buffer.resize(ReadChunk);
+    reader.filled = std::fread(reader.buffer.data(), 1, reader.buffer.size(), reader.file);
+    reader.pos = 0;
+    if (reader.filled == 0) {
+        if (std::ferror(reader.file))
+            reader.error = errno ? errno : EIO;
+        reader.ended = true;
+        return false;
+    }
+    return true;
+}
+
+// The next byte without taking it; false at the end of the text.
+bool Peek(LineReader& reader, char& ch) {
+    if (reader.pos >= reader.filled && !Refill(reader))
+        return false;
+    ch = reader.buffer[reader.pos];
+    if (ch == CtrlZ) {
+        reader.ended = true;
+        reader.filled = reader.pos;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool OpenLineReader(LineReader& reader, const std::string& path) {
+    reader = LineReader{};
+    reader.file = std::fopen(path.c_str(), "rb");
+    if (reader.file == nullptr) {
+        reader.error = errno ? errno : ENOENT;
+        return false;
+    }
+    struct stat info;
+    if (fstat(fileno(reader.file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(reader.file);
+        reader.file = nullptr;
+        reader.error = EISDIR;
+        return false;
+    }
+    return true;
+}
+
+bool ReadTextLine(LineReader& reader, std::string& line, size_t maxChars) {
+    line.clear();
+    char ch;
+    if (!Peek(reader, ch))
+        return false;
+    for (;;) {
+        if (reader.pos >= reader.filled && !Refill(reader))
+            return true;
+        // Scan the buffered bytes for the end of the line in one go.
+        const char* start = reader.buffer.data() + reader.pos;
+        const char* end = reader.buffer.data() + reader.filled;
+        const char* p = start;
+        while (p < end && *p != '\r' && *p != '\n' && *p != CtrlZ)
+            ++p;
+        size_t take = static_cast<size_t>(p - start);
+        if (line.size() < maxChars)
+            line.append(start, std::min(take, maxChars - line.size()));
+        reader.pos += take;
+        if (p == end)
+            continue;
+        if (*p == CtrlZ) {
+            reader.ended = true;
+            reader.filled = reader.pos;
+            return true;
+        }
+        ++reader.pos;
+        if (*p == '\r' && Peek(reader, ch) && ch == '\n')
+            ++reader.pos;
+        return true;
+    }
+}
+
+bool AtEndOfText(LineReader& reader) {
+    char ch;
+    return !Peek(reader, ch);
+}
+
+void CloseLineReader(LineReader& reader) {
+    if (reader.file != nullptr)
+        std::fclose(reader.file);
+    reader.file = nullptr;
+}
+
+static bool OpenWriter(TextWriter& writer, const std::string& path, const char* mode) {
+    writer = TextWriter{};
+    writer.file = std::fopen(path.c_str(), mode);
+    if (writer.file == nullptr) {
+        writer.error = errno ? errno : EACCES;
+        return false;
+    }
+    std::setvbuf(writer.file, nullptr, _IOFBF, 1 << 16);
+    return true;
+}
+
+bool CreateTextFile(TextWriter& writer, const std::string& path) {
+    return OpenWriter(writer, path, "wb");
+}
+
+bool AppendTextFile(TextWriter& writer, const std::string& path) {
+    return OpenWriter(writer, path, "ab");
+}
+
+void WriteBytes(TextWriter& writer, const std::string& bytes) {
+    if (writer.file == nullptr) {
+        writer.error = EBADF;
+        return;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), writer.file) != bytes.size())
+        writer.error = errno ? errno : EIO;
+}
+
+bool CloseTextWriter(TextWriter& writer) {
+    if (writer.file == nullptr)
+        return writer.error == 0;
+    if (std::fflush(writer.file) != 0 && writer.error == 0)
+        writer.error = errno ? errno : EIO;
+    if (std::fclose(writer.file) != 0 && writer.error == 0)
+        writer.error = errno ? errno : EIO;
+    writer.file = nullptr;
+    return writer.error == 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
+    bytes.clear();
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        close(fd);
+        return false;
+    }
+    char chunk[1 << 16];
+    for (;;) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+    close(fd);
+    error = 0;
+    return true;
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& content, int& error) {
+    std::string folder = ".";
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos)
+        folder = slash == 0 ? "/" : path.substr(0, slash);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = (folder == "/" ? "" : folder) + "/." + base + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    // Keep the permissions of the file being replaced, else the usual 0666 less umask.
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) {
+        fchmod(fd, info.st_mode & 07777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t put = write(fd, content.data() + done, content.size() - done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            close(fd);
+            unlink(name.data());
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    if (fsync(fd) != 0 && errno != EINVAL) {
+        error = errno;
+        close(fd);
+        unlink(name.data());
+        return false;
+    }
+    if (close(fd) != 0) {
+        error = errno;
+        unlink(name.data());
+        return false;
+    }
+    if (rename(name.data(), path.c_str()) != 0) {
+        error = errno;
+        unlink(name.data());
+        return false;
+    }
+    error = 0;
+    return true;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}

@@ -1,0 +1,21 @@
+#include <climits>
+#include <string>
+#include <unistd.h>
+
+#include "driver/Console.h"
+#include "driver/Run.h"
+
+// The program's file path, shown as the console's title.
+static std::string ProgramPath(const char* argv0) {
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0)
+        return std::string(path, static_cast<size_t>(length));
+    return argv0 != nullptr ? argv0 : "cadmelon";
+}
+
+int main(int /*argc*/, char** argv) {
+    std::ios::sync_with_stdio(false);
+    Console con = MakeStandardConsole(ProgramPath(argv[0]));
+    RunProgram(con);
+}

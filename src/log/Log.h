@@ -1,0 +1,18 @@
+// The log of every resolved game, "CDLog.txt" in the working directory.
+#pragma once
+
+#include <string>
+
+struct Console;
+struct RunRec;
+struct TextWriter;
+
+inline const char* const LogFileName = "CDLog.txt";
+
+// Creates the log (replacing an old one) and writes its five header lines;
+// "Cannot allocate Log File" when it cannot be created.
+void CreateLog(Console& con, const RunRec& rec, TextWriter& log);
+// Writes one line and its CR LF.
+void WriteLogLine(TextWriter& log, const std::string& line);
+// Closes the log (CheckIoResult 753) and reports " Log file: CDLog.txt created".
+void CloseLog(Console& con, TextWriter& log);

@@ -1,0 +1,20 @@
+// Learned name lookup: the decisions already made, in this run or in the
+// learning file, settle a player at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct LearnLists;
+
+// Records one decision in the learned list (created when absent) under the
+// name key of name; the target is stored only when storeTarget is non-zero.
+// Nothing is recorded once the list holds 2000 entries.
+void AddLearned(LearnLists& lists, const std::string& name, const std::string& target,
+                int16_t storeTarget, int16_t level);
+
+// Looks name up, first in the learned list, then in the loaded list. For a
+// known name: result is the Target (hasTarget 1) or the name as passed in
+// (hasTarget 0), level the stored Level, and the entry's UseCount grows by 1.
+bool FindLearned(LearnLists& lists, const std::string& name, std::string& result,
+                 int16_t& hasTarget, int16_t& level);

@@ -1,0 +1,37 @@
+// The one partition-exchange sort of the program.
+//
+// The order it leaves equal elements in is behaviour that users see (the
+// order of tied candidates in the choice menu, the order of tied use counts
+// in the learning file), so the loop is kept exactly as designed: the pivot
+// value is taken once from the middle, the exchange step repeats while j is
+// greater than i, then L..j is sorted before i..R.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+// Sorts items[L..R] (indexes into the vector) so that for no pair does a later
+// element come before an earlier one; before(a, b) is true when a comes before b.
+template <class T, class Before>
+void PartitionSort(std::vector<T>& items, int L, int R, Before before) {
+    if (L >= R)
+        return;
+    const T pivot = items[static_cast<size_t>((L + R) / 2)];
+    int i = L;
+    int j = R;
+    do {
+        while (before(items[static_cast<size_t>(i)], pivot))
+            ++i;
+        while (before(pivot, items[static_cast<size_t>(j)]))
+            --j;
+        if (i <= j) {
+            std::swap(items[static_cast<size_t>(i)], items[static_cast<size_t>(j)]);
+            ++i;
+            --j;
+        }
+    } while (j > i);
+    if (L < j)
+        PartitionSort(items, L, j, before);
+    if (i < R)
+        PartitionSort(items, i, R, before);
+}

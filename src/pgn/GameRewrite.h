@@ -1,0 +1,37 @@
+// Normalized game text: the resolved names put into the White and Black tag
+// lines, WhiteElo and BlackElo lines added after the Result line.
+#pragma once
+
+#include <string>
+
+struct Console;
+struct GameEntry;
+
+struct TagLines {
+    std::string whiteLine;
+    std::string blackLine;
+    std::string resultLine;
+    std::string whiteEloLine;
+    std::string blackEloLine;
+    bool valid = false;
+    bool whiteEloMissing = false;
+    bool blackEloMissing = false;
+};
+
+// The captured lines of the current game and their templates with '@'.
+struct TagLineState {
+    TagLines captured;  // CapturedLines
+    TagLines templates; // LineTemplates
+};
+
+// Captures the game's tag lines from the raw texts of White, Black, Result,
+// WhiteElo and BlackElo and makes the templates; sets valid on success.
+void CaptureTagLines(TagLineState& state, const std::string& whiteRaw, const std::string& blackRaw,
+                     const std::string& resultRaw, const std::string& whiteEloRaw,
+                     const std::string& blackEloRaw);
+
+// Rewrites game.text with the resolved names and rating texts (only when the
+// capture was valid); beeps when a line to replace is missing.
+void RewriteGame(Console& con, const TagLineState& state, GameEntry& game, const std::string& white,
+                 const std::string& black, const std::string& whiteElo,
+                 const std::string& blackElo);

@@ -1,0 +1,30 @@
+// Game player resolution: both players of a game decided, shown and logged.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Console;
+struct RunRec;
+struct RatingTable;
+struct RatingKeys;
+struct MatchResult;
+struct LearnLists;
+struct TextWriter;
+
+// What the resolution works with, owned by the run driver.
+struct ResolveContext {
+    const RatingTable& ratings;
+    const RatingKeys& keys;
+    MatchResult& match;
+    LearnLists& learn;
+    TextWriter* log;         // nullptr when the log is off
+    uint32_t& lastMenuTicks; // 0 until the first menu
+};
+
+// Resolves White and then Black, replaces the names and rating texts by the
+// resolved ones and returns the game's selection flag (1 or 0).
+int16_t ResolveGamePlayers(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t selection,
+                           int16_t consider, int16_t autoSelect, std::string& white,
+                           std::string& black, std::string& whiteElo, std::string& blackElo,
+                           const std::string& site, const std::string& year, int16_t resultCode);

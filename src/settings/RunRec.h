@@ -1,0 +1,64 @@
+// The settings record and its settings file "Cadmelon.INI".
+//
+// RunRec holds every setting of a run. Its 409-byte image (PackRunRec) is the
+// layout that the settings file encodes, so the offsets are a file format:
+//   0..5 header (0; markers in the encoded line)   6 VersionStamp (1+6)
+//   13 PgnInputFile  77 RatingFile  141 NormalizedOutFile  205 RatedOutFile
+//   269 UnrankedOutFile  333 LearningFile (each 1+63)
+//   397 Process (byte)  398 Selection  400 ConsiderLevel  402 AutoSelect
+//   404 RunCount (16-bit signed, low byte first)  406 Learn  407 Log (bytes)
+//   408 always 0.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct Console;
+
+constexpr int RunRecSize = 409;
+constexpr int MaxFileName = 63;
+constexpr int MaxVersionStamp = 6;
+using RunRecImage = std::array<uint8_t, RunRecSize>;
+
+inline const char* const SettingsFileName = "Cadmelon.INI";
+inline const char* const VersionText = "@3.5";
+
+struct RunRec {
+    std::string VersionStamp;      // at most 6
+    std::string PgnInputFile;      // at most 63 each
+    std::string RatingFile;
+    std::string NormalizedOutFile;
+    std::string RatedOutFile;
+    std::string UnrankedOutFile;
+    std::string LearningFile;
+    uint8_t Process = 0;           // 0 kind 1, 1 kind 2, 2 kind 3
+    int16_t Selection = 0;         // 1 either player, 2 both
+    int16_t ConsiderLevel = 0;
+    int16_t AutoSelect = 0;
+    int16_t RunCount = 0;
+    uint8_t Learn = 0;
+    uint8_t Log = 0;
+};
+
+// Every field's default; the record is otherwise left as it is.
+void SetDefaults(RunRec& rec);
+// Cuts every text to its field, so that the image holds zeros beyond each value.
+void NormalizeRunRec(RunRec& rec);
+// "RateAll.txt" gives "RateAll.lrn" (four characters from the first dot, then ".lrn").
+std::string LearningFileName(const std::string& name);
+
+// The 409-byte image of the record, and back (texts cut to their fields).
+void PackRunRec(const RunRec& rec, RunRecImage& image);
+void UnpackRunRec(const RunRecImage& image, RunRec& rec);
+
+// Encodes the image in place (markers in bytes 0..5); encoded gets the text.
+// False when no marker value is free.
+bool EncodeSettings(RunRecImage& image, std::string& encoded);
+// True when text decodes to exactly 408 bytes; then image holds them.
+bool DecodeSettings(const std::string& text, RunRecImage& image);
+
+// Reads "Cadmelon.INI" into rec; false (rec unchanged) when missing, foreign or damaged.
+bool LoadSettings(Console& con, RunRec& rec);
+// Writes "Cadmelon.INI" atomically; on any failure the old file stays.
+void SaveSettings(RunRec& rec);

@@ -1,0 +1,131 @@
+#include "RunProgram.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "cadmelon-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path = name.data();
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path, ignored);
+}
+
+void TempFolder::Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream file(File(name), std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempFolder::Read(const std::string& name) const {
+    std::ifstream file(File(name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+bool TempFolder::Exists(const std::string& name) const {
+    return std::filesystem::exists(File(name));
+}
+
+RunOutcome RunCadmelon(const TempFolder& folder, const std::string& input, int timeoutSeconds) {
+    int toChild[2];
+    int fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+        throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(toChild[0], STDIN_FILENO);
+        dup2(fromChild[1], STDOUT_FILENO);
+        close(toChild[0]);
+        close(toChild[1]);
+        close(fromChild[0]);
+        close(fromChild[1]);
+        if (chdir(folder.path.c_str()) != 0)
+            _exit(126);
+        execl(CADMELON_BINARY, CADMELON_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    signal(SIGPIPE, SIG_IGN);
+
+    RunOutcome outcome;
+    size_t written = 0;
+    int inFd = toChild[1];
+    if (input.empty()) {
+        close(inFd);
+        inFd = -1;
+    }
+    fcntl(fromChild[0], F_SETFL, O_NONBLOCK);
+    if (inFd >= 0)
+        fcntl(inFd, F_SETFL, O_NONBLOCK);
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    bool killed = false;
+    for (;;) {
+        pollfd fds[2];
+        int count = 0;
+        fds[count++] = {fromChild[0], POLLIN, 0};
+        if (inFd >= 0)
+            fds[count++] = {inFd, POLLOUT, 0};
+        poll(fds, static_cast<nfds_t>(count), 100);
+        if (inFd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t put = write(inFd, input.data() + written, input.size() - written);
+            if (put > 0)
+                written += static_cast<size_t>(put);
+            if (put < 0 && errno != EAGAIN)
+                written = input.size();
+            if (written >= input.size()) {
+                close(inFd);
+                inFd = -1;
+            }
+        }
+        char chunk[65536];
+        ssize_t got = read(fromChild[0], chunk, sizeof chunk);
+        if (got > 0)
+            outcome.transcript.append(chunk, static_cast<size_t>(got));
+        if (got == 0)
+            break;
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (!killed && now.tv_sec - start.tv_sec > timeoutSeconds) {
+            kill(pid, SIGKILL);
+            killed = true;
+        }
+    }
+    if (inFd >= 0)
+        close(inFd);
+    close(fromChild[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+std::string ReadFixture(const std::string& name) {
+    std::ifstream file(std::string(CADMELON_FIXTURES) + "/" + name, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("missing fixture " + name);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}

@@ -1,0 +1,30 @@
+// End-to-end runs of build/cadmelon in a fresh temporary folder.
+#pragma once
+
+#include <string>
+
+// A fresh folder under the system's temporary folder, removed on destruction.
+struct TempFolder {
+    std::string path;
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string File(const std::string& name) const { return path + "/" + name; }
+    void Write(const std::string& name, const std::string& bytes) const;
+    std::string Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+};
+
+struct RunOutcome {
+    int exitCode = -1;      // the exit status, or -1 when killed
+    std::string transcript; // everything written to standard output
+};
+
+// Runs the program in folder with input as its standard input (closed at the
+// end), killing it after timeoutSeconds.
+RunOutcome RunCadmelon(const TempFolder& folder, const std::string& input, int timeoutSeconds = 20);
+
+// Reads a fixture file of tests/fixtures.
+std::string ReadFixture(const std::string& name);
