@@ -1,0 +1,271 @@
+#include "driver/Run.h"
+
+#include <cstdint>
+#include <string>
+
+#include "MiscUnit/Text.h"
+#include "MiscUnit/TextFile.h"
+#include "driver/Console.h"
+#include "log/Log.h"
+#include "matching/NameMatch.h"
+#include "pgn/GameReader.h"
+#include "pgn/GameRewrite.h"
+#include "pgn/OutputFiles.h"
+#include "pgn/TagValues.h"
+#include "ratings/LearnFile.h"
+#include "ratings/LearnRefresh.h"
+#include "ratings/NameKey.h"
+#include "ratings/RatingFile.h"
+#include "resolve/GamePlayers.h"
+#include "settings/RunRec.h"
+#include "settings/SettingsMenu.h"
+
+namespace {
+
+// Every thirteenth parsed game may pause the run.
+constexpr int PauseEvery = 13;
+// From this Auto-select level on, names are normalized in the games.
+constexpr int NormalizeLevel = 9;
+constexpr int MenuEntryLength = 63;
+constexpr int AnswerLength = 255;
+
+// Raw text lengths of the tags, counted from their '['.
+constexpr int PlayerTagLength = 46;
+constexpr int EloTagLength = 21;
+constexpr int SiteTagLength = 61;
+constexpr int DateTagLength = 21;
+constexpr int ResultTagLength = 21;
+constexpr size_t YearLength = 4;
+
+// Everything a run keeps from the phase that creates it to the end.
+struct RunState {
+    RunRec settings;
+    RatingReaderState readerState;
+    RatingTable ratings;
+    RatingKeys keys;
+    MatchResult match;
+    LearnLists learn;
+    TextWriter log;
+    bool logOpen = false;
+    GameTable games;
+    TagLineState tagLines;
+    uint32_t lastMenuTicks = 0;
+    bool pausePrompts = true;
+};
+
+void WriteLine(Console& con, const std::string& text) {
+    WriteText(con, text);
+    WriteLineEnd(con);
+}
+
+// The settings menu loop: until an empty entry passes the validation.
+void RunSettingsMenu(Console& con, RunRec& rec) {
+    for (;;) {
+        ShowSettings(con, rec);
+        WriteLineEnd(con);
+        WriteText(con, "       Change item number? > ");
+        std::string entry = ReadAnswer(con, MenuEntryLength);
+        Squeeze(entry);
+        ReplaceFirst(" ", " : ", entry);
+        if (entry.size() == 1 && (entry[0] == '0' || entry[0] == 'Q' || entry[0] == 'q'))
+            QuitProgram(con);
+        if (entry.empty()) {
+            if (ValidateSettings(con, rec))
+                return;
+            continue;
+        }
+        if (entry[0] == '?' || entry[0] == 'H' || entry[0] == 'h') {
+            if (entry == "?") {
+                Beep(con);
+                WriteLine(con, " note: the standard Q7 Help-entry is \"h\"");
+                PressEnter(con);
+            }
+            ShowHelp(con);
+            continue;
+        }
+        EditItem(con, entry, rec);
+    }
+}
+
+// Saves the settings again, waits for Enter and ends the program.
+[[noreturn]] void FinishRun(Console& con, RunRec& rec) {
+    NormalizeRunRec(rec);
+    SaveSettings(rec);
+    WriteLineEnd(con);
+    WriteText(con, " Done. Press enter... ");
+    std::string ignored;
+    ReadAnswerOrEnd(con, AnswerLength, ignored);
+    EndProgram(con, 0, false);
+}
+
+void ReadRatings(Console& con, RunState& run) {
+    WriteLineEnd(con);
+    WriteLine(con, " Reading ratings...");
+    LineReader file;
+    if (!OpenLineReader(file, run.settings.RatingFile)) {
+        WriteLineEnd(con);
+        WriteLine(con, " Cannot open " + run.settings.RatingFile + " - terminating");
+        WriteLineEnd(con);
+        WriteLine(con, " Note: it is probably because this ver not yet set for drag/drop");
+        EndProgram(con, 0, true);
+    }
+    ReadRatingFile(con, file, run.readerState, run.ratings);
+    CloseLineReader(file);
+    WriteLineEnd(con);
+    WriteLine(con, " " + std::to_string(run.ratings.lines.size()) + " rated players read");
+
+    BuildRatingKeys(con, run.ratings, run.keys);
+    run.match = MatchResult{};
+    run.match.RatingCount = static_cast<int16_t>(run.ratings.lines.size());
+    run.match.MaxCandidates = DefaultMaxCandidates;
+}
+
+// The go prompt before the games: G goes at once, N switches the pauses off,
+// anything without G shows the explanations first.
+void AskGo(Console& con, RunState& run) {
+    WriteLineEnd(con);
+    WriteText(con, " Enter G to Go (or GN), else press Enter > ");
+    std::string answer = ReadAnswer(con, AnswerLength);
+    WriteLineEnd(con);
+    CleanUpper(answer);
+    if (answer.empty())
+        answer = "X";
+    if (answer[0] == 'Q')
+        QuitProgram(con);
+    if (answer.find('N') != std::string::npos)
+        run.pausePrompts = false;
+    if (answer.find('G') != std::string::npos)
+        return;
+    const RunRec& rec = run.settings;
+    if (rec.ConsiderLevel != rec.AutoSelect) {
+        WriteLineEnd(con);
+        WriteLine(con, " In the following, the default choices, which can be selected by hitting");
+        WriteLine(con, " Enter, will be shown in ALL CAPS");
+    }
+    if (rec.AutoSelect >= NormalizeLevel) {
+        WriteLineEnd(con);
+        WriteLine(con, " Line 1 in the next display is the original--followed by a possibly");
+        WriteLine(con, " corrected (normalized) line 2 (with Elo added).");
+    }
+    if (rec.Process == 1) {
+        WriteLineEnd(con);
+        WriteLine(con, " An asterisk (*) to the left means the game was selected and routed to");
+        WriteLine(con, " the \"Rated\" output file.");
+    }
+    PressEnter(con);
+}
+
+// After every thirteenth parsed game: Enter goes on, N stops the pauses, Q quits.
+void PauseAfterGame(Console& con, RunState& run, int gameNumber) {
+    if (!run.pausePrompts || gameNumber % PauseEvery != 0)
+        return;
+    WriteLineEnd(con);
+    WriteText(con, " Press Enter to continue (or enter N for No prompt) > ");
+    std::string answer = ReadAnswer(con, AnswerLength);
+    CleanUpper(answer);
+    if (answer.empty())
+        return;
+    if (answer.find('N') != std::string::npos)
+        run.pausePrompts = false;
+    else if (answer[0] == 'Q')
+        QuitProgram(con);
+}
+
+// Tags, resolution and rewrite of game number gameNumber.
+void ProcessGame(Console& con, RunState& run, ResolveContext& ctx, int gameNumber) {
+    GameEntry& game = run.games.games[static_cast<size_t>(gameNumber - 1)];
+    const RunRec& rec = run.settings;
+    const bool normalize = rec.AutoSelect >= NormalizeLevel;
+
+    std::string white, black, whiteElo, blackElo, site, date, result;
+    bool bothFound = TagWindow(game.text, "[White", PlayerTagLength, white) &&
+                     TagWindow(game.text, "[Black", PlayerTagLength, black);
+    if (bothFound) {
+        if (!TagWindow(game.text, "[WhiteElo", EloTagLength, whiteElo))
+            whiteElo = "    ";
+        if (!TagWindow(game.text, "[BlackElo", EloTagLength, blackElo))
+            blackElo = "    ";
+        if (!TagWindow(game.text, "[Site", SiteTagLength, site))
+            site = " ";
+        if (!TagWindow(game.text, "[Date", DateTagLength, date))
+            date = " ";
+        if (normalize) {
+            if (!TagWindow(game.text, "[Result", ResultTagLength, result))
+                result.clear();
+            CaptureTagLines(run.tagLines, white, black, result, whiteElo, blackElo);
+        }
+        if (!CheckTagValue(site, false))
+            site = " ";
+        if (CheckTagValue(date, true))
+            CutText(date, YearLength);
+        else
+            date = " ";
+    }
+
+    bool parsed = bothFound && CheckTagValue(white, true) && CheckTagValue(black, true) &&
+                  CheckTagValue(whiteElo, false) && CheckTagValue(blackElo, false);
+    if (!parsed) {
+        WriteLineEnd(con);
+        WriteLine(con, " Could not parse game number " + std::to_string(gameNumber));
+        return;
+    }
+    game.selected = ResolveGamePlayers(con, ctx, rec, rec.Selection, rec.ConsiderLevel,
+                                       rec.AutoSelect, white, black, whiteElo, blackElo, site,
+                                       date, game.resultCode) != 0;
+    PauseAfterGame(con, run, gameNumber);
+    if (game.selected && normalize)
+        RewriteGame(con, run.tagLines, game, white, black, whiteElo, blackElo);
+}
+
+} // namespace
+
+void RunProgram(Console& con) {
+    SetConsoleGeometry(con);
+    RunState run;
+
+    if (LoadSettings(con, run.settings))
+        run.settings.RunCount = static_cast<int16_t>(run.settings.RunCount + 1);
+    else
+        SetDefaults(run.settings);
+    ShowBanner(con);
+    RunSettingsMenu(con, run.settings);
+    NormalizeRunRec(run.settings);
+    SaveSettings(run.settings);
+
+    ReadRatings(con, run);
+    LoadLearnList(con, run.settings, run.learn);
+
+    if (run.settings.Process == 2 && run.learn.loadedPresent) {
+        RunLearnRefresh(con, run.settings, run.ratings, run.learn);
+        FinishRun(con, run.settings);
+    }
+
+    if (run.settings.Log) {
+        CreateLog(con, run.settings, run.log);
+        run.logOpen = true;
+    }
+
+    WriteLineEnd(con);
+    WriteLine(con, " Reading games...");
+    std::string readFailure;
+    ReadGameFile(con, run.settings.PgnInputFile, run.games, readFailure);
+    WriteLineEnd(con);
+    WriteLine(con, " " + std::to_string(run.games.games.size()) + " games read");
+
+    AskGo(con, run);
+    ResolveContext ctx{run.ratings,  run.keys, run.match, run.learn, run.logOpen ? &run.log : nullptr,
+                       run.lastMenuTicks};
+    const int gameCount = static_cast<int>(run.games.games.size());
+    for (int i = 1; i <= gameCount; ++i)
+        ProcessGame(con, run, ctx, i);
+
+    if (WriteOutputFiles(con, run.settings, run.games)) {
+        WriteLineEnd(con);
+        WriteLine(con, " updating Learning file...");
+        if (run.settings.Learn)
+            UpdateLearningFile(con, run.settings, run.learn);
+    }
+    if (run.logOpen)
+        CloseLog(con, run.log);
+    FinishRun(con, run.settings);
+}
