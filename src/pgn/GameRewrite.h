@@ -7,6 +7,10 @@
 struct Console;
 struct GameEntry;
 
+constexpr int MaxTagLine = 63;    // whiteLine, blackLine and the Elo lines
+constexpr int MaxResultLine = 31; // resultLine
+constexpr char TemplateMarker = '@';
+
 struct TagLines {
     std::string whiteLine;
     std::string blackLine;
@@ -23,6 +27,15 @@ struct TagLineState {
     TagLines captured;  // CapturedLines
     TagLines templates; // LineTemplates
 };
+
+// The line of raw through its first CR; false (line empty) when there is no
+// CR or the CR is the last character of raw.
+bool CutAtLineBreak(const std::string& raw, std::string& line);
+
+// Replaces the value between the quotes of a tag line by the marker '@';
+// false (line unchanged) when the line lacks a ' "' or a '"]', or when the
+// first '"]' does not stand after the opening quote.
+bool MakeTemplate(std::string& line);
 
 // Captures the game's tag lines from the raw texts of White, Black, Result,
 // WhiteElo and BlackElo and makes the templates; sets valid on success.

@@ -1,0 +1,243 @@
+// The game file is plain PGN text, but the reader does not parse PGN: it cuts
+// the file into games at terminator lines, lines whose last word is a result
+// token. Everything up to and including such a line (tags, comments, moves and
+// any text before the first game) is one game. Each line has its white space
+// collapsed, blank lines are dropped, lines are joined with a bare CR, and
+// spaces next to periods are removed, so "1. e4" is kept as "1.e4".
+#include "pgn/GameReader.h"
+
+#include <array>
+#include <string_view>
+
+#include "MiscUnit/Text.h"
+#include "driver/Console.h"
+
+namespace {
+
+constexpr char LineBreak = '\r';
+constexpr int OpenErrorWidth = 3;
+
+struct ResultToken {
+    std::string_view token;
+    int16_t code;
+};
+
+// Tried in this order; two of them are single bytes of the Windows ANSI code
+// page (one-half and the guillemets), compared as bytes.
+constexpr std::array<ResultToken, 18> ResultTokens = {{
+    {"1-0", 1},
+    {"1/2-1/2", 2},
+    {"1/2", 2},
+    {"0-1", 3},
+    {"(1-0)", 1},
+    {"(0-1)", 3},
+    {"(draw)", 2},
+    {"1:0", 1},
+    {"0:1", 3},
+    {"0.5", 2},
+    {"(DRAW)", 2},
+    {"*", 0},
+    {"DRAW", 2},
+    {"Draw", 2},
+    {"\xBD-\xBD", 2},
+    {"\xAB-\xBB", 2},
+    {"+-+", 2},
+    {"4:4", 2},
+}};
+
+bool IsFileLetter(char ch) {
+    return ch >= 'a' && ch <= 'h';
+}
+
+// The files a knight can reach from b1 or g1 (and so on move 1).
+bool IsKnightTargetFile(char ch) {
+    return ch == 'a' || ch == 'b' || ch == 'c' || ch == 'f' || ch == 'g' || ch == 'h';
+}
+
+// The character at pos, or 0 past the end (0 matches none of the tests).
+char CharAt(const std::string& text, size_t pos) {
+    return pos < text.size() ? text[pos] : '\0';
+}
+
+// A move number must stand at the start of the text or after white space, so
+// that 21.e4 is not taken for move 1.
+bool StandsAlone(const std::string& text, size_t k) {
+    if (k == 0)
+        return true;
+    char before = text[k - 1];
+    return before == ' ' || before == '\t' || before == '\r' || before == '\n';
+}
+
+bool IsMoveOneAt(const std::string& text, size_t k) {
+    char a = CharAt(text, k + 2);
+    char b = CharAt(text, k + 3);
+    if (!IsFileLetter(a) && a != 'N')
+        return false;
+    if (b == '2' || b == '3' || b == '4')
+        return StandsAlone(text, k);
+    if (a == 'N' && IsKnightTargetFile(b))
+        return StandsAlone(text, k);
+    if (b == '1' && (a == 'b' || a == 'g')) {
+        // Long notation: 1.g1f3 or 1.b1-c3.
+        if (IsKnightTargetFile(CharAt(text, k + 4)) && CharAt(text, k + 5) == '3')
+            return true;
+        return CharAt(text, k + 4) == '-' && IsKnightTargetFile(CharAt(text, k + 5)) &&
+               CharAt(text, k + 6) == '3';
+    }
+    return false;
+}
+
+void ReportHeader(Console& con, const GameInput& input, const GameTable& table) {
+    long long stored = static_cast<long long>(table.games.size());
+    WriteText(con, "Error in game text at or about Line ");
+    WriteNumber(con, input.lineCount);
+    WriteText(con, ", Game ");
+    WriteNumber(con, stored);
+    WriteText(con, " or ");
+    WriteNumber(con, stored + 1);
+}
+
+// The console report of a rejected game; a stored game or a clean end says nothing.
+void ReportOutcome(Console& con, GameOutcome outcome, const GameInput& input,
+                   const GameTable& table) {
+    if (outcome == GameOutcome::TooLong || outcome == GameOutcome::NoMoveOne) {
+        WriteLineEnd(con);
+        ReportHeader(con, input, table);
+        WriteLineEnd(con);
+        WriteText(con, outcome == GameOutcome::TooLong ? "Too much game text preceding terminator"
+                                                       : "Move 1 not found");
+        PressEnter(con);
+    } else if (outcome == GameOutcome::TrailingText) {
+        WriteLineEnd(con);
+        WriteText(con, "Non-blank text follows last game");
+        PressEnter(con);
+    }
+}
+
+} // namespace
+
+bool IsTerminatorLine(const std::string& line, int16_t& code) {
+    code = 0;
+    if (line.empty() || line.back() == ']')
+        return false;
+    size_t lastSpace = line.rfind(' ');
+    std::string_view word(line);
+    if (lastSpace != std::string::npos)
+        word.remove_prefix(lastSpace + 1);
+    if (word.size() > MaxResultTokenLength)
+        return false;
+    for (const ResultToken& result : ResultTokens) {
+        if (word == result.token) {
+            code = result.code;
+            return true;
+        }
+    }
+    return false;
+}
+
+int FindMoveOne(const std::string& text) {
+    for (size_t k = text.find('1'); k != std::string::npos; k = text.find('1', k + 1)) {
+        char next = CharAt(text, k + 1);
+        if ((next == '.' || next == ' ') && IsMoveOneAt(text, k))
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+// Removing the first " ." again and again until none is left drops every
+// space of a run that ends at a period; a period arriving in the output takes
+// back the spaces just before it. The second pass drops the spaces that follow
+// a period in the same way. Both work in place, each in one pass.
+void RemovePeriodSpaces(std::string& text) {
+    size_t kept = 0;
+    for (char ch : text) {
+        if (ch == '.') {
+            while (kept > 0 && text[kept - 1] == ' ')
+                --kept;
+        }
+        text[kept++] = ch;
+    }
+    text.resize(kept);
+    kept = 0;
+    for (char ch : text) {
+        if (ch == ' ' && kept > 0 && text[kept - 1] == '.')
+            continue;
+        text[kept++] = ch;
+    }
+    text.resize(kept);
+}
+
+GameOutcome ReadOneGame(GameInput& input, GameTable& table) {
+    std::string& work = input.work;
+    std::string& line = input.line;
+    work.clear();
+    bool terminated = false;
+    int16_t code = 0;
+    bool atEnd = false;
+    for (;;) {
+        ReadTextLine(input.file, line, MaxGameLine);
+        ++input.lineCount;
+        SqueezeLongText(line);
+        atEnd = AtEndOfText(input.file);
+        if (line.empty() && !atEnd)
+            continue;
+        terminated = IsTerminatorLine(line, code);
+        work += line;
+        if (!terminated)
+            work += LineBreak;
+        // Measured as read: CRs included, before the spaces next to periods go.
+        // The end of the file, if it was reached here, is found by the next call.
+        if (work.size() > static_cast<size_t>(MaxGameText))
+            return GameOutcome::TooLong;
+        if (atEnd || terminated)
+            break;
+    }
+    if (atEnd) {
+        input.ended = true;
+        if (!terminated)
+            return work.size() == 1 && work[0] == LineBreak ? GameOutcome::CleanEnd
+                                                            : GameOutcome::TrailingText;
+    }
+    RemovePeriodSpaces(work);
+    if (FindMoveOne(work) < 0)
+        return GameOutcome::NoMoveOne;
+    // The copy takes only the room the text needs, so the table grows with
+    // the games actually stored.
+    table.games.push_back(GameEntry{work, code, false});
+    return GameOutcome::Stored;
+}
+
+bool ReadGameFile(Console& con, const std::string& path, GameTable& table, std::string& message) {
+    table.games.clear();
+    message.clear();
+    GameInput input;
+    if (!OpenLineReader(input.file, path)) {
+        message =
+            "I/O Result : " + ZeroPadInt(static_cast<int16_t>(input.file.error), OpenErrorWidth) +
+            " Could not open " + path;
+        return false;
+    }
+    if (AtEndOfText(input.file)) {
+        CloseLineReader(input.file);
+        message = "File " + path + " does not hold any games";
+        return false;
+    }
+    input.work.reserve(static_cast<size_t>(MaxGameText) + MaxGameLine + 1);
+    do {
+        GameOutcome outcome = ReadOneGame(input, table);
+        ReportOutcome(con, outcome, input, table);
+    } while (!input.ended && table.games.size() < static_cast<size_t>(MaxGames));
+    if (table.games.size() >= static_cast<size_t>(MaxGames)) {
+        WriteLineEnd(con);
+        WriteText(con, "Games in file exceed ");
+        WriteNumber(con, MaxGames);
+        WriteText(con, ". Balance ignored.");
+        PressEnter(con);
+    }
+    CloseLineReader(input.file);
+    if (table.games.empty()) {
+        message = "No games to get";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,149 @@
+// The output files. Each game is written as an empty line, its text with CR
+// LF line ends (an empty line between the tags and a move text that begins
+// with move 1) and a line end, so games in a file stand one empty line apart.
+// A run of kind 1 writes every game to one file; the other kinds write the
+// selected games to the Rated file and the rest to the Unranked file.
+#include "pgn/OutputFiles.h"
+
+#include <vector>
+
+#include "MiscUnit/Fatal.h"
+#include "MiscUnit/Text.h"
+#include "MiscUnit/TextFile.h"
+#include "driver/Console.h"
+#include "pgn/GameReader.h"
+#include "settings/RunRec.h"
+
+namespace {
+
+constexpr int16_t GameWriteReference = 614;
+constexpr int16_t AppendOpenReference = 639;
+constexpr int16_t CreateReference = 640;
+constexpr int MaxOptionAnswer = 31;
+constexpr uint8_t SingleFileProcess = 0;
+
+enum class GamesOfFile { All, Selected, NotSelected };
+
+struct OutputFile {
+    const std::string& name;
+    GamesOfFile games;
+};
+
+bool BelongsTo(const GameEntry& game, GamesOfFile games) {
+    switch (games) {
+    case GamesOfFile::Selected:
+        return game.selected;
+    case GamesOfFile::NotSelected:
+        return !game.selected;
+    default:
+        return true;
+    }
+}
+
+bool FileCanBeRead(const std::string& name) {
+    LineReader probe;
+    if (!OpenLineReader(probe, name))
+        return false;
+    CloseLineReader(probe);
+    return true;
+}
+
+// The existing-file question; the first letter of the cleaned answer, with
+// Enter for append and anything unknown for cancel.
+char AskAboutExistingFile(Console& con, const std::string& name) {
+    WriteLineEnd(con);
+    WriteText(con, " File ");
+    WriteText(con, name);
+    WriteText(con, " already exists...");
+    WriteLineEnd(con);
+    WriteLineEnd(con);
+    for (const char* option :
+         {" Options", "   a - append (default)", "   o - overwrite", "   c - cancel"}) {
+        WriteText(con, option);
+        WriteLineEnd(con);
+    }
+    WriteText(con, " > ");
+    std::string answer = ReadAnswer(con, MaxOptionAnswer);
+    CleanUpper(answer);
+    if (answer.empty())
+        return 'A';
+    char first = answer[0];
+    return first == 'A' || first == 'O' ? first : 'C';
+}
+
+// Writes one file; false when the user cancelled at the existing-file question.
+bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table) {
+    char choice = 'O';
+    if (FileCanBeRead(output.name)) {
+        choice = AskAboutExistingFile(con, output.name);
+        if (choice == 'C')
+            return false;
+    }
+    TextWriter file;
+    const char* verb = "written";
+    if (choice == 'A') {
+        AppendTextFile(file, output.name);
+        CheckIoResult(con, AppendOpenReference, file.error);
+        verb = "appended";
+    } else {
+        CreateTextFile(file, output.name);
+        CheckIoResult(con, CreateReference, file.error);
+    }
+    long long count = 0;
+    for (const GameEntry& game : table.games) {
+        if (!BelongsTo(game, output.games))
+            continue;
+        WriteGame(con, file, game.text);
+        ++count;
+    }
+    // Games still buffered are written on closing; a failure there loses
+    // them as surely as a failed write, so it is checked the same way.
+    CloseTextWriter(file);
+    CheckIoResult(con, GameWriteReference, file.error);
+    WriteLineEnd(con);
+    WriteText(con, " ");
+    WriteNumber(con, count);
+    WriteText(con, " games ");
+    WriteText(con, verb);
+    WriteText(con, " to ");
+    WriteText(con, output.name);
+    WriteLineEnd(con);
+    return true;
+}
+
+} // namespace
+
+bool WriteOutputFiles(Console& con, const RunRec& rec, const GameTable& table) {
+    std::vector<OutputFile> outputs;
+    if (rec.Process == SingleFileProcess) {
+        outputs.push_back({rec.NormalizedOutFile, GamesOfFile::All});
+    } else {
+        outputs.push_back({rec.RatedOutFile, GamesOfFile::Selected});
+        outputs.push_back({rec.UnrankedOutFile, GamesOfFile::NotSelected});
+    }
+    for (const OutputFile& output : outputs) {
+        if (!WriteOneFile(con, output, table))
+            return false;
+    }
+    return true;
+}
+
+void WriteGame(Console& con, TextWriter& file, const std::string& text) {
+    // The first tag line followed by move 1 gets an empty line after it.
+    size_t gap = text.find("]\r1");
+    if (gap != std::string::npos)
+        ++gap;
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 16 + 8);
+    bytes += "\r\n";
+    size_t from = 0;
+    for (size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', from)) {
+        bytes.append(text, from, cr - from);
+        bytes += cr == gap ? "\r\n\r\n" : "\r\n";
+        from = cr + 1;
+    }
+    bytes.append(text, from, std::string::npos);
+    bytes += "\r\n";
+    WriteBytes(file, bytes);
+    CheckIoResult(con, GameWriteReference, file.error);
+}

@@ -1,0 +1,460 @@
+// The game reader: terminator lines, move 1, the normalized game text, the
+// console reports and the limits, on small files and on hostile ones.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MiscUnit/Text.h"
+#include "RunProgram.h"
+#include "ScriptedConsole.h"
+#include "pgn/GameReader.h"
+
+namespace {
+
+const std::string PressEnterText = "\n Press Enter to continue... ";
+
+struct ReadResult {
+    bool ok = false;
+    std::string message;
+    GameTable table;
+    std::string output;
+    int exitCode = -1;
+};
+
+// Reads bytes as a game file, answering every Press Enter from script.
+ReadResult ReadBytes(const std::string& bytes, const std::string& script = std::string(64, '\n')) {
+    TempFolder folder;
+    folder.Write("games.pgn", bytes);
+    ScriptedConsole sc(script);
+    ReadResult result;
+    result.exitCode = ExitCodeOf([&] {
+        result.ok = ReadGameFile(sc.con, folder.File("games.pgn"), result.table, result.message);
+    });
+    result.output = sc.Output();
+    return result;
+}
+
+std::vector<std::string> TextsOf(const GameTable& table) {
+    std::vector<std::string> texts;
+    for (const GameEntry& game : table.games)
+        texts.push_back(game.text);
+    return texts;
+}
+
+// A text with NUL bytes inside.
+template <size_t N> std::string Bytes(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
+std::string Game(const std::string& white, const std::string& moves) {
+    return "[White \"" + white + "\"]\r\n[Black \"B\"]\r\n\r\n" + moves + "\r\n\r\n";
+}
+
+} // namespace
+
+TEST(IsTerminatorLine, KnowsTheResultTokens) {
+    struct Case {
+        std::string line;
+        bool terminator;
+        int16_t code;
+    };
+    const Case cases[] = {
+        {"1-0", true, 1},
+        {"34.Kf1 1/2-1/2", true, 2},
+        {"e4 e5 1/2", true, 2},
+        {"0-1", true, 3},
+        {"(1-0)", true, 1},
+        {"(0-1)", true, 3},
+        {"(draw)", true, 2},
+        {"1:0", true, 1},
+        {"0:1", true, 3},
+        {"0.5", true, 2},
+        {"(DRAW)", true, 2},
+        {"Nf3 *", true, 0},
+        {"DRAW", true, 2},
+        {"Draw", true, 2},
+        {"\xBD-\xBD", true, 2},
+        {"41.Kg2 \xAB-\xBB", true, 2},
+        {"+-+", true, 2},
+        {"4:4", true, 2},
+        {"", false, 0},
+        {"[Result \"1-0\"]", false, 0},
+        {"[Result \"*\"] 1-0]", false, 0},
+        {"xyz1-0", false, 0},
+        {"{a comment} 1-0}", false, 0},
+        {"1-0 {won}", false, 0},
+        {"draw", false, 0},
+        {"1/2-1/2x", false, 0},
+        {"1-0-", false, 0},
+        {"\xBD", false, 0},
+        {"e4 1-0 e5", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        int16_t code = -1;
+        EXPECT_EQ(IsTerminatorLine(c.line, code), c.terminator);
+        if (c.terminator) {
+            EXPECT_EQ(code, c.code);
+        }
+    }
+}
+
+TEST(FindMoveOne, AcceptsOnlyAFirstMove) {
+    struct Case {
+        std::string text;
+        int position;
+    };
+    const Case cases[] = {
+        {"1.e4 e5", 0},
+        {"1 e4 e5", 0},
+        {"1.d4", 0},
+        {"1.e2e4", 0},
+        {"1.Nf3 d5", 0},
+        {"1.Nc3", 0},
+        {"1.g1f3", 0},
+        {"1.b1-c3", 0},
+        {"1.b1c3", 0},
+        {"1.g1-h3", 0},
+        {"[White \"A\"]\r1.e4", 12},
+        {"{x}\n1.e4", 4},
+        {"{x}\t1.c4", 4},
+        {"1...e5", -1},
+        {"21.e4", -1},
+        {"11.e4", -1},
+        {"1.e5", -1},
+        {"1.Nd2", -1},
+        {"1.Ne4", -1},
+        {"1.g1e2", -1},
+        {"1.b1-d2", -1},
+        {"1.b1-c", -1},
+        {"1.e", -1},
+        {"1.", -1},
+        {"1", -1},
+        {"", -1},
+        {"1.O-O", -1},
+        {"x1.e4", -1},
+        {"21.e4 1.d4", 6},
+        {"[Round \"1 Nf3\"]", -1},
+        {"[Event \"Round 1 Nf3\"]", 14},
+        {"1.a1b3", -1},
+        {"1.g1f3", 0},
+        {"1.h2", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FindMoveOne(c.text), c.position);
+    }
+}
+
+TEST(FindMoveOne, LongKnightNotationNeedsNoSpaceBefore) {
+    EXPECT_EQ(FindMoveOne("x1.g1f3"), 1);
+    EXPECT_EQ(FindMoveOne("x1.b1-c3"), 1);
+    EXPECT_EQ(FindMoveOne("x1.Nf3"), -1);
+}
+
+// The reference: the first " ." replaced by "." until none is left, then the
+// same for ". ".
+std::string RemovePeriodSpacesSlowly(std::string text) {
+    while (StrReplaceFirst(".", " .", text)) {
+    }
+    while (StrReplaceFirst(".", ". ", text)) {
+    }
+    return text;
+}
+
+TEST(RemovePeriodSpaces, MatchesRepeatedReplacement) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"1. e4 e5 2. Nf3", "1.e4 e5 2.Nf3"},
+        {"Smith, J. R.", "Smith, J.R."},
+        {"a . b", "a.b"},
+        {"a   .   b", "a.b"},
+        {" . . ", ".."},
+        {"1...e5", "1...e5"},
+        {"1. \r2.", "1.\r2."},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        RemovePeriodSpaces(text);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(text, RemovePeriodSpacesSlowly(c.text));
+    }
+    std::mt19937 random(20240611);
+    const char alphabet[] = {' ', ' ', '.', 'a', '\r'};
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        size_t length = random() % 24;
+        for (size_t i = 0; i < length; ++i)
+            text += alphabet[random() % sizeof alphabet];
+        SCOPED_TRACE(text);
+        std::string fast = text;
+        RemovePeriodSpaces(fast);
+        ASSERT_EQ(fast, RemovePeriodSpacesSlowly(text));
+    }
+}
+
+TEST(ReadGameFile, StoresNormalizedGames) {
+    struct Case {
+        std::string fixture;
+        std::vector<std::string> texts;
+        std::vector<int16_t> codes;
+    };
+    const Case cases[] = {
+        {"two_games_crlf.pgn",
+         {"[Event \"Club\"]\r[White \"Smith, J.R.\"]\r[Black \"Doe\"]\r[Result \"1-0\"]\r"
+          "1.e4 e5 2.Nf3 1-0",
+          "[Event \"Club\"]\r[White \"Doe\"]\r[Black \"Smith\"]\r[Result \"*\"]\r1.d4 d5 2.c4 *"},
+         {1, 0}},
+        {"cr_only_lines.pgn", {"[White \"A\"]\r[Black \"B\"]\r[Result \"0-1\"]\r1.e4 e5 0-1"}, {3}},
+        {"lf_only_lines.pgn", {"[White \"A\"]\r[Black \"B\"]\r[Result \"0-1\"]\r1.e4 e5 0-1"}, {3}},
+        {"ctrl_z_end.pgn", {"[White \"A\"]\r[Black \"B\"]\r1.e4 e5 1-0"}, {1}},
+        {"text_before_first_game.pgn",
+         {"; exported by a club database\r[White \"A\"]\r[Black \"B\"]\r1.e4 e5 1/2-1/2"},
+         {2}},
+        {"blank_lines_inside_game.pgn",
+         {"[White \"A\"]\r[Black \"B\"]\r1.e4 e5\r2.Nf3 Nc6 1-0"},
+         {1}},
+        {"ansi_draw_tokens.pgn",
+         {"[White \"A\"]\r[Black \"B\"]\r1.e4 {one \xBD} \xBD-\xBD",
+          "[White \"C\"]\r[Black \"D\"]\r1.d4 \xAB-\xBB"},
+         {2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ReadResult result = ReadBytes(ReadFixture("pgn/" + c.fixture));
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(result.message, "");
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(TextsOf(result.table), c.texts);
+        ASSERT_EQ(result.table.games.size(), c.codes.size());
+        for (size_t i = 0; i < c.codes.size(); ++i) {
+            EXPECT_EQ(result.table.games[i].resultCode, c.codes[i]);
+            EXPECT_FALSE(result.table.games[i].selected);
+        }
+    }
+}
+
+TEST(ReadGameFile, ReportsLastGameWithoutResultAndDropsIt) {
+    ReadResult result = ReadBytes(ReadFixture("pgn/last_game_without_result.pgn"));
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(TextsOf(result.table),
+              std::vector<std::string>{"[White \"A\"]\r[Black \"B\"]\r1.e4 e5 1-0"});
+    EXPECT_EQ(result.output, "\nNon-blank text follows last game" + PressEnterText);
+}
+
+TEST(ReadGameFile, ReportsMissingMoveOneWithLineAndGameNumbers) {
+    // The line counter counts blank lines; game numbers count stored games.
+    ReadResult result = ReadBytes(ReadFixture("pgn/no_move_one.pgn"));
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(TextsOf(result.table),
+              std::vector<std::string>{"[White \"C\"]\r[Black \"D\"]\r1.d4 d5 0-1"});
+    EXPECT_EQ(result.output, "\nError in game text at or about Line 5, Game 0 or 1\n"
+                             "Move 1 not found" +
+                                 PressEnterText);
+
+    std::string bytes = Game("A", "1.e4 1-0") + "\r\n\r\n[White \"C\"]\r\n\r\n1...e5 0-1\r\n";
+    result = ReadBytes(bytes);
+    EXPECT_EQ(result.table.games.size(), 1u);
+    EXPECT_EQ(result.output, "\nError in game text at or about Line 10, Game 1 or 2\n"
+                             "Move 1 not found" +
+                                 PressEnterText);
+}
+
+TEST(ReadGameFile, MoveOneOnTheLineAfterAMoveNumberIsNotFound) {
+    ReadResult result = ReadBytes("[White \"A\"]\r\n[Black \"B\"]\r\n{x} 1.\r\ne4 e5 1-0\r\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, "No games to get");
+}
+
+TEST(ReadGameFile, EmptyAndBlankFilesGiveTheirMessages) {
+    ReadResult empty = ReadBytes(ReadFixture("pgn/empty.pgn"));
+    EXPECT_FALSE(empty.ok);
+    EXPECT_TRUE(empty.table.games.empty());
+    EXPECT_EQ(empty.output, "");
+    EXPECT_NE(empty.message.find("File "), std::string::npos);
+    EXPECT_EQ(empty.message.substr(empty.message.size() - 24), " does not hold any games");
+
+    ReadResult blank = ReadBytes(ReadFixture("pgn/blank_lines_only.pgn"));
+    EXPECT_FALSE(blank.ok);
+    EXPECT_EQ(blank.message, "No games to get");
+    EXPECT_EQ(blank.output, "");
+
+    ReadResult ctrlZ = ReadBytes("\x1a[White \"A\"]\r\n");
+    EXPECT_FALSE(ctrlZ.ok);
+    EXPECT_EQ(ctrlZ.message.substr(ctrlZ.message.size() - 24), " does not hold any games");
+}
+
+TEST(ReadGameFile, NamesTheFileInItsMessages) {
+    TempFolder folder;
+    folder.Write("none.pgn", "");
+    ScriptedConsole sc;
+    GameTable table;
+    std::string message;
+    EXPECT_FALSE(ReadGameFile(sc.con, folder.File("none.pgn"), table, message));
+    EXPECT_EQ(message, "File " + folder.File("none.pgn") + " does not hold any games");
+    EXPECT_FALSE(ReadGameFile(sc.con, folder.File("missing.pgn"), table, message));
+    EXPECT_EQ(message, "I/O Result : 002 Could not open " + folder.File("missing.pgn"));
+    EXPECT_TRUE(table.games.empty());
+    EXPECT_EQ(sc.Output(), "");
+}
+
+TEST(ReadGameFile, ReplacesAnEarlierTable) {
+    GameTable table;
+    table.games.push_back(GameEntry{"old", 1, true});
+    TempFolder folder;
+    folder.Write("g.pgn", Game("A", "1.e4 1-0"));
+    ScriptedConsole sc;
+    std::string message;
+    EXPECT_TRUE(ReadGameFile(sc.con, folder.File("g.pgn"), table, message));
+    EXPECT_EQ(TextsOf(table), std::vector<std::string>{"[White \"A\"]\r[Black \"B\"]\r1.e4 1-0"});
+}
+
+TEST(ReadGameFile, SevenThousandCharactersAsReadIsTheLimit) {
+    // "[White "A"]" CR "[Black "B"]" CR filler CR "1.e4 e5 1-0": 36 characters
+    // besides the filler, counted with the CRs and before the spaces next to
+    // periods go.
+    struct Case {
+        const char* name;
+        std::string filler;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"exactly 7000", std::string(6964, 'x'), true},
+        {"7001", std::string(6965, 'x'), false},
+        {"7001 before period spaces go", std::string(6961, 'x') + " . .", false},
+        {"7000 with period spaces", std::string(6960, 'x') + " . .", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadResult result =
+            ReadBytes("[White \"A\"]\r\n[Black \"B\"]\r\n" + c.filler + "\r\n1.e4 e5 1-0\r\n");
+        if (c.stored) {
+            ASSERT_EQ(result.table.games.size(), 1u);
+            EXPECT_EQ(result.output, "");
+            EXPECT_LE(result.table.games[0].text.size(), 7000u);
+        } else {
+            // The line that passed the limit ends the long game; the next line
+            // starts a game of its own.
+            EXPECT_EQ(result.output, "\nError in game text at or about Line 4, Game 0 or 1\n"
+                                     "Too much game text preceding terminator" +
+                                         PressEnterText);
+            EXPECT_EQ(TextsOf(result.table), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST(ReadGameFile, RestOfATooLongGameStartsTheNextOne) {
+    std::string bytes = "[White \"A\"]\r\n" + std::string(7000, 'x') +
+                        "\r\n[White \"C\"]\r\n[Black \"D\"]\r\n1.e4 1-0\r\n";
+    ReadResult result = ReadBytes(bytes);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(TextsOf(result.table),
+              std::vector<std::string>{"[White \"C\"]\r[Black \"D\"]\r1.e4 1-0"});
+    EXPECT_EQ(result.output, "\nError in game text at or about Line 2, Game 0 or 1\n"
+                             "Too much game text preceding terminator" +
+                                 PressEnterText);
+}
+
+TEST(ReadGameFile, TooLongLastLineEndsCleanly) {
+    ReadResult result = ReadBytes(Game("A", "1.e4 1-0") + std::string(8000, 'y'));
+    EXPECT_EQ(result.table.games.size(), 1u);
+    EXPECT_EQ(result.output, "\nError in game text at or about Line 6, Game 1 or 2\n"
+                             "Too much game text preceding terminator" +
+                                 PressEnterText);
+}
+
+TEST(ReadGameFile, StopsAtFourThousandGames) {
+    std::string bytes;
+    for (int i = 0; i < MaxGames + 3; ++i)
+        bytes += "[White \"P" + std::to_string(i) + "\"]\n1.e4 1-0\n";
+    ReadResult result = ReadBytes(bytes);
+    EXPECT_TRUE(result.ok);
+    ASSERT_EQ(result.table.games.size(), static_cast<size_t>(MaxGames));
+    EXPECT_EQ(result.table.games.back().text, "[White \"P3999\"]\r1.e4 1-0");
+    EXPECT_EQ(result.output, "\nGames in file exceed 4000. Balance ignored." + PressEnterText);
+}
+
+TEST(ReadGameFile, ReportsEndTheRunWhenInputEnds) {
+    // Every report waits for Enter; with no answer left the program ends.
+    ReadResult result = ReadBytes(ReadFixture("pgn/no_move_one.pgn"), "");
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(ReadOneGame, GivesEachOutcome) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<GameOutcome> outcomes;
+    };
+    using O = GameOutcome;
+    const Case cases[] = {
+        {"one game", "1.e4 1-0\r\n", {O::Stored}},
+        {"game and blank lines", "1.e4 1-0\r\n\r\n\r\n", {O::Stored, O::CleanEnd}},
+        {"game without final line end", "1.e4 1-0", {O::Stored}},
+        {"unterminated", "1.e4 1-0\r\n1.d4", {O::Stored, O::TrailingText}},
+        {"blank then text", "1.e4 1-0\r\n\r\nx\r\n\r\n", {O::Stored, O::TrailingText}},
+        {"no move", "e4 1-0\r\n1.e4 0-1\r\n", {O::NoMoveOne, O::Stored}},
+        {"too long", std::string(7001, 'x') + "\r\n", {O::TooLong, O::CleanEnd}},
+        {"blank", "\r\n", {O::CleanEnd}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.Write("g.pgn", c.bytes);
+        GameInput input;
+        ASSERT_TRUE(OpenLineReader(input.file, folder.File("g.pgn")));
+        GameTable table;
+        std::vector<GameOutcome> outcomes;
+        while (!input.ended && outcomes.size() < 10)
+            outcomes.push_back(ReadOneGame(input, table));
+        CloseLineReader(input.file);
+        EXPECT_EQ(outcomes, c.outcomes);
+    }
+}
+
+TEST(ReadGameFile, SurvivesHostileFiles) {
+    std::mt19937 random(7);
+    std::string randomBytes;
+    for (int i = 0; i < 1 << 20; ++i) {
+        char ch = static_cast<char>(random() % 256);
+        randomBytes += ch == '\x1a' ? 'Z' : ch; // a Ctrl-Z would end the text at once
+    }
+    std::string resultTokensOnly;
+    for (int i = 0; i < 5000; ++i)
+        resultTokensOnly += "1-0\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"random bytes", randomBytes},
+        {"one line of 10 MB",
+         "[White \"A\"]\r\n" + std::string(10 << 20, 'z') + "\r\n" + Game("B", "1.e4 1-0")},
+        {"result tokens only", resultTokensOnly},
+        {"NUL bytes", Bytes("[White \"A\0B\"]\r\n1.e4\0 1-0\r\n")},
+    };
+    const std::string manyAnswers(20000, '\n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadResult result = ReadBytes(c.bytes, manyAnswers);
+        EXPECT_EQ(result.exitCode, -1);
+        EXPECT_LE(result.table.games.size(), static_cast<size_t>(MaxGames));
+        for (const GameEntry& game : result.table.games)
+            EXPECT_LE(game.text.size(), static_cast<size_t>(MaxGameText));
+    }
+    ReadResult tokens = ReadBytes(resultTokensOnly, manyAnswers);
+    EXPECT_EQ(tokens.message, "No games to get");
+    ReadResult nul = ReadBytes(Bytes("[White \"A\0B\"]\r\n1.e4\0 1-0\r\n"));
+    EXPECT_EQ(TextsOf(nul.table), std::vector<std::string>{Bytes("[White \"A\0B\"]\r1.e4\0 1-0")});
+    ReadResult longLine = ReadBytes("[White \"A\"]\r\n" + std::string(10 << 20, 'z') + "\r\n" +
+                                    Game("B", "1.e4 1-0"));
+    EXPECT_EQ(TextsOf(longLine.table),
+              std::vector<std::string>{"[White \"B\"]\r[Black \"B\"]\r1.e4 1-0"});
+}
