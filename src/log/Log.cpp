@@ -1,0 +1,45 @@
+#include "log/Log.h"
+
+#include "MiscUnit/Fatal.h"
+#include "MiscUnit/TextFile.h"
+#include "driver/Console.h"
+#include "settings/RunRec.h"
+
+namespace {
+
+// Checked when the log is closed: writes in between fail silently and the
+// first failure stays pending until then.
+constexpr int16_t LogCloseReference = 753;
+
+} // namespace
+
+void CreateLog(Console& con, const RunRec& rec, TextWriter& log) {
+    if (!CreateTextFile(log, LogFileName))
+        FatalError(con, "Cannot allocate Log File");
+    WriteLogLine(log, "");
+    WriteLogLine(log, " Note: existing ratings have not been replaced. Display");
+    WriteLogLine(log, "       is for comparision purposes only.");
+    WriteLogLine(log, "");
+    WriteLogLine(log, " Options: " + std::to_string(rec.Selection) + "," +
+                          std::to_string(rec.ConsiderLevel) + "," + std::to_string(rec.AutoSelect) +
+                          ",L");
+}
+
+void WriteLogLine(TextWriter& log, const std::string& line) {
+    // Keep the first failure: it is the one reported when the log is closed.
+    const int pending = log.error;
+    WriteBytes(log, line);
+    WriteBytes(log, "\r\n");
+    if (pending != 0)
+        log.error = pending;
+}
+
+void CloseLog(Console& con, TextWriter& log) {
+    CloseTextWriter(log);
+    CheckIoResult(con, LogCloseReference, log.error);
+    WriteLineEnd(con);
+    WriteText(con, " Log file: ");
+    WriteText(con, LogFileName);
+    WriteText(con, " created");
+    WriteLineEnd(con);
+}

@@ -1,0 +1,131 @@
+// The log file: its header, the game lines and its closing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "MiscUnit/TextFile.h"
+#include "RunProgram.h"
+#include "ScriptedConsole.h"
+#include "log/Log.h"
+#include "settings/RunRec.h"
+
+namespace {
+
+// The log is written in the working directory: each test works in a fresh
+// folder and returns to where it was.
+struct InFolder {
+    TempFolder folder;
+    std::string previous;
+    InFolder() {
+        char buffer[4096];
+        previous = getcwd(buffer, sizeof buffer) != nullptr ? buffer : ".";
+        EXPECT_EQ(chdir(folder.path.c_str()), 0);
+    }
+    ~InFolder() { EXPECT_EQ(chdir(previous.c_str()), 0); }
+};
+
+RunRec Options(int16_t selection, int16_t consider, int16_t autoSelect) {
+    RunRec rec;
+    rec.Selection = selection;
+    rec.ConsiderLevel = consider;
+    rec.AutoSelect = autoSelect;
+    rec.Log = 1;
+    return rec;
+}
+
+std::string Header(const std::string& options) {
+    return "\r\n"
+           " Note: existing ratings have not been replaced. Display\r\n"
+           "       is for comparision purposes only.\r\n"
+           "\r\n"
+           " Options: " +
+           options + "\r\n";
+}
+
+} // namespace
+
+TEST(Log, StartsWithItsFiveHeaderLines) {
+    struct Case {
+        RunRec rec;
+        const char* options;
+    } cases[] = {{Options(1, 2, 9), "1,2,9,L"}, {Options(2, 0, 10), "2,0,10,L"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        InFolder here;
+        ScriptedConsole sc;
+        TextWriter log;
+        CreateLog(sc.con, c.rec, log);
+        CloseLog(sc.con, log);
+        EXPECT_EQ(here.folder.Read("CDLog.txt"), Header(c.options));
+        EXPECT_EQ(sc.Output(), "\n Log file: CDLog.txt created\n");
+    }
+}
+
+TEST(Log, HoldsTheGameLinesWithCrLf) {
+    InFolder here;
+    ScriptedConsole sc;
+    TextWriter log;
+    CreateLog(sc.con, Options(1, 2, 9), log);
+    const std::string first =
+        " Kasparov, G          2800<Karpov, A            2700 Moscow     1985";
+    const std::string second = "*Kasparov, Garry      2851<Karpov, Anatoly      2700 Moscow     "
+                               "1985      7 10";
+    WriteLogLine(log, "");
+    WriteLogLine(log, first + "      ");
+    WriteLogLine(log, second);
+    CloseLog(sc.con, log);
+    EXPECT_EQ(here.folder.Read("CDLog.txt"),
+              Header("1,2,9,L") + "\r\n" + first + "      \r\n" + second + "\r\n");
+}
+
+TEST(Log, ReplacesAnEarlierLog) {
+    InFolder here;
+    here.folder.Write("CDLog.txt", "an old log that is longer than the new header will be\r\n"
+                                   "and more of it\r\nand more\r\nand more\r\nand more\r\n");
+    ScriptedConsole sc;
+    TextWriter log;
+    CreateLog(sc.con, Options(1, 2, 9), log);
+    CloseLog(sc.con, log);
+    EXPECT_EQ(here.folder.Read("CDLog.txt"), Header("1,2,9,L"));
+}
+
+TEST(Log, StaysBufferedUntilClosed) {
+    InFolder here;
+    ScriptedConsole sc;
+    TextWriter log;
+    CreateLog(sc.con, Options(1, 2, 9), log);
+    for (int i = 0; i < 50; ++i)
+        WriteLogLine(log, std::string(75, 'x'));
+    struct stat info;
+    ASSERT_EQ(stat("CDLog.txt", &info), 0);
+    EXPECT_EQ(info.st_size, 0);
+    CloseLog(sc.con, log);
+    ASSERT_EQ(stat("CDLog.txt", &info), 0);
+    EXPECT_EQ(static_cast<size_t>(info.st_size), Header("1,2,9,L").size() + 50 * 77);
+}
+
+TEST(Log, ThatCannotBeCreatedEndsTheRun) {
+    InFolder here;
+    ASSERT_EQ(mkdir("CDLog.txt", 0755), 0);
+    ScriptedConsole sc("\n");
+    TextWriter log;
+    EXPECT_EQ(ExitCodeOf([&] { CreateLog(sc.con, Options(1, 2, 9), log); }), 0);
+    EXPECT_EQ(sc.Output(), "\nTerminating Error: Cannot allocate Log File\nPress Enter to Halt...");
+}
+
+TEST(Log, AFileErrorAtClosingIsReportedWithReference753) {
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full on this machine";
+    InFolder here;
+    ASSERT_EQ(symlink("/dev/full", "CDLog.txt"), 0);
+    ScriptedConsole sc("\n");
+    TextWriter log;
+    CreateLog(sc.con, Options(1, 2, 9), log);
+    WriteLogLine(log, "a game line");
+    EXPECT_EQ(ExitCodeOf([&] { CloseLog(sc.con, log); }), 999);
+    EXPECT_NE(sc.Output().find("An I/O error has occurred at 753. The result code is 28"),
+              std::string::npos);
+    EXPECT_EQ(sc.Output().find(" Log file: "), std::string::npos);
+}
