@@ -1,0 +1,284 @@
+// The settings menu's displays: banner, settings, help, and the check before a run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScriptedConsole.h"
+#include "settings/RunRec.h"
+#include "settings/SettingsMenu.h"
+
+namespace {
+
+RunRec DefaultSettings() {
+    RunRec rec;
+    rec.VersionStamp = "@3.5";
+    rec.PgnInputFile = "Trial.txt";
+    rec.RatingFile = "RateAll.txt";
+    rec.NormalizedOutFile = "TrialOut.txt";
+    rec.RatedOutFile = "TrialOut.txt";
+    rec.UnrankedOutFile = "toss.txt";
+    rec.LearningFile = "RateAll.lrn";
+    rec.Process = 0;
+    rec.Selection = 1;
+    rec.ConsiderLevel = 2;
+    rec.AutoSelect = 9;
+    rec.Learn = 1;
+    rec.Log = 1;
+    return rec;
+}
+
+const std::string PressEnterShown = "\n Press Enter to continue... ";
+
+} // namespace
+
+TEST(ShowBanner, WritesTheTitleBlock) {
+    ScriptedConsole sc;
+    ShowBanner(sc.con);
+    EXPECT_EQ(sc.Output(),
+              "\n"
+              "                          Cadmelon\n"
+              "                        Version 3.5\n"
+              "     Rating Assignment, Normalization, & Game Separation\n"
+              "\n"
+              "           _______________________________________\n"
+              "\n"
+              " Enter H or help, or item you want changed. When ready, press Enter..\n");
+}
+
+TEST(ShowSettings, DefaultsShowTheNormalizationItems) {
+    ScriptedConsole sc;
+    ShowSettings(sc.con, DefaultSettings());
+    EXPECT_EQ(sc.Output(), "\n"
+                           "             Process         1 : normalization only (1)\n"
+                           "             Selection       2 : either player ranked (1)\n"
+                           "             Consider level  3 : 2\n"
+                           "             Auto-select     4 : 9\n"
+                           "             Log             5 : y (yes) to file CDLog.txt\n"
+                           "             Learn           6 : y (yes)\n"
+                           "\n"
+                           "             PGN Input       7 : Trial.txt\n"
+                           "             Rating file     8 : RateAll.txt\n"
+                           "             Learning file   9 : RateAll.lrn\n"
+                           "      output PGN Rated       a : TrialOut.txt\n");
+}
+
+TEST(ShowSettings, RankSeparationShowsBothOutputsAndReadOnlyLearning) {
+    RunRec rec = DefaultSettings();
+    rec.Process = 1;
+    rec.Selection = 2;
+    rec.ConsiderLevel = 3;
+    rec.AutoSelect = 8;
+    rec.Log = 0;
+    rec.Learn = 0;
+    rec.RatedOutFile = "rated.pgn";
+    rec.UnrankedOutFile = "other.pgn";
+    ScriptedConsole sc;
+    ShowSettings(sc.con, rec);
+    EXPECT_EQ(sc.Output(), "\n"
+                           "             Process         1 : rank separation (2)\n"
+                           "             Selection       2 : both players ranked (2)\n"
+                           "             Consider level  3 : 3\n"
+                           "             Auto-select     4 : 8\n"
+                           "             Log             5 : n (no)\n"
+                           "             Learn           6 : n (no)\n"
+                           "\n"
+                           "             PGN Input       7 : Trial.txt\n"
+                           "             Rating file     8 : RateAll.txt\n"
+                           "   read only Learning file   9 : RateAll.lrn\n"
+                           "      output PGN Ranked      a : rated.pgn\n"
+                           "      output PGN Unranked    b : other.pgn\n");
+}
+
+TEST(ShowSettings, RefreshRunShowsOnlyItsFiles) {
+    RunRec rec = DefaultSettings();
+    rec.Process = 2;
+    rec.Learn = 0;     // a refresh always writes the learning file
+    rec.Selection = 7; // not shown, so not checked
+    ScriptedConsole sc;
+    ShowSettings(sc.con, rec);
+    EXPECT_EQ(sc.Output(), "\n"
+                           "             Process         1 : update .LRN (3)\n"
+                           "\n"
+                           "             Rating file     8 : RateAll.txt\n"
+                           "             Learning file   9 : RateAll.lrn\n");
+}
+
+TEST(ShowSettings, DamagedProcessShowsItsNumber) {
+    RunRec rec = DefaultSettings();
+    rec.Process = 7;
+    ScriptedConsole sc;
+    ShowSettings(sc.con, rec);
+    EXPECT_EQ(sc.Output(), "\n"
+                           "             Process         1 : unknown (7)\n"
+                           "             Rating file     8 : RateAll.txt\n"
+                           "             Learning file   9 : RateAll.lrn\n");
+}
+
+TEST(ShowSettings, DamagedFlagsCountAsSet) {
+    RunRec rec = DefaultSettings();
+    rec.Log = 2;
+    rec.Learn = 255;
+    ScriptedConsole sc;
+    ShowSettings(sc.con, rec);
+    const std::string out = sc.Output();
+    EXPECT_NE(out.find("Log             5 : y (yes) to file CDLog.txt\n"), std::string::npos);
+    EXPECT_NE(out.find("Learn           6 : y (yes)\n"), std::string::npos);
+    EXPECT_NE(out.find("             Learning file   9 : "), std::string::npos);
+}
+
+TEST(ShowSettings, DamagedSelectionIsFatalWhenShown) {
+    for (uint8_t process : {0, 1}) {
+        SCOPED_TRACE(process);
+        RunRec rec = DefaultSettings();
+        rec.Process = process;
+        rec.Selection = 0;
+        ScriptedConsole sc("\n");
+        EXPECT_EQ(ExitCodeOf([&] { ShowSettings(sc.con, rec); }), 0);
+        EXPECT_NE(sc.Output().find("\nTerminating Error: logic #6620\nPress Enter to Halt..."),
+                  std::string::npos);
+    }
+}
+
+TEST(ShowHelp, WritesThreePagesWithTwoPauses) {
+    ScriptedConsole sc("\n\n");
+    ShowHelp(sc.con);
+    EXPECT_EQ(sc.Output(),
+              " Cadmelon has three types of runs:\n"
+              "\n"
+              "    1). Rating assignment and normalization (only)\n"
+              "    2). Assignment, normalization, and separation\n"
+              "    3). Update ratings in Learning file (.LRN)\n"
+              "\n"
+              " Option 1 corrects player names and assigns ratings, only.\n"
+              " Option 2 splits the file of input PGN games into two files--those\n"
+              " which have matched one or both players to the rating file, and those\n"
+              " which have not. (Normalization refers to correction of player names.)\n"
+              "\n"
+              " Two level settings are important for the first two options:\n"
+              "\n"
+              "   Consider level - a value starting at 0 and less than, or equal to,\n"
+              "   the \"Auto\" value (3 is usually a good default)\n"
+              "\n"
+              "   Auto select level - generally, 9, possibly, 10\n" +
+                  PressEnterShown +
+                  "\n"
+                  " The process of matching player names that do not match perfectly\n"
+                  " produces a certainty value from 0 through 9. A Consideration level of\n"
+                  " (eg) 2 will signal the program to provide a selection menu to resolve the\n"
+                  " match whenever the certainty equals or exceeds 2; those players below\n"
+                  " are not considered. The Auto select value allows matches, equal and\n"
+                  " above, to be processed without manual intervention.\n"
+                  "\n"
+                  " Auto select can be set below 9 but then no normalization will occur.\n" +
+                  PressEnterShown +
+                  "\n"
+                  " The third option is used only after major updates to the Rating file.\n"
+                  " It selects perfect matches between individuals in the Rating file and\n"
+                  " those in the Learning file and refreshes rating values (in .LRN).\n");
+}
+
+TEST(ShowHelp, QAtAPauseDoesNotQuit) {
+    ScriptedConsole sc("q\nq\n");
+    EXPECT_EQ(ExitCodeOf([&] { ShowHelp(sc.con); }), -1);
+}
+
+namespace {
+
+struct ValidateCase {
+    const char* what;
+    void (*change)(RunRec&);
+    const char* script;
+    int exitCode; // -1: the check returns
+    bool result;
+    int16_t selectionAfter;
+    const char* output;
+};
+
+const char* const ClashQuestion = "\a\n Output file same as input file. Continue? y/n > ";
+const char* const SelectionNote =
+    "\a\n Selection for normalization (only) must allow either player.\n"
+    " The value has been changed from 2 to 1.\n"
+    "\n Press Enter to continue... ";
+
+const ValidateCase ValidateCases[] = {
+    {"defaults pass", [](RunRec&) {}, "", -1, true, 1, ""},
+    {"selection 2 under normalization is set to 1", [](RunRec& r) { r.Selection = 2; }, "\n", -1,
+     true, 1, SelectionNote},
+    {"selection 2 under rank separation stays",
+     [](RunRec& r) {
+         r.Process = 1;
+         r.Selection = 2;
+     },
+     "", -1, true, 2, ""},
+    {"input same as normalized output, any case, no goes back",
+     [](RunRec& r) { r.NormalizedOutFile = "TRIAL.txt"; }, "n\n", -1, false, 1, ClashQuestion},
+    {"input same as normalized output, yes continues",
+     [](RunRec& r) { r.NormalizedOutFile = "Trial.txt"; }, "y\n", -1, true, 1, ClashQuestion},
+    {"the note comes before the clash question",
+     [](RunRec& r) {
+         r.Selection = 2;
+         r.NormalizedOutFile = "Trial.txt";
+     },
+     "\nyes\n", -1, true, 1,
+     "\a\n Selection for normalization (only) must allow either player.\n"
+     " The value has been changed from 2 to 1.\n"
+     "\n Press Enter to continue... "
+     "\a\n Output file same as input file. Continue? y/n > "},
+    {"normalized output is not checked under rank separation",
+     [](RunRec& r) {
+         r.Process = 1;
+         r.NormalizedOutFile = "Trial.txt";
+     },
+     "", -1, true, 1, ""},
+    {"input same as rated output",
+     [](RunRec& r) {
+         r.Process = 1;
+         r.RatedOutFile = "trial.TXT";
+     },
+     "n\n", -1, false, 1, ClashQuestion},
+    {"input same as unranked output",
+     [](RunRec& r) {
+         r.Process = 1;
+         r.UnrankedOutFile = "Trial.txt";
+     },
+     "\n", -1, false, 1, ClashQuestion},
+    {"outputs are not checked in a refresh run",
+     [](RunRec& r) {
+         r.Process = 2;
+         r.NormalizedOutFile = "Trial.txt";
+         r.UnrankedOutFile = "Trial.txt";
+     },
+     "", -1, true, 1, ""},
+    {"rating file same as learning file", [](RunRec& r) { r.LearningFile = "rateall.txt"; }, "n\n",
+     -1, false, 1, ClashQuestion},
+    {"rating file same as learning file in a refresh run",
+     [](RunRec& r) {
+         r.Process = 2;
+         r.LearningFile = "RateAll.txt";
+     },
+     "y\n", -1, true, 1, ClashQuestion},
+    {"input same as learning file", [](RunRec& r) { r.LearningFile = "Trial.txt"; }, "x\n", -1,
+     false, 1, ClashQuestion},
+    {"names are compared as typed, no path resolved",
+     [](RunRec& r) { r.NormalizedOutFile = "./Trial.txt"; }, "", -1, true, 1, ""},
+    {"q at the clash question quits", [](RunRec& r) { r.LearningFile = "RateAll.txt"; }, "q\n", 0,
+     false, 1, ClashQuestion},
+};
+
+} // namespace
+
+TEST(ValidateSettings, ChecksClashesAndSelection) {
+    for (const ValidateCase& c : ValidateCases) {
+        SCOPED_TRACE(c.what);
+        RunRec rec = DefaultSettings();
+        c.change(rec);
+        ScriptedConsole sc(c.script);
+        bool result = false;
+        EXPECT_EQ(ExitCodeOf([&] { result = ValidateSettings(sc.con, rec); }), c.exitCode);
+        if (c.exitCode == -1) {
+            EXPECT_EQ(result, c.result);
+        }
+        EXPECT_EQ(rec.Selection, c.selectionAfter);
+        EXPECT_EQ(sc.Output(), c.output);
+    }
+}
