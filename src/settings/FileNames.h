@@ -1,4 +1,7 @@
 // File name entry: the dialogues that the settings menu runs for a file name.
+//
+// Names are at most 63 characters. "*" stands for the item's default name,
+// which the caller puts in. The dialogues may end the program (QuitProgram).
 #pragma once
 
 #include <string>
@@ -6,13 +9,19 @@
 struct Console;
 
 // A typed name without a period, completed with the first extension of
-// extensions ("pgntxtgamdoc") under which a file exists.
+// extensions ("pgntxtgamdoc") under which an ordinary file can be read;
+// otherwise the name unchanged. A list not made of 3-letter parts is fatal.
 std::string CompleteExtension(Console& con, const std::string& name, const std::string& extensions);
 // The name of a file to read: edited, checked, retried or restored ("*").
 void EnterInputFileName(Console& con, const std::string& label, std::string& name);
-// The name of a file to write: edited, checked, retried or restored ("*").
+// The name of a file to write: edited, checked (an existing file draws a
+// warning), retried or restored ("*").
 void EnterOutputFileName(Console& con, const std::string& label, std::string& name);
-// True when an ordinary file matches name (a search pattern).
+// True when an ordinary file matches name (a search pattern whose wildcards
+// skip names beginning with ".") or name itself is an ordinary file. An empty
+// name, or one beginning with a blank or "*", is FatalError "***bad file name".
 bool FileExists(Console& con, const std::string& name);
 // Whether a file of that name exists or could be created; exists tells which.
+// Anything else of that name (a folder, a device, a link to nothing) is not
+// usable; the probe file is created exclusively and only it is deleted.
 bool PathIsUsable(Console& con, const std::string& name, bool& exists);
