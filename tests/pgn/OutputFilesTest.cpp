@@ -1,0 +1,215 @@
+// The output files: the game format byte for byte, the files of each kind of
+// run, the existing-file question and the fatal file errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "MiscUnit/TextFile.h"
+#include "RunProgram.h"
+#include "ScriptedConsole.h"
+#include "pgn/GameReader.h"
+#include "pgn/OutputFiles.h"
+#include "settings/RunRec.h"
+
+namespace {
+
+const std::string GameA = "[White \"A\"]\r[Black \"B\"]\r[Result \"1-0\"]\r1.e4 e5 1-0";
+const std::string GameB = "[White \"C\"]\r[Black \"D\"]\r{Opening}\r1.d4 0-1";
+const std::string GameC = "[White \"E\"]\r[Black \"F\"]\r1.c4 *";
+const std::string FileA =
+    "\r\n[White \"A\"]\r\n[Black \"B\"]\r\n[Result \"1-0\"]\r\n\r\n1.e4 e5 1-0\r\n";
+const std::string FileB = "\r\n[White \"C\"]\r\n[Black \"D\"]\r\n{Opening}\r\n1.d4 0-1\r\n";
+const std::string FileC = "\r\n[White \"E\"]\r\n[Black \"F\"]\r\n\r\n1.c4 *\r\n";
+const std::string OldContent = "old games\r\n";
+
+// Game A selected, B never resolved, C not selected.
+GameTable ThreeGames() {
+    GameTable table;
+    table.games.push_back(GameEntry{GameA, 1, true});
+    table.games.push_back(GameEntry{GameB, 3, false});
+    table.games.push_back(GameEntry{GameC, 0, false});
+    return table;
+}
+
+RunRec Settings(const TempFolder& folder, uint8_t process) {
+    RunRec rec;
+    rec.Process = process;
+    rec.NormalizedOutFile = folder.File("TrialOut.txt");
+    rec.RatedOutFile = folder.File("Rated.txt");
+    rec.UnrankedOutFile = folder.File("toss.txt");
+    return rec;
+}
+
+std::string Question(const std::string& name) {
+    return "\n File " + name +
+           " already exists...\n\n Options\n   a - append (default)\n   o - overwrite\n"
+           "   c - cancel\n > ";
+}
+
+std::string Summary(int count, const std::string& verb, const std::string& name) {
+    return "\n " + std::to_string(count) + " games " + verb + " to " + name + "\n";
+}
+
+std::string WrittenGame(const std::string& text) {
+    TempFolder folder;
+    TextWriter file;
+    EXPECT_TRUE(CreateTextFile(file, folder.File("out.txt")));
+    ScriptedConsole sc;
+    WriteGame(sc.con, file, text);
+    EXPECT_TRUE(CloseTextWriter(file));
+    EXPECT_EQ(sc.Output(), "");
+    return folder.Read("out.txt");
+}
+
+} // namespace
+
+TEST(WriteGame, WritesCrLfAndOneGapBeforeMoveOne) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"tags then move 1", GameA, FileA},
+        {"move text begins with a comment", GameB, FileB},
+        {"only the first gap", "[White \"A\"]\r1.e4 [x]\r1-0",
+         "\r\n[White \"A\"]\r\n\r\n1.e4 [x]\r\n1-0\r\n"},
+        {"gap after a later tag line", "{c}\r[White \"A\"]\r1.e4 1-0",
+         "\r\n{c}\r\n[White \"A\"]\r\n\r\n1.e4 1-0\r\n"},
+        {"one line", "1.e4 1-0", "\r\n1.e4 1-0\r\n"},
+        {"leading line break", "\rx", "\r\n\r\nx\r\n"},
+        {"bytes kept", std::string("\xBD-\xBD\0\n", 5), std::string("\r\n\xBD-\xBD\0\n\r\n", 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WrittenGame(c.text), c.bytes);
+    }
+}
+
+TEST(WriteOutputFiles, KindOneWritesEveryGameToOneNewFile) {
+    TempFolder folder;
+    RunRec rec = Settings(folder, 0);
+    ScriptedConsole sc;
+    EXPECT_TRUE(WriteOutputFiles(sc.con, rec, ThreeGames()));
+    EXPECT_EQ(sc.Output(), Summary(3, "written", rec.NormalizedOutFile));
+    EXPECT_EQ(folder.Read("TrialOut.txt"), FileA + FileB + FileC);
+    EXPECT_FALSE(folder.Exists("Rated.txt"));
+    EXPECT_FALSE(folder.Exists("toss.txt"));
+}
+
+TEST(WriteOutputFiles, AsksAboutAnExistingFile) {
+    struct Case {
+        std::string answer;
+        bool result;
+        const char* verb; // nullptr: cancelled
+        std::string content;
+    };
+    const std::string all = FileA + FileB + FileC;
+    const Case cases[] = {
+        {"a", true, "appended", OldContent + all},
+        {"", true, "appended", OldContent + all},
+        {"  append ", true, "appended", OldContent + all},
+        {"o", true, "written", all},
+        {" o", true, "written", all},
+        {"OVERWRITE", true, "written", all},
+        {"\to", true, "written", all},
+        {"c", false, nullptr, OldContent},
+        {"x", false, nullptr, OldContent},
+        {"yes", false, nullptr, OldContent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("answer '" + c.answer + "'");
+        TempFolder folder;
+        folder.Write("TrialOut.txt", OldContent);
+        RunRec rec = Settings(folder, 0);
+        ScriptedConsole sc(c.answer + "\n");
+        EXPECT_EQ(WriteOutputFiles(sc.con, rec, ThreeGames()), c.result);
+        std::string expected = Question(rec.NormalizedOutFile);
+        if (c.verb != nullptr)
+            expected += Summary(3, c.verb, rec.NormalizedOutFile);
+        EXPECT_EQ(sc.Output(), expected);
+        EXPECT_EQ(folder.Read("TrialOut.txt"), c.content);
+    }
+}
+
+TEST(WriteOutputFiles, NoGamesStillAskAndCount) {
+    TempFolder folder;
+    folder.Write("TrialOut.txt", OldContent);
+    RunRec rec = Settings(folder, 0);
+    ScriptedConsole sc("\n");
+    EXPECT_TRUE(WriteOutputFiles(sc.con, rec, GameTable{}));
+    EXPECT_EQ(sc.Output(),
+              Question(rec.NormalizedOutFile) + Summary(0, "appended", rec.NormalizedOutFile));
+    EXPECT_EQ(folder.Read("TrialOut.txt"), OldContent);
+}
+
+TEST(WriteOutputFiles, KindTwoSplitsSelectedFromTheRest) {
+    for (uint8_t process : {1, 2}) {
+        SCOPED_TRACE(static_cast<int>(process));
+        TempFolder folder;
+        folder.Write("Rated.txt", OldContent);
+        RunRec rec = Settings(folder, process);
+        ScriptedConsole sc("a\n");
+        EXPECT_TRUE(WriteOutputFiles(sc.con, rec, ThreeGames()));
+        EXPECT_EQ(sc.Output(), Question(rec.RatedOutFile) +
+                                   Summary(1, "appended", rec.RatedOutFile) +
+                                   Summary(2, "written", rec.UnrankedOutFile));
+        EXPECT_EQ(folder.Read("Rated.txt"), OldContent + FileA);
+        EXPECT_EQ(folder.Read("toss.txt"), FileB + FileC);
+        EXPECT_FALSE(folder.Exists("TrialOut.txt"));
+    }
+}
+
+TEST(WriteOutputFiles, CancelAtTheSecondFileKeepsTheFirst) {
+    TempFolder folder;
+    folder.Write("toss.txt", OldContent);
+    RunRec rec = Settings(folder, 1);
+    ScriptedConsole sc("c\n");
+    EXPECT_FALSE(WriteOutputFiles(sc.con, rec, ThreeGames()));
+    EXPECT_EQ(sc.Output(), Summary(1, "written", rec.RatedOutFile) + Question(rec.UnrankedOutFile));
+    EXPECT_EQ(folder.Read("Rated.txt"), FileA);
+    EXPECT_EQ(folder.Read("toss.txt"), OldContent);
+}
+
+TEST(WriteOutputFiles, CancelAtTheFirstFileWritesNothing) {
+    TempFolder folder;
+    folder.Write("Rated.txt", OldContent);
+    RunRec rec = Settings(folder, 1);
+    ScriptedConsole sc("x\n");
+    EXPECT_FALSE(WriteOutputFiles(sc.con, rec, ThreeGames()));
+    EXPECT_EQ(sc.Output(), Question(rec.RatedOutFile));
+    EXPECT_FALSE(folder.Exists("toss.txt"));
+}
+
+TEST(WriteOutputFiles, EndOfInputAtTheQuestionQuits) {
+    TempFolder folder;
+    folder.Write("TrialOut.txt", OldContent);
+    RunRec rec = Settings(folder, 0);
+    ScriptedConsole sc("");
+    EXPECT_EQ(ExitCodeOf([&] { WriteOutputFiles(sc.con, rec, ThreeGames()); }), 0);
+    EXPECT_EQ(folder.Read("TrialOut.txt"), OldContent);
+}
+
+TEST(WriteOutputFiles, FileErrorsAreFatal) {
+    TempFolder folder;
+    RunRec rec = Settings(folder, 0);
+    rec.NormalizedOutFile = folder.File("no such folder/TrialOut.txt");
+    ScriptedConsole sc("\n");
+    EXPECT_EQ(ExitCodeOf([&] { WriteOutputFiles(sc.con, rec, ThreeGames()); }), 999);
+    EXPECT_NE(sc.Output().find("An I/O error has occurred at 640. The result code is 2"),
+              std::string::npos);
+}
+
+TEST(WriteOutputFiles, GamesLostOnAFullDiskAreFatal) {
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full here";
+    RunRec rec;
+    rec.Process = 0;
+    rec.NormalizedOutFile = "/dev/full";
+    ScriptedConsole sc("o\n\n");
+    EXPECT_EQ(ExitCodeOf([&] { WriteOutputFiles(sc.con, rec, ThreeGames()); }), 999);
+    EXPECT_NE(sc.Output().find("An I/O error has occurred at 614. The result code is 28"),
+              std::string::npos);
+    EXPECT_EQ(sc.Output().find("games written"), std::string::npos);
+}
