@@ -1,4 +1,5 @@
 #include <climits>
+#include <iostream>
 #include <string>
 #include <unistd.h>
 
