@@ -54,9 +54,11 @@ void SetLengthPad(std::string& text, int n);
 void SetLengthFill(std::string& text, int n, char fill);
 // Position of the n-th ch, else 0.
 int NthCharPos(char ch, const std::string& text, int n);
-// The integer value of the text (decimal, or $ and hex), else 0.
+// The integer value of the text (leading spaces, a sign, then decimal digits or
+// $ and hex digits, nothing after them), else 0; also 0 beyond signed 32 bits.
 int32_t TextToInt(const std::string& text);
-// The value in width characters with leading zeros (asterisks when too wide).
+// The value in width characters with leading zeros (width asterisks, at most
+// 16, when the number is wider).
 std::string ZeroPadInt(int16_t value, int16_t width);
 // Replaces the first oldText by newText; false when oldText is absent (and in
 // the endless-growth case, where the text becomes "***programmer error***").
@@ -73,5 +75,6 @@ void SqueezeLongText(std::string& text);
 // Characters first..last (0-based, both included) of a long text as a short
 // text: at most 255, never past the end, empty when last < first.
 std::string SliceText(const std::string& text, int first, int last);
-// Replaces the first oldText in a long text by newText; false when absent.
+// Replaces the first oldText in a long text by newText; false when absent (an
+// empty oldText is never found). A std::string always has room to grow.
 bool StrReplaceFirst(const std::string& newText, const std::string& oldText, std::string& text);

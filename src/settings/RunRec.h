@@ -25,15 +25,15 @@ inline const char* const SettingsFileName = "Cadmelon.INI";
 inline const char* const VersionText = "@3.5";
 
 struct RunRec {
-    std::string VersionStamp;      // at most 6
-    std::string PgnInputFile;      // at most 63 each
+    std::string VersionStamp; // at most 6
+    std::string PgnInputFile; // at most 63 each
     std::string RatingFile;
     std::string NormalizedOutFile;
     std::string RatedOutFile;
     std::string UnrankedOutFile;
     std::string LearningFile;
-    uint8_t Process = 0;           // 0 kind 1, 1 kind 2, 2 kind 3
-    int16_t Selection = 0;         // 1 either player, 2 both
+    uint8_t Process = 0;   // 0 kind 1, 1 kind 2, 2 kind 3
+    int16_t Selection = 0; // 1 either player, 2 both
     int16_t ConsiderLevel = 0;
     int16_t AutoSelect = 0;
     int16_t RunCount = 0;
@@ -55,10 +55,12 @@ void UnpackRunRec(const RunRecImage& image, RunRec& rec);
 // Encodes the image in place (markers in bytes 0..5); encoded gets the text.
 // False when no marker value is free.
 bool EncodeSettings(RunRecImage& image, std::string& encoded);
-// True when text decodes to exactly 408 bytes; then image holds them.
+// True when text (up to its first zero byte) decodes to exactly 408 bytes;
+// then image holds them. A text that would grow past 817 bytes does not decode.
 bool DecodeSettings(const std::string& text, RunRecImage& image);
 
 // Reads "Cadmelon.INI" into rec; false (rec unchanged) when missing, foreign or damaged.
 bool LoadSettings(Console& con, RunRec& rec);
-// Writes "Cadmelon.INI" atomically; on any failure the old file stays.
+// Writes "Cadmelon.INI" atomically, and only when the new file would load
+// back as the same record; otherwise, and on any failure, the old file stays.
 void SaveSettings(RunRec& rec);
