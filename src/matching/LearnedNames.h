@@ -5,16 +5,22 @@
 #include <cstdint>
 #include <string>
 
+struct LearnEntry;
 struct LearnLists;
 
-// Records one decision in the learned list (created when absent) under the
-// name key of name; the target is stored only when storeTarget is non-zero.
-// Nothing is recorded once the list holds 2000 entries.
+// Records one decision in the learned list (created with 2000 empty slots when
+// absent) under the name key of name; the target is stored only when
+// storeTarget is non-zero. Nothing is recorded once the list holds 2000 entries.
 void AddLearned(LearnLists& lists, const std::string& name, const std::string& target,
                 int16_t storeTarget, int16_t level);
 
-// Looks name up, first in the learned list, then in the loaded list. For a
-// known name: result is the Target (hasTarget 1) or the name as passed in
-// (hasTarget 0), level the stored Level, and the entry's UseCount grows by 1.
+// Looks name up, first in the learned list, then in the loaded list, by its
+// name key (case counts). For a known name: result is the Target, at most 255
+// bytes (hasTarget 1), or the name as passed in (hasTarget 0), level the stored
+// Level, and the entry's UseCount grows by 1. A miss changes nothing.
 bool FindLearned(LearnLists& lists, const std::string& name, std::string& result,
                  int16_t& hasTarget, int16_t& level);
+
+// Binary search of the loaded list for nameKey; on a hit the entry's UseCount
+// grows by 1 and found gets a copy of it.
+bool FindLoaded(LearnLists& lists, const std::string& nameKey, LearnEntry& found);

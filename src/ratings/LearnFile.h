@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,8 @@ struct LearnEntry {
     std::string Variant; // the name key as met in a game; empty marks an empty slot
     std::string Target;  // normally a whole rating line; empty: the player has no rating
     double UseCount = 0;
-    int16_t Level = 0;   // certainty recorded with the decision, 0 to 10
-    int16_t Seq = 0;     // ordinal among the entries read from the file
+    int16_t Level = 0; // certainty recorded with the decision, 0 to 10
+    int16_t Seq = 0;   // ordinal among the entries read from the file
 };
 
 // A block of MaxLearnEntries slots; slot i (1-based) is slots[i - 1]. Used
@@ -27,14 +28,19 @@ struct LearnList {
 // The two lists of a run, owned by the run driver. A list that is absent has
 // its present flag false.
 struct LearnLists {
-    LearnList loaded;          // from the learning file, sorted by Variant
+    LearnList loaded; // from the learning file, sorted by Variant
     bool loadedPresent = false;
     int loadedCount = 0;
-    LearnList learned;         // this run's decisions, in the order made
+    LearnList learned; // this run's decisions, in the order made
     bool learnedPresent = false;
 };
 
 enum class LearnWriteMode { Replace, Append };
+
+// Puts content in place of the file at path as one complete file; false with
+// error set when it could not (the old file is then untouched).
+using FileReplacer =
+    std::function<bool(const std::string& path, const std::string& content, int& error)>;
 
 // The pending rewrite of the learning file. The writes of one update collect
 // here and CommitLearnUpdate puts the complete file in place at once, so the
@@ -43,30 +49,38 @@ struct LearnUpdate {
     std::string path;
     std::string content;
     bool started = false;
+    FileReplacer replace; // empty: ReplaceFileAtomically
 };
 
 // Reads the learning file into lists.loaded (absent when missing, unreadable
-// or without a valid line).
+// or without a valid line); does nothing when the loaded list already exists.
 void LoadLearnList(Console& con, const RunRec& rec, LearnLists& lists);
 
-// Adds entries to the update: replace mode writes slots from 1 to the first
-// empty one (count ignored), append mode sorts entries 1..count by use and
-// adds them after what the update holds. False for an absent list or when the
-// file cannot be written.
-bool WriteLearnList(Console& con, const RunRec& rec, LearnUpdate& update, LearnList& list,
-                    bool present, LearnWriteMode mode, int count);
+// Adds entries to the update: replace mode starts the file anew with the slots
+// from 1 to the first empty one (count ignored), append mode sorts entries
+// 1..count by use and adds them after what the update holds (the current file
+// when the update holds nothing yet). False for an absent list, and when the
+// learning file cannot be opened for writing (replace) or for appending.
+bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, bool present,
+                    LearnWriteMode mode, int count);
 
-// Puts the update's content in place of the learning file; file errors end
-// through CheckIoResult. Does nothing when nothing was written.
+// Puts the update's content in place of the learning file; a failure ends the
+// program through CheckIoResult (reference 549) with the old file intact.
+// Does nothing when nothing was written.
 void CommitLearnUpdate(Console& con, LearnUpdate& update);
+
+// One entry as the learning file holds it, without its line end.
+std::string FormatLearnLine(const LearnEntry& entry);
 
 enum class LearnSortMode { ByName, ByUse };
 // Sorts slots first..last (1-based) with the program's partition-exchange sort.
 void SortLearnList(LearnList& list, int first, int last, LearnSortMode mode);
 // Of entries with equal Variant in a list sorted by name keeps only the first;
-// returns the new count.
+// returns the new count (the slots after it are emptied).
 int DropDuplicateVariants(LearnList& list, int count);
 
 // The end-of-run update: replace mode with the learned list, then, only if
-// that succeeded, append mode with the loaded list; committed as one file.
-void UpdateLearningFile(Console& con, const RunRec& rec, LearnLists& lists);
+// that succeeded, append mode with the loaded list; committed as one file
+// through replace (ReplaceFileAtomically when empty).
+void UpdateLearningFile(Console& con, const RunRec& rec, LearnLists& lists,
+                        const FileReplacer& replace = {});

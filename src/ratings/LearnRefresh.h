@@ -3,18 +3,34 @@
 
 #include <string>
 
+#include "ratings/LearnFile.h"
+
 struct Console;
 struct RunRec;
 struct RatingTable;
-struct LearnLists;
 
-// Copies the learning file to its ".bak" name; false when it cannot.
+// The copy is made through one block of the file's size plus 2 bytes, which
+// must stay below this.
+constexpr size_t MaxBackupBlock = 65535;
+// Width of the right-aligned Variant in the list of unmatched entries.
+constexpr size_t UnmatchedVariantWidth = 30;
+
+// The backup's name: learningFile cut before its first "." with ".bak" added
+// (at most 63 bytes); false for a name without ".".
+bool BackupFileName(const std::string& learningFile, std::string& backupName);
+
+// Copies the learning file to its backup name, its final line end replaced by
+// CR LF; false (and no backupName) when the file cannot be read, is too big
+// for the copy block, has no "." in its name, or the copy cannot be written.
 bool BackupLearnFile(const std::string& learningFile, std::string& backupName);
 
-// Gives entries whose Target is found again, perfectly, in the rating table the
-// new rating; lists the unmatched entries on the console.
+// Gives each loaded entry whose Target is found again, perfectly, in the
+// rating table the new rating; lists the unmatched entries on the console and
+// empties the slots after the loaded count.
 void RefreshLearnedRatings(Console& con, const RatingTable& table, LearnLists& lists);
 
-// The whole refresh of the run sequence: backup, refresh, rewrite and the
-// console lines (the caller finishes the run).
-void RunLearnRefresh(Console& con, const RunRec& rec, const RatingTable& table, LearnLists& lists);
+// The whole refresh of the run sequence: backup, refresh, rewrite (through
+// replace, ReplaceFileAtomically when empty) and the console lines; the caller
+// finishes the run.
+void RunLearnRefresh(Console& con, const RunRec& rec, const RatingTable& table, LearnLists& lists,
+                     const FileReplacer& replace = {});

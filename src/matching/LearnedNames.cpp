@@ -1,0 +1,98 @@
+#include "matching/LearnedNames.h"
+
+#include <algorithm>
+
+#include "MiscUnit/Text.h"
+#include "ratings/LearnFile.h"
+#include "ratings/NameKey.h"
+
+void AddLearned(LearnLists& lists, const std::string& name, const std::string& target,
+                int16_t storeTarget, int16_t level) {
+    std::vector<LearnEntry>& slots = lists.learned.slots;
+    if (!lists.learnedPresent) {
+        slots.assign(MaxLearnEntries, LearnEntry{});
+        lists.learnedPresent = true;
+    }
+    if (slots.size() < static_cast<size_t>(MaxLearnEntries))
+        slots.resize(MaxLearnEntries);
+    std::string key = name;
+    NameKey(key);
+    for (int i = 0; i < MaxLearnEntries; ++i) {
+        LearnEntry& slot = slots[static_cast<size_t>(i)];
+        if (!slot.Variant.empty())
+            continue;
+        slot.Variant = key;
+        slot.UseCount = 0;
+        slot.Level = level;
+        slot.Target = storeTarget != 0 ? target : std::string();
+        slot.Seq = 0;
+        return;
+    }
+    // A full list takes no more decisions; the run goes on without them.
+}
+
+bool FindLoaded(LearnLists& lists, const std::string& nameKey, LearnEntry& found) {
+    const int count = std::min(lists.loadedCount, static_cast<int>(lists.loaded.slots.size()));
+    if (!lists.loadedPresent || count < 1)
+        return false;
+    // The bounds never leave 1..count, so the search ends when a step lands
+    // on the same middle as the step before.
+    int low = 1;
+    int high = count;
+    int previousMiddle = 0;
+    for (;;) {
+        int middle = (low + high) / 2;
+        if (middle == previousMiddle)
+            return false;
+        previousMiddle = middle;
+        LearnEntry& entry = lists.loaded.slots[static_cast<size_t>(middle - 1)];
+        int order = nameKey.compare(entry.Variant);
+        if (order == 0) {
+            entry.UseCount += 1;
+            found = entry;
+            return true;
+        }
+        if (order < 0)
+            high = std::max(middle - 1, 1);
+        else
+            low = std::min(middle + 1, count);
+    }
+}
+
+bool FindLearned(LearnLists& lists, const std::string& name, std::string& result,
+                 int16_t& hasTarget, int16_t& level) {
+    result.clear();
+    hasTarget = 0;
+    level = 0;
+    std::string key = name;
+    NameKey(key);
+
+    LearnEntry found;
+    bool known = false;
+    if (lists.learnedPresent) {
+        for (LearnEntry& entry : lists.learned.slots) {
+            if (entry.Variant.empty())
+                break;
+            if (entry.Variant == key) {
+                entry.UseCount += 1;
+                found = entry;
+                known = true;
+                break;
+            }
+        }
+    }
+    if (!known)
+        known = FindLoaded(lists, key, found);
+    if (!known)
+        return false;
+
+    level = found.Level;
+    if (!found.Target.empty()) {
+        result = found.Target;
+        CutText(result, MaxShortText);
+        hasTarget = 1;
+    } else {
+        result = name;
+    }
+    return true;
+}

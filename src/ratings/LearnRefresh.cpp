@@ -1,0 +1,161 @@
+#include "ratings/LearnRefresh.h"
+
+#include <algorithm>
+
+#include "MiscUnit/Text.h"
+#include "MiscUnit/TextFile.h"
+#include "driver/Console.h"
+#include "ratings/RatingFile.h"
+#include "settings/RunRec.h"
+
+namespace {
+
+// A refreshable Target ends in a blank and a four-digit rating after at
+// least one character of name.
+constexpr size_t RatingDigits = 4;
+constexpr size_t MinRatedTarget = RatingDigits + 2;
+const char* const BackupExtension = ".bak";
+
+bool HasRatingAtEnd(const std::string& target) {
+    if (target.size() < MinRatedTarget)
+        return false;
+    for (size_t i = target.size() - RatingDigits; i < target.size(); ++i)
+        if (!IsDigitChar(target[i]))
+            return false;
+    return target[target.size() - RatingDigits - 1] == ' ';
+}
+
+// The copy drops the file's final line end and ends with one CR LF. A file
+// written by the program ends in CR LF, and then exactly its last two bytes
+// go; a final lone LF or CR goes alone, and a last line without line end
+// keeps all of its characters.
+void DropFinalLineEnd(std::string& bytes) {
+    if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0)
+        bytes.resize(bytes.size() - 2);
+    else if (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r'))
+        bytes.pop_back();
+}
+
+void WriteUnmatched(Console& con, const LearnEntry& entry, bool& headerShown) {
+    if (!headerShown) {
+        WriteLineEnd(con);
+        WriteText(con, " unmatched .LRN items");
+        WriteLineEnd(con);
+        WriteLineEnd(con);
+        headerShown = true;
+    }
+    std::string line = " ";
+    if (entry.Variant.size() < UnmatchedVariantWidth)
+        line.append(UnmatchedVariantWidth - entry.Variant.size(), ' ');
+    line += entry.Variant;
+    line += "  ";
+    line += entry.Target;
+    WriteText(con, line);
+    WriteLineEnd(con);
+}
+
+} // namespace
+
+bool BackupFileName(const std::string& learningFile, std::string& backupName) {
+    // The cut is made at the first "." of the whole name, also when it
+    // stands in a folder name.
+    size_t dot = learningFile.find('.');
+    if (dot == std::string::npos)
+        return false;
+    backupName = learningFile.substr(0, dot) + BackupExtension;
+    CutText(backupName, MaxFileName);
+    return true;
+}
+
+bool BackupLearnFile(const std::string& learningFile, std::string& backupName) {
+    std::string bytes;
+    int error = 0;
+    if (!ReadWholeFile(learningFile, bytes, error))
+        return false;
+    if (bytes.size() + 2 >= MaxBackupBlock)
+        return false;
+    std::string name;
+    if (!BackupFileName(learningFile, name))
+        return false;
+    // A learning file whose own name ends in ".bak" would be written over
+    // by its copy; that is no backup.
+    if (name == learningFile)
+        return false;
+    DropFinalLineEnd(bytes);
+    bytes += "\r\n";
+    TextWriter writer;
+    if (!CreateTextFile(writer, name))
+        return false;
+    WriteBytes(writer, bytes);
+    if (!CloseTextWriter(writer))
+        return false;
+    backupName = name;
+    return true;
+}
+
+void RefreshLearnedRatings(Console& con, const RatingTable& table, LearnLists& lists) {
+    if (!lists.loadedPresent)
+        return;
+    std::vector<LearnEntry>& slots = lists.loaded.slots;
+    const size_t count =
+        std::min(static_cast<size_t>(std::max(lists.loadedCount, 0)), slots.size());
+    bool headerShown = false;
+    for (size_t i = 0; i < count; ++i) {
+        LearnEntry& entry = slots[i];
+        if (entry.Target.empty() || !HasRatingAtEnd(entry.Target))
+            continue;
+        // A perfect match begins with the Target's name and blank and is as
+        // long as the Target; the first such line of the file gives the rating.
+        const size_t nameLength = entry.Target.size() - RatingDigits;
+        bool matched = false;
+        for (const std::string& line : table.lines) {
+            if (line.size() != entry.Target.size() ||
+                line.compare(0, nameLength, entry.Target, 0, nameLength) != 0)
+                continue;
+            entry.Target.replace(nameLength, RatingDigits, line, nameLength, RatingDigits);
+            matched = true;
+            break;
+        }
+        if (!matched)
+            WriteUnmatched(con, entry, headerShown);
+    }
+    // The rewrite stops at the first empty slot, so nothing after the loaded
+    // entries is written.
+    for (size_t i = count; i < slots.size() && i < static_cast<size_t>(MaxLearnEntries); ++i)
+        slots[i] = LearnEntry{};
+}
+
+void RunLearnRefresh(Console& con, const RunRec& rec, const RatingTable& table, LearnLists& lists,
+                     const FileReplacer& replace) {
+    const std::string& name = rec.LearningFile;
+    std::string backupName;
+    if (BackupLearnFile(name, backupName)) {
+        WriteLineEnd(con);
+        WriteText(con, " " + name + " backed up to " + backupName);
+        WriteLineEnd(con);
+    } else {
+        Beep(con);
+        WriteText(con, " could not create " + name + " backup");
+        WriteLineEnd(con);
+    }
+    RefreshLearnedRatings(con, table, lists);
+
+    // The learning file is replaced whole, in one step; a failure on the way
+    // ends the program with the old file in place. A file that cannot be
+    // written at all is told as such rather than counted as written.
+    LearnUpdate update;
+    update.replace = replace;
+    bool written = WriteLearnList(rec, update, lists.loaded, lists.loadedPresent,
+                                  LearnWriteMode::Replace, lists.loadedCount);
+    CommitLearnUpdate(con, update);
+
+    WriteLineEnd(con);
+    if (written) {
+        WriteText(con,
+                  " " + std::to_string(lists.loadedCount) + " updated records written to " + name);
+    } else {
+        Beep(con);
+        WriteText(con, " could not write " + name);
+    }
+    WriteLineEnd(con);
+}

@@ -1,0 +1,247 @@
+// The refresh run: the backup copy and its name, the perfect matches that
+// take the new rating, the list of unmatched entries and the rewrite.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "RunProgram.h"
+#include "ScriptedConsole.h"
+#include "ratings/LearnFile.h"
+#include "ratings/LearnRefresh.h"
+#include "ratings/RatingFile.h"
+#include "settings/RunRec.h"
+
+namespace {
+
+RunRec LearnRec(const std::string& path) {
+    RunRec rec;
+    rec.LearningFile = path;
+    return rec;
+}
+
+RatingTable Ratings(std::vector<std::string> lines) {
+    RatingTable table;
+    table.lines = std::move(lines);
+    return table;
+}
+
+// A loaded list as LoadLearnList leaves it.
+LearnLists Loaded(const std::vector<LearnEntry>& entries) {
+    LearnLists lists;
+    lists.loaded.slots.assign(MaxLearnEntries, LearnEntry{});
+    for (size_t i = 0; i < entries.size(); ++i)
+        lists.loaded.slots[i] = entries[i];
+    lists.loadedCount = static_cast<int>(entries.size());
+    lists.loadedPresent = true;
+    return lists;
+}
+
+} // namespace
+
+TEST(BackupFileName, CutsBeforeTheFirstDotOfTheWholeName) {
+    const struct {
+        const char* learningFile;
+        bool named;
+        const char* backup;
+    } cases[] = {
+        {"RateAll.lrn", true, "RateAll.bak"},        {"RateAll.2024.lrn", true, "RateAll.bak"},
+        {"games.v2/RateAll.lrn", true, "games.bak"}, {"./RateAll.lrn", true, ".bak"},
+        {"RateAll.", true, "RateAll.bak"},           {"RateAll", false, ""},
+        {"/tmp/no_dot/RateAll", false, ""},          {"", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.learningFile);
+        std::string backup;
+        EXPECT_EQ(BackupFileName(c.learningFile, backup), c.named);
+        if (c.named) {
+            EXPECT_EQ(backup, c.backup);
+        }
+    }
+    std::string longName = std::string(61, 'a') + ".lrn";
+    std::string backup;
+    ASSERT_TRUE(BackupFileName(longName, backup));
+    EXPECT_EQ(backup, std::string(61, 'a') + ".b");
+}
+
+TEST(BackupLearnFile, CopiesTheFileWithItsFinalLineEndAsCrLf) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string copy;
+    } cases[] = {
+        {"crlf", ReadFixture("learn/written_by_program.lrn"),
+         ReadFixture("learn/written_by_program.lrn")},
+        {"lf", "1 5 [A B] [x]\n2 5 [C D] []\n", "1 5 [A B] [x]\n2 5 [C D] []\r\n"},
+        {"cr", "1 5 [A B] [x]\r2 5 [C D] []\r", "1 5 [A B] [x]\r2 5 [C D] []\r\n"},
+        {"no line end", ReadFixture("learn/no_final_line_end.lrn"),
+         ReadFixture("learn/no_final_line_end.lrn") + "\r\n"},
+        {"zero byte", std::string("1 5 [A\0B] [x]\r\n", 15), std::string("1 5 [A\0B] [x]\r\n", 15)},
+        {"empty", "", "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.Write("RateAll.lrn", c.bytes);
+        folder.Write("RateAll.bak", "an older backup that goes");
+        std::string backup;
+        ASSERT_TRUE(BackupLearnFile(folder.File("RateAll.lrn"), backup));
+        EXPECT_EQ(backup, folder.File("RateAll.bak"));
+        EXPECT_EQ(folder.Read("RateAll.bak"), c.copy);
+        EXPECT_EQ(folder.Read("RateAll.lrn"), c.bytes);
+    }
+}
+
+TEST(BackupLearnFile, FailsForFilesItCannotCopy) {
+    TempFolder folder;
+    std::string backup = "untouched";
+    EXPECT_FALSE(BackupLearnFile(folder.File("Missing.lrn"), backup));
+    EXPECT_FALSE(folder.Exists("Missing.bak"));
+
+    folder.Write("NoDot", "1 5 [A B] [x]\r\n");
+    EXPECT_FALSE(BackupLearnFile(folder.File("NoDot"), backup));
+
+    // The copy block of size plus 2 must stay below 65535 bytes.
+    folder.Write("Big.lrn", std::string(MaxBackupBlock - 2, 'x'));
+    EXPECT_FALSE(BackupLearnFile(folder.File("Big.lrn"), backup));
+    EXPECT_FALSE(folder.Exists("Big.bak"));
+    folder.Write("Fits.lrn", std::string(MaxBackupBlock - 5, 'x') + "\r\n");
+    EXPECT_TRUE(BackupLearnFile(folder.File("Fits.lrn"), backup));
+    EXPECT_EQ(folder.Read("Fits.bak").size(), MaxBackupBlock - 3);
+
+    // A learning file named like its own backup is not copied over itself.
+    folder.Write("Self.bak", "1 5 [A B] [x]\n");
+    EXPECT_FALSE(BackupLearnFile(folder.File("Self.bak"), backup));
+    EXPECT_EQ(folder.Read("Self.bak"), "1 5 [A B] [x]\n");
+
+    folder.Write("Blocked.lrn", "1 5 [A B] [x]\r\n");
+    std::filesystem::create_directory(folder.File("Blocked.bak"));
+    EXPECT_FALSE(BackupLearnFile(folder.File("Blocked.lrn"), backup));
+    EXPECT_EQ(backup, folder.File("Fits.bak"));
+}
+
+TEST(RefreshLearnedRatings, GivesPerfectMatchesTheNewRating) {
+    RatingTable table = Ratings({"Smith, John (ENG) 2190", "Smith, Johnny 2300", "Smith, John 2245",
+                                 "Smith, John 2150", "X 2150", "Doe, Jim 1800"});
+    LearnLists lists = Loaded({
+        LearnEntry{"Smith J", "Smith, John 2200", 4, 9, 1},
+        LearnEntry{"X", "X 2100", 1, 5, 2},
+        LearnEntry{"Doe J", "", 2, 5, 3},
+        LearnEntry{"Doe Jim", "Doe, Jim", 1, 5, 4},
+        LearnEntry{"Doe Jm", "Doe, Jim 18x0", 1, 5, 5},
+        LearnEntry{"Doe Ji", "Doe, Jim-1800", 1, 5, 6},
+        LearnEntry{"Doe J2", "1800", 1, 5, 7},
+    });
+    ScriptedConsole sc;
+    RefreshLearnedRatings(sc.con, table, lists);
+    EXPECT_EQ(sc.Output(), "");
+    const char* expected[] = {"Smith, John 2245", "X 2150",        "",    "Doe, Jim",
+                              "Doe, Jim 18x0",    "Doe, Jim-1800", "1800"};
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(lists.loaded.slots[i].Target, expected[i]) << i;
+    EXPECT_EQ(FormatLearnLine(lists.loaded.slots[0]), "4 9 [Smith J] [Smith, John 2245]");
+}
+
+TEST(RefreshLearnedRatings, ListsTheUnmatchedEntries) {
+    RatingTable table = Ratings({"Smith, John 2245", "Smith, John (ENG) xx 2190"});
+    LearnLists lists = Loaded({
+        LearnEntry{"Smith J", "Smith, John (ENG) 2200", 4, 9, 1},
+        LearnEntry{"Smith John", "Smith, John 2200", 4, 9, 2},
+        LearnEntry{"A Variant Longer Than Thirty Chars", "Gone, Player 2000", 1, 2, 3},
+    });
+    ScriptedConsole sc;
+    RefreshLearnedRatings(sc.con, table, lists);
+    EXPECT_EQ(sc.Output(), "\n unmatched .LRN items\n\n"
+                           "                        Smith J  Smith, John (ENG) 2200\n"
+                           " A Variant Longer Than Thirty Chars  Gone, Player 2000\n");
+    EXPECT_EQ(lists.loaded.slots[0].Target, "Smith, John (ENG) 2200");
+    EXPECT_EQ(lists.loaded.slots[1].Target, "Smith, John 2245");
+}
+
+TEST(RefreshLearnedRatings, EmptiesTheSlotsAfterTheLoadedCount) {
+    LearnLists lists = Loaded({LearnEntry{"Smith J", "", 4, 9, 1}});
+    lists.loaded.slots[1] = LearnEntry{"Stale Entry", "", 1, 1, 2};
+    lists.loaded.slots[MaxLearnEntries - 1] = LearnEntry{"Last Slot", "", 1, 1, 3};
+    ScriptedConsole sc;
+    RefreshLearnedRatings(sc.con, Ratings({}), lists);
+    EXPECT_EQ(lists.loaded.slots[0].Variant, "Smith J");
+    EXPECT_TRUE(lists.loaded.slots[1].Variant.empty());
+    EXPECT_TRUE(lists.loaded.slots[MaxLearnEntries - 1].Variant.empty());
+}
+
+TEST(RunLearnRefresh, BacksUpRefreshesAndRewritesTheLearningFile) {
+    TempFolder folder;
+    const std::string learningFile = folder.File("RateAll.lrn");
+    const std::string old = "4 9 [Smith J] [Smith, John 2200]\r\n"
+                            "301 5 [Doe J] []\r\n"
+                            "2 7 [Lee K] [Lee, Kim (KOR) 2105]\r\n";
+    folder.Write("RateAll.lrn", old);
+    RunRec rec = LearnRec(learningFile);
+    ScriptedConsole sc;
+    LearnLists lists;
+    LoadLearnList(sc.con, rec, lists);
+    ASSERT_EQ(lists.loadedCount, 3);
+
+    RunLearnRefresh(sc.con, rec, Ratings({"Lee, Kim 2110", "Smith, John 2245"}), lists);
+    EXPECT_EQ(sc.Output(), "\n " + learningFile + " backed up to " + folder.File("RateAll.bak") +
+                               "\n"
+                               "\n unmatched .LRN items\n\n"
+                               "                          Lee K  Lee, Kim (KOR) 2105\n"
+                               "\n 3 updated records written to " +
+                               learningFile + "\n");
+    EXPECT_EQ(folder.Read("RateAll.bak"), old);
+    // The halving made on loading stays in the rewritten file.
+    EXPECT_EQ(folder.Read("RateAll.lrn"), "150 5 [Doe J] []\r\n"
+                                          "1 7 [Lee K] [Lee, Kim (KOR) 2105]\r\n"
+                                          "2 9 [Smith J] [Smith, John 2245]\r\n");
+}
+
+TEST(RunLearnRefresh, RefreshesAFileWithoutDotThatGetsNoBackup) {
+    TempFolder folder;
+    const std::string learningFile = folder.File("Learned");
+    folder.Write("Learned", "4 9 [Smith J] [Smith, John 2200]\r\n");
+    RunRec rec = LearnRec(learningFile);
+    ScriptedConsole sc;
+    LearnLists lists;
+    LoadLearnList(sc.con, rec, lists);
+    RunLearnRefresh(sc.con, rec, Ratings({"Smith, John 2245"}), lists);
+    EXPECT_EQ(sc.Output(), "\a could not create " + learningFile + " backup\n" +
+                               "\n 1 updated records written to " + learningFile + "\n");
+    EXPECT_EQ(folder.Read("Learned"), "4 9 [Smith J] [Smith, John 2245]\r\n");
+}
+
+TEST(RunLearnRefresh, KeepsTheOldFileWhenTheRewriteFails) {
+    TempFolder folder;
+    const std::string old = "4 9 [Smith J] [Smith, John 2200]\r\n";
+    folder.Write("RateAll.lrn", old);
+    RunRec rec = LearnRec(folder.File("RateAll.lrn"));
+    ScriptedConsole sc;
+    LearnLists lists;
+    LoadLearnList(sc.con, rec, lists);
+    FileReplacer failing = [](const std::string&, const std::string&, int& error) {
+        error = 5;
+        return false;
+    };
+    EXPECT_EQ(ExitCodeOf([&] {
+                  RunLearnRefresh(sc.con, rec, Ratings({"Smith, John 2245"}), lists, failing);
+              }),
+              999);
+    EXPECT_NE(sc.Output().find("An I/O error has occurred at 549. The result code is 5"),
+              std::string::npos);
+    EXPECT_EQ(sc.Output().find("updated records written"), std::string::npos);
+    EXPECT_EQ(folder.Read("RateAll.lrn"), old);
+}
+
+TEST(RunLearnRefresh, SaysSoWhenTheLearningFileCannotBeWritten) {
+    TempFolder folder;
+    folder.Write("RateAll.lrn", "4 9 [Smith J] [Smith, John 2200]\r\n");
+    RunRec rec = LearnRec(folder.File("RateAll.lrn"));
+    ScriptedConsole sc;
+    LearnLists lists;
+    LoadLearnList(sc.con, rec, lists);
+    // The file turns into a folder between reading and rewriting.
+    std::filesystem::remove(folder.File("RateAll.lrn"));
+    std::filesystem::create_directory(folder.File("RateAll.lrn"));
+    RunLearnRefresh(sc.con, rec, Ratings({"Smith, John 2245"}), lists);
+    EXPECT_EQ(sc.Output(), "\a could not create " + rec.LearningFile + " backup\n" +
+                               "\n\a could not write " + rec.LearningFile + "\n");
+}
