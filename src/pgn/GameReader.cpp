@@ -7,6 +7,7 @@
 #include "pgn/GameReader.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "MiscUnit/Text.h"
@@ -87,6 +88,22 @@ bool IsMoveOneAt(const std::string& text, size_t k) {
     return false;
 }
 
+// Most lines of a game file are already clean; this test is one read pass
+// without branches per character, so they skip the squeezing.
+bool IsLineSqueezed(const std::string& line) {
+    const size_t size = line.size();
+    if (size == 0)
+        return true;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    unsigned blemish = bytes[0] == ' ' || bytes[0] == '\t' || bytes[size - 1] == ' ';
+    for (size_t i = 1; i < size; ++i) {
+        unsigned tab = bytes[i] == '\t';
+        unsigned twoSpaces = (bytes[i] == ' ') & (bytes[i - 1] == ' ');
+        blemish |= tab | twoSpaces;
+    }
+    return blemish == 0;
+}
+
 void ReportHeader(Console& con, const GameInput& input, const GameTable& table) {
     long long stored = static_cast<long long>(table.games.size());
     WriteText(con, "Error in game text at or about Line ");
@@ -126,8 +143,11 @@ bool IsTerminatorLine(const std::string& line, int16_t& code) {
         word.remove_prefix(lastSpace + 1);
     if (word.size() > MaxResultTokenLength)
         return false;
+    if (word.empty())
+        return false;
     for (const ResultToken& result : ResultTokens) {
-        if (word == result.token) {
+        if (word.size() == result.token.size() && word[0] == result.token[0] &&
+            word == result.token) {
             code = result.code;
             return true;
         }
@@ -144,25 +164,31 @@ int FindMoveOne(const std::string& text) {
     return -1;
 }
 
-// Removing the first " ." again and again until none is left drops every
-// space of a run that ends at a period; a period arriving in the output takes
-// back the spaces just before it. The second pass drops the spaces that follow
-// a period in the same way. Both work in place, each in one pass.
+// Removing the first " ." again and again until none is left, and then the
+// first ". ", drops exactly the runs of spaces that touch a period on either
+// side (neither removal makes a space touch a period that did not). So one
+// pass does it: the text between periods is moved down in blocks, a period
+// takes back the spaces just before it and skips the spaces after it.
 void RemovePeriodSpaces(std::string& text) {
+    char* bytes = text.data();
+    const size_t size = text.size();
     size_t kept = 0;
-    for (char ch : text) {
-        if (ch == '.') {
-            while (kept > 0 && text[kept - 1] == ' ')
-                --kept;
-        }
-        text[kept++] = ch;
-    }
-    text.resize(kept);
-    kept = 0;
-    for (char ch : text) {
-        if (ch == ' ' && kept > 0 && text[kept - 1] == '.')
-            continue;
-        text[kept++] = ch;
+    size_t from = 0;
+    for (;;) {
+        const void* found = std::memchr(bytes + from, '.', size - from);
+        size_t period =
+            found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - bytes) : size;
+        if (kept != from)
+            std::memmove(bytes + kept, bytes + from, period - from);
+        kept += period - from;
+        if (found == nullptr)
+            break;
+        while (kept > 0 && bytes[kept - 1] == ' ')
+            --kept;
+        bytes[kept++] = '.';
+        from = period + 1;
+        while (from < size && bytes[from] == ' ')
+            ++from;
     }
     text.resize(kept);
 }
@@ -177,7 +203,8 @@ GameOutcome ReadOneGame(GameInput& input, GameTable& table) {
     for (;;) {
         ReadTextLine(input.file, line, MaxGameLine);
         ++input.lineCount;
-        SqueezeLongText(line);
+        if (!IsLineSqueezed(line))
+            SqueezeLongText(line);
         atEnd = AtEndOfText(input.file);
         if (line.empty() && !atEnd)
             continue;
