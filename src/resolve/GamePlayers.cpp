@@ -1,0 +1,205 @@
+#include "resolve/GamePlayers.h"
+
+#include "MiscUnit/Text.h"
+#include "driver/Console.h"
+#include "log/Log.h"
+#include "matching/LearnedNames.h"
+#include "matching/NameMatch.h"
+#include "ratings/NameKey.h"
+#include "resolve/ChoiceMenu.h"
+#include "resolve/ResolveConstants.h"
+
+namespace {
+
+// One player's side of the game line and of the arguments.
+struct PlayerSide {
+    std::string& name;
+    std::string& rating;
+    int nameColumn;
+    int ratingColumn;
+    int certaintyColumn;
+};
+
+// How one player was decided.
+struct PlayerDecision {
+    std::string resolved;   // a rating line, a learned target, a typed name, or the name itself
+    std::string ratingText; // four digits, or three spaces
+    int16_t certainty = 0;
+    bool matched = false;
+};
+
+char ResultMark(int16_t resultCode) {
+    switch (resultCode) {
+    case 1:
+        return '<';
+    case 2:
+        return '=';
+    case 3:
+        return '>';
+    default:
+        return '*';
+    }
+}
+
+std::string BuildGameLine(const std::string& white, const std::string& black,
+                          const std::string& whiteElo, const std::string& blackElo,
+                          const std::string& site, const std::string& year, int16_t resultCode) {
+    std::string line = " ";
+    SetLengthPad(line, GameLineLength);
+    PutField(white, line, WhiteNameColumn, NameWidth);
+    PutField(black, line, BlackNameColumn, NameWidth);
+    PutField(whiteElo, line, WhiteRatingColumn, RatingWidth);
+    PutField(blackElo, line, BlackRatingColumn, RatingWidth);
+    PutField(site, line, SiteColumn, SiteWidth);
+    PutField(year, line, YearColumn, YearWidth);
+    line[ResultColumn - 1] = ResultMark(resultCode);
+    return line;
+}
+
+void ShowGameLine(Console& con, TextWriter* log, const std::string& line) {
+    WriteText(con, line);
+    WriteLineEnd(con);
+    if (log != nullptr)
+        WriteLogLine(*log, line);
+}
+
+// A resolved text normally ends in a blank and a four-digit rating: the
+// rating text is split off. Otherwise the whole text is the name and the
+// rating text is three spaces.
+void SplitRating(PlayerDecision& decision) {
+    std::string& text = decision.resolved;
+    if (text.size() >= static_cast<size_t>(RatingDigits)) {
+        std::string last = text.substr(text.size() - RatingDigits);
+        if (AllDigits(last)) {
+            decision.ratingText = last;
+            text.resize(text.size() > static_cast<size_t>(RatingDigits)
+                            ? text.size() - RatingDigits - 1
+                            : 0);
+            return;
+        }
+    }
+    decision.ratingText = NoRatingText;
+}
+
+// A given name that starts with another letter than the candidate's makes a
+// top score doubtful; so does a name of one word.
+void LowerDoubtfulCertainty(MatchResult& match, const std::string& nameKey) {
+    if (match.Certainty != LearnedAutoLevel)
+        return;
+    const std::string given = NthWord(nameKey, 2);
+    const char noted = given.empty() ? '+' : given[0];
+    std::string candidateKey = match.Candidates[1];
+    NameKey(candidateKey);
+    const std::string candidateGiven = NthWord(candidateKey, 2);
+    if (candidateGiven.empty() || candidateGiven[0] != noted)
+        match.Certainty = DoubtfulLevel;
+}
+
+// Scores the name against the rating file and takes, asks about or rejects
+// the best candidate.
+void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t consider,
+                      int16_t autoSelect, const std::string& name, PlayerDecision& decision) {
+    std::string nameKey = name;
+    NameKey(nameKey);
+    ResolveName(ctx.match, nameKey, ctx.ratings, ctx.keys);
+    LowerDoubtfulCertainty(ctx.match, nameKey);
+    const int16_t top = ctx.match.Certainty;
+
+    int16_t choice = ChoiceReject;
+    if (top >= autoSelect) {
+        choice = ChoiceFirst;
+        decision.resolved = ctx.match.Candidates[1];
+        // Exact matches are found again without help; a 9 is worth remembering.
+        if (top == LearnedAutoLevel)
+            AddLearned(ctx.learn, name, decision.resolved, choice, top);
+    } else if (top >= consider) {
+        // The user may have turned away since the last menu.
+        if (ctx.lastMenuTicks != 0 && TenthsSince(con, ctx.lastMenuTicks) > MenuBeepTenths)
+            Beep(con);
+        MarkTicks(con, ctx.lastMenuTicks);
+        if (ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice, ctx.lastMenuTicks))
+            AddLearned(ctx.learn, name, decision.resolved, choice, top);
+    } else {
+        decision.resolved = name;
+    }
+
+    if (choice == ChoiceReject) {
+        decision.matched = false;
+        decision.ratingText = NoRatingText;
+    } else {
+        decision.matched = true;
+        SplitRating(decision);
+    }
+    decision.certainty = top;
+}
+
+// Decides one player and writes the outcome into the arguments and the line.
+bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t consider,
+                   int16_t autoSelect, PlayerSide side, std::string& gameLine) {
+    std::string name = side.name;
+    CutText(name, MaxNameLength);
+
+    PlayerDecision decision;
+    int16_t hasTarget = 0;
+    int16_t level = 0;
+    if (FindLearned(ctx.learn, name, decision.resolved, hasTarget, level)) {
+        decision.matched = hasTarget == 1;
+        decision.certainty = level;
+        if (decision.matched) {
+            SplitRating(decision);
+        } else {
+            // A remembered rejection: the name stays as written and carries
+            // no rating, as when the rejection was made.
+            decision.ratingText = NoRatingText;
+        }
+    } else {
+        DecideByMatching(con, ctx, rec, consider, autoSelect, name, decision);
+    }
+
+    name = decision.resolved;
+    CutText(name, MaxNameLength);
+    std::string certainty = std::to_string(decision.certainty);
+    if (certainty.size() < static_cast<size_t>(CertaintyWidth))
+        certainty.insert(0, static_cast<size_t>(CertaintyWidth) - certainty.size(), ' ');
+    PutField(certainty, gameLine, side.certaintyColumn, CertaintyWidth);
+    side.name = name;
+    PutField(name, gameLine, side.nameColumn, NameWidth);
+    PutField(decision.ratingText, gameLine, side.ratingColumn, RatingWidth);
+    side.rating = decision.ratingText;
+    // A placeholder rating is shown but not given to the game.
+    if (side.rating == PlaceholderRating)
+        side.rating = BlankRatingText;
+    return decision.matched;
+}
+
+} // namespace
+
+int16_t ResolveGamePlayers(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t selection,
+                           int16_t consider, int16_t autoSelect, std::string& white,
+                           std::string& black, std::string& whiteElo, std::string& blackElo,
+                           const std::string& site, const std::string& year, int16_t resultCode) {
+    std::string line = BuildGameLine(white, black, whiteElo, blackElo, site, year, resultCode);
+    WriteText(con, line);
+    WriteLineEnd(con);
+    if (ctx.log != nullptr) {
+        WriteLogLine(*ctx.log, "");
+        WriteLogLine(*ctx.log, line);
+    }
+
+    // Selection 1 wants either player matched, any other value both.
+    const bool either = selection == 1;
+    bool selected = false;
+    const bool whiteMatched = ResolvePlayer(
+        con, ctx, rec, consider, autoSelect,
+        {white, whiteElo, WhiteNameColumn, WhiteRatingColumn, WhiteCertaintyColumn}, line);
+    if (either || whiteMatched) {
+        const bool blackMatched = ResolvePlayer(
+            con, ctx, rec, consider, autoSelect,
+            {black, blackElo, BlackNameColumn, BlackRatingColumn, BlackCertaintyColumn}, line);
+        selected = either ? (whiteMatched || blackMatched) : (whiteMatched && blackMatched);
+    }
+    if (selected)
+        line[SelectedColumn - 1] = '*';
+    ShowGameLine(con, ctx.log, line);
+    return selected ? 1 : 0;
+}

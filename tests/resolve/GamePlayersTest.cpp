@@ -1,0 +1,456 @@
+// Game player resolution against a small rating file: learned names, automatic
+// matches, menus and rejections, the game lines and the log.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MiscUnit/TextFile.h"
+#include "RunProgram.h"
+#include "ScriptedConsole.h"
+#include "matching/LearnedNames.h"
+#include "matching/NameMatch.h"
+#include "ratings/LearnFile.h"
+#include "ratings/NameKey.h"
+#include "ratings/RatingFile.h"
+#include "resolve/GamePlayers.h"
+#include "settings/RunRec.h"
+
+namespace {
+
+// The players of one game as the tags give them.
+struct Game {
+    std::string white;
+    std::string black;
+    std::string whiteElo = "    ";
+    std::string blackElo = "    ";
+    std::string site = "Moscow";
+    std::string year = "1985";
+    int16_t resultCode = 1;
+};
+
+// The run's tables over tests/fixtures/resolve/small_ratings.txt.
+struct Resolution {
+    RatingTable table;
+    RatingKeys keys;
+    MatchResult match;
+    LearnLists learn;
+    uint32_t lastMenuTicks = 0;
+    RunRec rec;
+    TextWriter* log = nullptr;
+    int16_t selection = 1;
+    int16_t consider = 2;
+    int16_t autoSelect = 9;
+
+    explicit Resolution(bool withRatings = true) {
+        ScriptedConsole reading;
+        if (withRatings) {
+            TempFolder folder;
+            folder.Write("ratings.txt", ReadFixture("resolve/small_ratings.txt"));
+            LineReader file;
+            EXPECT_TRUE(OpenLineReader(file, folder.File("ratings.txt")));
+            RatingReaderState state;
+            ReadRatingFile(reading.con, file, state, table);
+            CloseLineReader(file);
+            EXPECT_EQ(table.lines.size(), 6u);
+        }
+        BuildRatingKeys(reading.con, table, keys);
+        match.RatingCount = static_cast<int16_t>(table.lines.size());
+        match.MaxCandidates = DefaultMaxCandidates;
+        rec.RunCount = 20;
+    }
+
+    // Resolves game with the answers of script; the exit code is -1 when the
+    // resolution returned.
+    int Resolve(ScriptedConsole& sc, Game& game, int16_t& selected) {
+        ResolveContext ctx{table, keys, match, learn, log, lastMenuTicks};
+        return ExitCodeOf([&] {
+            selected = ResolveGamePlayers(sc.con, ctx, rec, selection, consider, autoSelect,
+                                          game.white, game.black, game.whiteElo, game.blackElo,
+                                          game.site, game.year, game.resultCode);
+        });
+    }
+
+    int LearnedCount() const {
+        if (!learn.learnedPresent)
+            return 0;
+        int count = 0;
+        while (count < static_cast<int>(learn.learned.slots.size()) &&
+               !learn.learned.slots[static_cast<size_t>(count)].Variant.empty())
+            ++count;
+        return count;
+    }
+};
+
+std::string Field(const std::string& text, size_t width) {
+    std::string field = text.substr(0, width);
+    field.resize(width, ' ');
+    return field;
+}
+
+// A game line from its fields; certainties are empty in the first showing.
+std::string GameLine(char selected, const std::string& white, const std::string& whiteElo,
+                     char mark, const std::string& black, const std::string& blackElo,
+                     const std::string& site, const std::string& year,
+                     const std::string& certainties = "") {
+    return std::string(1, selected) + Field(white, 21) + " " + Field(whiteElo, 4) + mark +
+           Field(black, 21) + Field(blackElo, 4) + " " + Field(site, 10) + " " + Field(year, 4) +
+           " " + Field(certainties, 5);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(GameLine, HasItsFieldsInTheirColumns) {
+    Resolution r;
+    ScriptedConsole sc;
+    Game game{"Kasparov, Garri", "Karpov, Anatoly", "    ", "2705", "Moscow", "1985", 1};
+    int16_t selected = -1;
+    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+    EXPECT_EQ(sc.Output(), " Kasparov, Garri           <Karpov, Anatoly      2705 Moscow     1985"
+                           "      \n"
+                           "*Kasparov, Garry       2851<Karpov, Anatoly      2700 Moscow     1985"
+                           "  9 10\n");
+}
+
+TEST(GameLine, CutsLongFieldsAndMarksTheResult) {
+    struct Case {
+        int16_t resultCode;
+        char mark;
+    } cases[] = {{0, '*'}, {1, '<'}, {2, '='}, {3, '>'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resultCode);
+        Resolution r;
+        r.consider = 11; // nobody is asked
+        ScriptedConsole sc;
+        Game game{"Abcdefghijklmnopqrstuvwxyz",
+                  "Zyxwvutsrqponmlkjihgfedcba",
+                  "23456",
+                  "1",
+                  "Wijk aan Zee (NED)",
+                  "19991",
+                  c.resultCode};
+        int16_t selected = -1;
+        ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+        const std::string first = sc.Output().substr(0, sc.Output().find('\n'));
+        EXPECT_EQ(first, std::string(" Abcdefghijklmnopqrstu 2345") + c.mark +
+                             "Zyxwvutsrqponmlkjihgf1    Wijk aan Z 1999      ");
+        EXPECT_EQ(first.size(), 75u);
+    }
+}
+
+TEST(ResolveGamePlayers, TakesAnExactMatchWithoutLearningIt) {
+    Resolution r;
+    ScriptedConsole sc;
+    Game game{"Karpov, Anatoly", "Kasparov Garry", "2600", "2700"};
+    int16_t selected = -1;
+    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(game.white, "Karpov, Anatoly");
+    EXPECT_EQ(game.whiteElo, "2700");
+    EXPECT_EQ(game.black, "Kasparov, Garry");
+    EXPECT_EQ(game.blackElo, "2851");
+    EXPECT_EQ(r.LearnedCount(), 0);
+    EXPECT_FALSE(Contains(sc.Output(), " > "));
+}
+
+TEST(ResolveGamePlayers, TakesCertaintyNineAndLearnsIt) {
+    Resolution r;
+    ScriptedConsole sc;
+    Game game{"Kasparov, Garri", "Karpov, Anatoly"};
+    int16_t selected = -1;
+    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+    EXPECT_EQ(game.white, "Kasparov, Garry");
+    EXPECT_EQ(game.whiteElo, "2851");
+    ASSERT_EQ(r.LearnedCount(), 1);
+    const LearnEntry& entry = r.learn.learned.slots[0];
+    EXPECT_EQ(entry.Variant, "Kasparov Garri");
+    EXPECT_EQ(entry.Target, "Kasparov, Garry 2851");
+    EXPECT_EQ(entry.Level, 9);
+}
+
+TEST(ResolveGamePlayers, AsksWhenAnotherFirstLetterLowersNineToEight) {
+    struct Case {
+        const char* name;
+    } cases[] = {{"Kasparov, Yarry"}, {"Kasparov, garri"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Resolution r;
+        ScriptedConsole sc("1\n");
+        Game game{c.name, "Karpov, Anatoly"};
+        int16_t selected = -1;
+        ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+        const std::string firstLine =
+            GameLine(' ', c.name, "    ", '<', "Karpov, Anatoly", "    ", "Moscow", "1985");
+        const std::string secondLine =
+            GameLine('*', "Kasparov, Garry", "2851", '<', "Karpov, Anatoly", "2700", "Moscow",
+                     "1985", " 8 10");
+        EXPECT_EQ(sc.Output(), firstLine + "\n\n     " + c.name +
+                                   " 8\n\n"
+                                   "   0 REJECT (default)\n"
+                                   "   1 Kasparov, Garry 2851\n"
+                                   "   2 Kasparov, Sergey 2500\n"
+                                   " > " +
+                                   secondLine + "\n");
+        ASSERT_EQ(r.LearnedCount(), 1);
+        EXPECT_EQ(r.learn.learned.slots[0].Target, "Kasparov, Garry 2851");
+        EXPECT_EQ(r.learn.learned.slots[0].Level, 8);
+    }
+}
+
+TEST(ResolveGamePlayers, TakesCertaintyEightAtAutoSelectEightWithoutLearning) {
+    Resolution r;
+    r.autoSelect = 8;
+    ScriptedConsole sc;
+    Game game{"Kasparov, Yarry", "Karpov, Anatoly"};
+    int16_t selected = -1;
+    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+    EXPECT_EQ(game.white, "Kasparov, Garry");
+    EXPECT_EQ(r.LearnedCount(), 0);
+}
+
+TEST(ResolveGamePlayers, RejectsBelowTheConsiderLevel) {
+    Resolution r;
+    r.consider = 9;
+    r.autoSelect = 10;
+    ScriptedConsole sc;
+    Game game{"Kasparov, Yarry", "Karpov, Anatoly", "2790", "2705"};
+    int16_t selected = -1;
+    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+    EXPECT_EQ(selected, 1); // Black still matched, Selection 1
+    EXPECT_EQ(game.white, "Kasparov, Yarry");
+    EXPECT_EQ(game.whiteElo, "   ");
+    EXPECT_EQ(r.LearnedCount(), 0);
+    EXPECT_FALSE(Contains(sc.Output(), " > "));
+    EXPECT_TRUE(
+        Contains(sc.Output(), GameLine('*', "Kasparov, Yarry", "   ", '<', "Karpov, Anatoly",
+                                       "2700", "Moscow", "1985", " 8 10")));
+}
+
+TEST(ResolveGamePlayers, LearnsAnswersOfTheMenuUnlessMarked) {
+    struct Case {
+        const char* answer;
+        int learned;
+        int16_t choice; // 0 stores no target
+        const char* white;
+        const char* whiteElo;
+    } cases[] = {
+        {"1\n", 1, 1, "Kasparov, Garry", "2851"},
+        {"2\n", 1, 2, "Kasparov, Sergey", "2500"},
+        {"0\n", 1, 0, "Kasparov, Yarry", "   "},
+        {"\n", 1, 0, "Kasparov, Yarry", "   "},
+        {"1*\n", 0, 1, "Kasparov, Garry", "2851"},
+        {"9\n                2600\n\n", 1, 9, "Kasparov, Yarry", "2600"},
+        {"9\n*********\n\n", 1, 9, "Yarry", "   "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Resolution r;
+        ScriptedConsole sc(c.answer);
+        Game game{"Kasparov, Yarry", "Karpov, Anatoly"};
+        int16_t selected = -1;
+        ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+        EXPECT_EQ(game.white, c.white);
+        EXPECT_EQ(game.whiteElo, c.whiteElo);
+        ASSERT_EQ(r.LearnedCount(), c.learned);
+        if (c.learned == 1) {
+            const LearnEntry& entry = r.learn.learned.slots[0];
+            EXPECT_EQ(entry.Variant, "Kasparov Yarry");
+            EXPECT_EQ(entry.Level, 8);
+            EXPECT_EQ(entry.Target.empty(), c.choice == 0);
+        }
+    }
+}
+
+TEST(ResolveGamePlayers, FindsLearnedNamesBeforeMatching) {
+    Resolution r;
+    AddLearned(r.learn, "Kasparov, Yarry", "Kasparov, Garry 2851", 1, 7);
+    AddLearned(r.learn, "Karpov A", "", 0, 4);
+    ScriptedConsole sc;
+    Game game{"Kasparov Yarry.", "Karpov, A.", "    ", "2690"};
+    int16_t selected = -1;
+    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+    EXPECT_FALSE(Contains(sc.Output(), " > "));
+    EXPECT_EQ(game.white, "Kasparov, Garry");
+    EXPECT_EQ(game.whiteElo, "2851");
+    EXPECT_EQ(game.black, "Karpov, A.");
+    EXPECT_EQ(game.blackElo, "   ");
+    EXPECT_EQ(selected, 1);
+    EXPECT_TRUE(Contains(sc.Output(), GameLine('*', "Kasparov, Garry", "2851", '<', "Karpov, A.",
+                                               "   ", "Moscow", "1985", " 7  4")));
+    EXPECT_EQ(r.learn.learned.slots[0].UseCount, 1);
+    EXPECT_EQ(r.learn.learned.slots[1].UseCount, 1);
+}
+
+TEST(ResolveGamePlayers, KeepsALearnedRejectionAsWritten) {
+    // A rejected name that happens to end in four digits keeps them as part
+    // of the name and gets no rating, the same as when it was rejected.
+    Resolution r;
+    AddLearned(r.learn, "Deep Thought 1989", "", 0, 2);
+    ScriptedConsole sc;
+    Game game{"Deep Thought 1989", "Karpov, Anatoly", "2480", "    "};
+    int16_t selected = -1;
+    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+    EXPECT_EQ(game.white, "Deep Thought 1989");
+    EXPECT_EQ(game.whiteElo, "   ");
+}
+
+TEST(ResolveGamePlayers, AsksAgainForANameMarkedNotLearned) {
+    Resolution r;
+    ScriptedConsole sc("1*\n1\n");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Game game{"Kasparov, Yarry", "Karpov, Anatoly"};
+        int16_t selected = -1;
+        ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+        EXPECT_EQ(game.white, "Kasparov, Garry");
+    }
+    std::string out = sc.Output();
+    size_t menus = 0;
+    for (size_t at = out.find("     Kasparov, Yarry 8"); at != std::string::npos;
+         at = out.find("     Kasparov, Yarry 8", at + 1))
+        ++menus;
+    EXPECT_EQ(menus, 2u); // the third game finds the learned answer
+    EXPECT_EQ(r.LearnedCount(), 1);
+}
+
+TEST(ResolveGamePlayers, ShowsAPlaceholderRatingButReturnsItBlank) {
+    Resolution r;
+    ScriptedConsole sc;
+    Game game{"Karpov, Anatoly", "Computer, Deep", "    ", "2000", "?", "?", 2};
+    int16_t selected = -1;
+    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+    EXPECT_EQ(game.black, "Computer, Deep");
+    EXPECT_EQ(game.blackElo, "    ");
+    EXPECT_TRUE(Contains(sc.Output(), GameLine('*', "Karpov, Anatoly", "2700", '=',
+                                               "Computer, Deep", "9999", "?", "?", "10 10")));
+}
+
+TEST(ResolveGamePlayers, SelectsByEitherOrBothPlayers) {
+    struct Case {
+        int16_t selection;
+        const char* white;
+        const char* black;
+        int16_t selected;
+    } cases[] = {
+        {1, "Karpov, Anatoly", "Kasparov, Garry", 1}, {1, "Nobody, X", "Kasparov, Garry", 1},
+        {1, "Karpov, Anatoly", "Nobody, X", 1},       {1, "Nobody, X", "Nobody, Y", 0},
+        {2, "Karpov, Anatoly", "Kasparov, Garry", 1}, {2, "Karpov, Anatoly", "Nobody, X", 0},
+        {2, "Nobody, X", "Kasparov, Garry", 0},       {3, "Karpov, Anatoly", "Nobody, X", 0},
+        {3, "Karpov, Anatoly", "Kasparov, Garry", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.selection) + " " + c.white + " / " + c.black);
+        Resolution r;
+        r.selection = c.selection;
+        r.consider = 11; // unknown names are rejected without a menu
+        ScriptedConsole sc;
+        Game game{c.white, c.black};
+        int16_t selected = -1;
+        ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(sc.Output()[sc.Output().find('\n') + 1], c.selected == 1 ? '*' : ' ');
+    }
+}
+
+TEST(ResolveGamePlayers, StopsAfterAnUnmatchedWhiteUnderSelectionTwo) {
+    Resolution r;
+    r.selection = 2;
+    r.consider = 9;
+    r.autoSelect = 10;
+    ScriptedConsole sc;
+    Game game{"Kasparov, Yarry", "Kasparov, Garri", "2790", "2705"};
+    int16_t selected = -1;
+    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(game.black, "Kasparov, Garri");
+    EXPECT_EQ(game.blackElo, "2705");
+    EXPECT_EQ(sc.Output(), GameLine(' ', "Kasparov, Yarry", "2790", '<', "Kasparov, Garri", "2705",
+                                    "Moscow", "1985") +
+                               "\n" +
+                               GameLine(' ', "Kasparov, Yarry", "   ", '<', "Kasparov, Garri",
+                                        "2705", "Moscow", "1985", " 8") +
+                               "\n");
+    EXPECT_EQ(r.LearnedCount(), 0); // Black's certainty 9 was never looked at
+}
+
+TEST(ResolveGamePlayers, WithConsiderZeroAsksEvenWithoutCandidates) {
+    Resolution r(false);
+    r.consider = 0;
+    ScriptedConsole sc("\n");
+    Game game{"Nobody", "Somebody, X"};
+    int16_t selected = -1;
+    r.selection = 2;
+    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+    EXPECT_TRUE(Contains(sc.Output(), "\n     Nobody 0\n\n   0 REJECT (default)\n > "));
+    EXPECT_EQ(selected, 0);
+    ASSERT_EQ(r.LearnedCount(), 1);
+    EXPECT_EQ(r.learn.learned.slots[0].Target, "");
+    EXPECT_EQ(r.learn.learned.slots[0].Level, 0);
+}
+
+TEST(ResolveGamePlayers, BeepsBeforeAMenuLongAfterTheLastOne) {
+    struct Case {
+        uint32_t lastMenuTicks;
+        uint32_t now;
+        bool beep;
+    } cases[] = {
+        {0, 900000, false},          // the first menu of a run
+        {1000, 1000 + 13000, false}, // 13 seconds
+        {1000, 1000 + 13049, false}, // still 130 tenths
+        {1000, 1000 + 13051, true},  // 131 tenths
+        {1000, 1000 + 600000, true}, // ten minutes
+        {0xFFFFF000u, 20000, true},  // across the counter's wrap
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lastMenuTicks) + " " + std::to_string(c.now));
+        Resolution r;
+        r.lastMenuTicks = c.lastMenuTicks;
+        ScriptedConsole sc("1\n");
+        sc.ticks = c.now;
+        Game game{"Kasparov, Yarry", "Karpov, Anatoly"};
+        int16_t selected = -1;
+        ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+        EXPECT_EQ(Contains(sc.Output(), "\n\a\n     Kasparov, Yarry 8"), c.beep);
+        EXPECT_EQ(Contains(sc.Output(), "\a"), c.beep);
+        EXPECT_EQ(r.lastMenuTicks, c.now);
+    }
+}
+
+TEST(ResolveGamePlayers, WritesBothGameLinesToTheLog) {
+    TempFolder folder;
+    TextWriter log;
+    ASSERT_TRUE(CreateTextFile(log, folder.File("log.txt")));
+    Resolution r;
+    r.log = &log;
+    ScriptedConsole sc("0\n");
+    Game first{"Kasparov, Yarry", "Karpov, Anatoly", "    ", "2705", "Moscow", "1985", 3};
+    Game second{"Kasparov, Garri", "Anand, V.", "", "", " ", " ", 0};
+    int16_t selected = -1;
+    ASSERT_EQ(r.Resolve(sc, first, selected), -1);
+    ASSERT_EQ(r.Resolve(sc, second, selected), -1);
+    ASSERT_TRUE(CloseTextWriter(log));
+    const std::string lines[] = {
+        " Kasparov, Yarry           >Karpov, Anatoly      2705 Moscow     1985      ",
+        "*Kasparov, Yarry           >Karpov, Anatoly      2700 Moscow     1985  8 10",
+        GameLine(' ', "Kasparov, Garri", "", '*', "Anand, V.", "", " ", " "),
+        GameLine('*', "Kasparov, Garry", "2851", '*', "Anand, Viswanathan", "2800", " ", " ",
+                 " 9  9"),
+    };
+    EXPECT_EQ(folder.Read("log.txt"), "\r\n" + lines[0] + "\r\n" + lines[1] + "\r\n" + "\r\n" +
+                                          lines[2] + "\r\n" + lines[3] + "\r\n");
+    const std::string out = sc.Output();
+    EXPECT_TRUE(Contains(out, lines[0] + "\n"));
+    EXPECT_TRUE(Contains(out, lines[1] + "\n"));
+    EXPECT_TRUE(Contains(out, lines[2] + "\n" + lines[3] + "\n"));
+}
+
+TEST(ResolveGamePlayers, QuitsWhenTheMenuIsQuit) {
+    Resolution r;
+    ScriptedConsole sc("q\n");
+    Game game{"Kasparov, Yarry", "Karpov, Anatoly"};
+    int16_t selected = -1;
+    EXPECT_EQ(r.Resolve(sc, game, selected), 0);
+}
