@@ -4,10 +4,15 @@
 # Builds the program in release mode (build-release), makes the inputs with
 # bench/gen/MakeInputs (16000 rating lines, 4000 games whose 8000 player names
 # are all distinct and mostly need the similarity stage of the matcher; or a
-# mixed collection with --mix), and runs the program on them R times in a
-# fresh folder, answering Enter at the settings menu, GN at the go prompt and
-# Enter at the final prompt. The settings file that MakeInputs writes
-# (Auto-select 10, Consider level 10) keeps every menu away.
+# mixed collection with --mix), and runs the program on them R times, each in
+# a fresh folder with fresh outputs, answering Enter at the settings menu, GN
+# at the go prompt and Enter at the final prompt. The settings file that
+# MakeInputs writes (Auto-select 10, Consider level 10) keeps every choice menu
+# away. The answers are given as the prompts appear rather than all at once,
+# so that a notice of the program that waits for Enter (the game reader shows
+# one when the game table is full, as it is with 4000 games) is answered too
+# instead of swallowing the next answer; the report counts such notices. Any
+# other question ends the program's input, and the run is reported as failed.
 #
 # Reports per run and as the median of the runs: wall time, CPU time (user +
 # sys) and peak memory (maximum resident set size), from /usr/bin/time -v, and
@@ -37,7 +42,7 @@
 #
 # Everything it makes stays under build-release/bench-whole/: the inputs, and
 # per run its folder with the program's outputs, transcript.txt (stamped),
-# time.txt and trace.txt.
+# answers.txt (the prompts answered), time.txt and trace.txt.
 set -euo pipefail
 
 usage() { sed -n '/^# Usage:/,/^#   -h/s/^# \{0,1\}//p' "$0"; }
@@ -120,25 +125,51 @@ genargs=("$inputs" --ratings "$ratings")
 echo "Making the inputs: MakeInputs ${genargs[*]:1}"
 "$generator" "${genargs[@]}" | sed 's/^/  /'
 
-# Stamps every line of the transcript with the time its first byte arrived.
-read -r -d '' stamper <<'PERL' || true
+# Runs the command and answers its prompts: Enter at the settings menu, GN at
+# the go prompt, Enter at "Press Enter to continue..." (the notices of the
+# program, such as the one for a full game table) and at the final prompt. Any
+# other question ends the input, so the program quits instead of waiting.
+# Writes the transcript with every line stamped with the time its first byte
+# arrived, and the prompts answered to answers.txt.
+read -r -d '' feeder <<'PERL' || true
 use strict;
 use warnings;
+use IPC::Open2;
 use Time::HiRes qw(time);
-$| = 1;
-my ($pending, $stamp) = ('', undef);
-while (sysread(STDIN, my $chunk, 65536)) {
+my ($dir, @command) = @ARGV;
+open(my $transcript, '>', "$dir/transcript.txt") or die "transcript: $!\n";
+open(my $answers, '>', "$dir/answers.txt") or die "answers: $!\n";
+$SIG{PIPE} = 'IGNORE';
+my $pid = open2(my $from, my $to, @command);
+my @prompts = (['menu', qr/Change item number\? > $/, "\n"],
+               ['go', qr/Enter G to Go \(or GN\), else press Enter > $/, "GN\n"],
+               ['notice', qr/Press Enter to continue\.\.\. $/, "\n"],
+               ['done', qr/Done\. Press enter\.\.\. $/, "\n"]);
+my ($pending, $stamp, $open) = ('', undef, 1);
+while (sysread($from, my $chunk, 65536)) {
     my $now = time;
     $stamp //= $now;
     $pending .= $chunk;
     while ((my $end = index($pending, "\n")) >= 0) {
-        printf "%.6f %s\n", $stamp, substr($pending, 0, $end);
+        printf $transcript "%.6f %s\n", $stamp, substr($pending, 0, $end);
         substr($pending, 0, $end + 1) = '';
         $stamp = $now;
     }
-    $stamp = length($pending) ? $stamp : undef;
+    $stamp = undef unless length $pending;
+    next unless $open && length $pending;
+    my ($prompt) = grep { $pending =~ $_->[1] } @prompts;
+    if ($prompt) {
+        printf $answers "%.6f %s\n", $now, $prompt->[0];
+        syswrite($to, $prompt->[2]);
+    } elsif ($pending =~ /(?:> |\.\.\. )$/) {
+        printf $answers "%.6f unexpected %s\n", $now, $pending;
+        close $to;
+        $open = 0;
+    }
 }
-printf "%.6f %s\n", $stamp, $pending if length $pending;
+printf $transcript "%.6f %s\n", $stamp, $pending if length $pending;
+close $to if $open;
+waitpid($pid, 0);
 PERL
 
 # "run DIR": one line of figures for the run in DIR, or a complaint on stderr.
@@ -167,8 +198,9 @@ sub run_figures {
     my $transcript = slurp("$dir/transcript.txt") // '';
     die "the run did not finish: no \"Done. Press enter\" in the transcript\n"
         unless $transcript =~ /Done\. Press enter/;
-    die "the run stopped at a question it should not ask\n"
-        if $transcript =~ /Press Enter to continue|already exists\.\.\./;
+    my $answers = slurp("$dir/answers.txt") // '';
+    die "the run stopped at a question it should not ask\n" if $answers =~ /unexpected/;
+    my $notices = () = $answers =~ /notice/g;
 
     my %mark = trace_marks("$dir/trace.txt");
     my $source = 'trace';
@@ -189,7 +221,8 @@ sub run_figures {
     if ($source eq 'transcript' && defined $mark{'ratings-end'} && defined $mark{games}) {
         @durations[2, 3] = (sprintf('%.4f', $mark{games} - $mark{'ratings-end'}), '-');
     }
-    printf "%.2f %.2f %.2f %d %s %s\n", $wall, $user, $sys, $rss, join(' ', @durations), $source;
+    printf "%.2f %.2f %.2f %d %s %s %d\n", $wall, $user, $sys, $rss, join(' ', @durations), $source,
+        $notices;
 }
 
 # Marks from the file-name system calls of the program's own process.
@@ -266,7 +299,7 @@ sub table {
         median(@cpu), median(map { $_->[1] } @rows), median(map { $_->[2] } @rows),
         median(map { $_->[3] } @rows) / 1024;
 
-    my %sources = map { $_->[-1] => 1 } @rows;
+    my %sources = map { $_->[11] => 1 } @rows;
     my $source = join(' and ', map { $_ eq 'trace' ? 'file accesses (strace)' : 'transcript stamps (coarse)' }
                                sort keys %sources);
     printf "\nPhases in seconds, from %s:\n", $source;
@@ -281,6 +314,9 @@ sub table {
         push @medians, $m eq '-' ? '-' : sprintf('%.3f', $m);
     }
     printf "%-8s" . (" %10s" x @phases) . "\n", 'median', @medians;
+    my $notices = $rows[0][12];
+    printf "\nEach run answered %d \"Press Enter to continue...\" notice(s) of the program"
+        . " (see answers.txt and transcript.txt).\n", $notices if $notices;
 }
 
 my ($mode, $arg) = @ARGV;
@@ -306,9 +342,8 @@ for ((r = 1; r <= repeats; r++)); do
         tracer=(strace -f --seccomp-bpf -ttt -y -e trace=%file,close -o "$dir/trace.txt")
     (
         cd "$dir"
-        printf '\nGN\n\n' |
-            ${pin[@]+"${pin[@]}"} ${tracer[@]+"${tracer[@]}"} /usr/bin/time -v -o "$dir/time.txt" \
-                "$program" | perl -e "$stamper" >"$dir/transcript.txt"
+        perl -e "$feeder" "$dir" ${pin[@]+"${pin[@]}"} ${tracer[@]+"${tracer[@]}"} \
+            /usr/bin/time -v -o "$dir/time.txt" "$program"
     ) || true
     if figures=$(perl -e "$reporter" run "$dir"); then
         echo "$figures" >>"$results"
