@@ -35,3 +35,33 @@ void PartitionSort(std::vector<T>& items, int L, int R, Before before) {
     if (i < R)
         PartitionSort(items, i, R, before);
 }
+
+// Leaves items[L..last] exactly as PartitionSort(items, L, R, before) would,
+// with less work when last is near L: a part that lies wholly after last is
+// not sorted. The other items of L..R end in some order of their own.
+template <class T, class Before>
+void PartitionSortPrefix(std::vector<T>& items, int L, int R, int last, Before before) {
+    if (L >= R || last < L)
+        return;
+    const T pivot = items[static_cast<size_t>((L + R) / 2)];
+    int i = L;
+    int j = R;
+    do {
+        while (before(items[static_cast<size_t>(i)], pivot))
+            ++i;
+        while (before(pivot, items[static_cast<size_t>(j)]))
+            --j;
+        if (i <= j) {
+            std::swap(items[static_cast<size_t>(i)], items[static_cast<size_t>(j)]);
+            ++i;
+            --j;
+        }
+    } while (j > i);
+    // L..j is sorted before i..R, and the two may share the item at i == j:
+    // the items before i are final once L..j is, so i..R matters only when it
+    // reaches back to last.
+    if (L < j)
+        PartitionSortPrefix(items, L, j, last, before);
+    if (i < R && i <= last)
+        PartitionSortPrefix(items, i, R, last, before);
+}

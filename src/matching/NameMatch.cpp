@@ -1,0 +1,373 @@
+// Resolving a player's name against the rating file: the exact step, the word
+// stage, the similarity stage and the ranking that turns the two best scores
+// into a certainty and an ordered candidate list.
+//
+// Every number here is seen by the users (the certainty in each game line and
+// menu, the order of the candidates), so the scoring follows its rules to the
+// letter, 16-bit sums included. The side-by-side forms of the two stages live
+// in NameMatchLanes.cpp and give the same scores as the one-key routines here.
+#include "matching/NameMatch.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "MiscUnit/Text.h"
+#include "matching/PartitionSort.h"
+#include "ratings/NameKey.h"
+#include "ratings/RatingFile.h"
+
+namespace {
+
+constexpr int16_t ExactCertainty = 10;
+constexpr int16_t TopCertainty = 9;
+// A one-word name is never quite sure from the similarity stage.
+constexpr int16_t OneWordCertainty = 8;
+// Two lines with the player's surname and no clear winner are worth a menu.
+constexpr int TwoSurnames = 2;
+constexpr int16_t TwoSurnameCertainty = 5;
+constexpr int16_t LowestDoubtfulCertainty = 1;
+constexpr int16_t HighestDoubtfulCertainty = 4;
+// The word stage decides only when some line scores above this.
+constexpr int16_t DecidingWordScore = 400;
+
+// Word-stage points.
+constexpr int FirstWordFound = 15;
+constexpr int KeySplits = 20;
+constexpr int AllWordsEqual = 1500;
+constexpr int NoGivenName = 175;
+constexpr int InitialEqual = 300;
+constexpr int ParticleEqual = 100;
+constexpr int GivenNameEqual = 700;
+constexpr int ParticleSurname = 100;
+constexpr int OtherSurname = 175;
+constexpr int GivenNameStarts = 100;
+constexpr int NearGivenName = 250;
+constexpr int CloseGivenName = 200;
+constexpr int PerSameLetter = 100;
+constexpr int ThirdWordEqual = 140;
+constexpr int ThirdWordInitial = 80;
+inline const char* const ParticleText = "DE DI DEN DER VEN VAN";
+
+// Similarity-stage points.
+constexpr int RunPoints = 6;
+constexpr int FoundPoints = 4;
+constexpr int MinLongestRun = 3;
+constexpr int SameFirstLetter = 40;
+constexpr int HeadAtStart = 6;
+constexpr int TailAtStart = 2;
+constexpr int PartAtWord = 3;
+constexpr size_t MaxPartLength = 63;
+constexpr unsigned CappedAbove = 30000;
+constexpr unsigned CappedScore = 10000;
+constexpr size_t LongName = 7;
+constexpr size_t VeryLongKey = 20;
+constexpr size_t LongKey = 19;
+constexpr int VeryLongKeyPenalty = 46;
+constexpr int LongKeyPenalty = 24;
+
+// The points for a part P of the key: more when the name begins with it, some
+// when its first occurrence in the name starts a later word.
+int PartBonus(const std::string& name, const std::string& part, int atStart, int atWord) {
+    if (part.empty())
+        return 0;
+    size_t at = name.find(part);
+    if (at == 0)
+        return atStart;
+    if (at != std::string::npos && name[at - 1] == ' ')
+        return atWord;
+    return 0;
+}
+
+void RestoreLineOrder(ScoreTable& table) {
+    bool inOrder = true;
+    for (size_t i = 0; i < table.size() && inOrder; ++i)
+        inOrder = table[i].LineIndex == static_cast<int16_t>(i + 1);
+    if (inOrder)
+        return;
+    // The line indexes are distinct, so every sort by them gives this order.
+    ScoreTable ordered(table.size());
+    for (const ScoreEntry& entry : table)
+        ordered[static_cast<size_t>(entry.LineIndex - 1)] = entry;
+    table.swap(ordered);
+}
+
+// The first entries of the descending sort of table, when they are known
+// without sorting: the best needed + 1 scores, and whether each of the first
+// wanted positive ones stands alone (no other entry has its score), so that
+// the sort could not put another entry in its place.
+bool FindClearLeaders(const ScoreTable& table, int needed, int wanted,
+                      std::array<ScoreEntry, MaxCandidateSlots + 2>& best) {
+    const int size = static_cast<int>(table.size());
+    const int kept = std::min(size, needed + 1);
+    int count = 0;
+    for (const ScoreEntry& entry : table) {
+        if (count == kept && entry.Score <= best[static_cast<size_t>(kept - 1)].Score)
+            continue;
+        int at = count < kept ? count++ : kept - 1;
+        while (at > 0 && best[static_cast<size_t>(at - 1)].Score < entry.Score) {
+            best[static_cast<size_t>(at)] = best[static_cast<size_t>(at - 1)];
+            --at;
+        }
+        best[static_cast<size_t>(at)] = entry;
+    }
+    for (int t = 0; t < wanted; ++t) {
+        const int16_t score = best[static_cast<size_t>(t)].Score;
+        if (score <= 0)
+            break;
+        if (t > 0 && best[static_cast<size_t>(t - 1)].Score == score)
+            return false;
+        if (t + 1 < kept && best[static_cast<size_t>(t + 1)].Score == score)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void ClearCandidates(MatchResult& match) {
+    for (int slot = 1; slot <= MaxCandidateSlots; ++slot) {
+        if (match.Candidates[static_cast<size_t>(slot)].empty())
+            break;
+        match.Candidates[static_cast<size_t>(slot)].clear();
+    }
+    match.CandidateCount = 0;
+    match.Certainty = 0;
+}
+
+bool SplitKeyWords(const std::string& key, KeyWords& words) {
+    size_t first = key.find(' ');
+    if (first == std::string::npos) {
+        words = KeyWords{key, std::string(), std::string()};
+        return true;
+    }
+    size_t second = key.find(' ', first + 1);
+    if (second == std::string::npos) {
+        words = KeyWords{key.substr(0, first), key.substr(first + 1), std::string()};
+        return true;
+    }
+    if (key.find(' ', second + 1) != std::string::npos)
+        return false;
+    words = KeyWords{key.substr(0, first), key.substr(first + 1, second - first - 1),
+                     key.substr(second + 1)};
+    return true;
+}
+
+bool IsParticle(const std::string& word) {
+    return !word.empty() && std::string(ParticleText).find(word) != std::string::npos;
+}
+
+int16_t ScoreLineByWords(const NameQuery& query, const std::string& key, bool& surnameMatch) {
+    surnameMatch = false;
+    const std::string& w1 = query.W1;
+    const std::string& w2 = query.W2;
+    const std::string& w3 = query.W3;
+    if (w1.empty() || key.find(w1) == std::string::npos)
+        return 0;
+    int score = FirstWordFound;
+    KeyWords k;
+    if (!SplitKeyWords(key, k))
+        return static_cast<int16_t>(score);
+    score += KeySplits;
+    if (w1 != k.K1)
+        return static_cast<int16_t>(score);
+    surnameMatch = true;
+    if (w2 == k.K2) {
+        if (w3 == k.K3)
+            score += AllWordsEqual;
+        else if (w2.empty())
+            score += NoGivenName;
+        else if (w2.size() == 1)
+            score += InitialEqual;
+        else if (IsParticle(w2))
+            score += ParticleEqual;
+        else
+            score += GivenNameEqual;
+        return static_cast<int16_t>(score);
+    }
+    score += IsParticle(w1) ? ParticleSurname : OtherSurname;
+    const size_t shorter = std::min(w2.size(), k.K2.size());
+    int same = 0;
+    for (size_t p = 0; p < shorter; ++p)
+        if (w2[p] == k.K2[p])
+            ++same;
+    if (same > 0 && k.K2.compare(0, w2.size(), w2) == 0)
+        score += GivenNameStarts;
+    const int given = static_cast<int>(w2.size());
+    if (same > 0 && same >= given - 1)
+        score += NearGivenName + PerSameLetter * same;
+    else if (same > 1 && same >= given - 2)
+        score += CloseGivenName + PerSameLetter * same;
+    if (!w3.empty() && !k.K3.empty()) {
+        if (w3 == k.K3)
+            score += ThirdWordEqual;
+        else if (w3[0] == k.K3[0])
+            score += ThirdWordInitial;
+    }
+    return static_cast<int16_t>(score);
+}
+
+bool ScoreByWords(MatchResult& match, const NameQuery& query, const RatingTable& ratings,
+                  const RatingKeys& keys, ScoreTable& table, bool& ranked) {
+    ranked = false;
+    int surnameMatches = 0;
+    ScoreWordsRange(query, keys, 0, static_cast<int>(table.size()), table, surnameMatches);
+    if (surnameMatches == 0)
+        return false;
+    const int16_t highest = RankCandidates(match, ratings, table);
+    ranked = true;
+    if (highest <= DecidingWordScore)
+        return false;
+    if (surnameMatches == TwoSurnames && match.Certainty >= LowestDoubtfulCertainty &&
+        match.Certainty <= HighestDoubtfulCertainty)
+        match.Certainty = TwoSurnameCertainty;
+    return true;
+}
+
+uint16_t NameSimilarity(const std::string& a, const std::string& b) {
+    uint16_t score = 0;
+    int run = 0;
+    int longest = 0;
+    size_t position = 1;
+    int decay = static_cast<int>(b.size() / (a.size() + 1));
+    if (decay == 0)
+        decay = 1;
+    for (char x : a) {
+        size_t found = position <= b.size() ? b.find(x, position - 1) : std::string::npos;
+        if (found != std::string::npos) {
+            const size_t p = found + 1;
+            if (position == 1 || position == p) {
+                ++run;
+                score = static_cast<uint16_t>(score + RunPoints * run);
+                longest = std::max(longest, run);
+                position = p + 1;
+            } else {
+                position = 1;
+            }
+            score = static_cast<uint16_t>(score + FoundPoints);
+        } else {
+            run = std::max(0, run - decay);
+            position = 1;
+        }
+    }
+    if (longest >= MinLongestRun) {
+        if (!a.empty() && !b.empty() && a[0] == b[0])
+            score = static_cast<uint16_t>(score + SameFirstLetter);
+        const size_t partLength = std::min(static_cast<size_t>(longest), MaxPartLength);
+        score =
+            static_cast<uint16_t>(score + PartBonus(a, b.substr(0, partLength),
+                                                    HeadAtStart * longest, PartAtWord * longest));
+        size_t blank = b.find(' ');
+        if (blank != std::string::npos)
+            score = static_cast<uint16_t>(score + PartBonus(a, b.substr(blank + 1, partLength),
+                                                            TailAtStart * longest,
+                                                            PartAtWord * longest));
+    }
+    if (score > CappedAbove)
+        score = CappedScore;
+    if (a.size() >= LongName) {
+        int penalty = 0;
+        if (b.size() > VeryLongKey)
+            penalty = VeryLongKeyPenalty;
+        else if (b.size() >= LongKey)
+            penalty = LongKeyPenalty;
+        // The penalty never turns a weak score into a huge one.
+        int result = static_cast<int>(score) - penalty;
+        score = static_cast<uint16_t>(result <= 0 ? 0 : result);
+    }
+    return score;
+}
+
+int16_t CertaintyOf(int16_t s1, int16_t s2) {
+    const int32_t a = s1;
+    const int32_t b = s2;
+    if (b <= 0 || a >= 4 * b)
+        return 9;
+    if (100 * a > 341 * b)
+        return 8;
+    if (100 * a > 289 * b)
+        return 7;
+    if (100 * a > 241 * b)
+        return 6;
+    if (a >= 2 * b)
+        return 5;
+    if (100 * a > 164 * b)
+        return 4;
+    if (100 * a >= 134 * b)
+        return 3;
+    if (10 * a >= 11 * b)
+        return 2;
+    if (100 * a >= 101 * b)
+        return 1;
+    return 0;
+}
+
+int16_t RankCandidates(MatchResult& match, const RatingTable& ratings, ScoreTable& table) {
+    ClearCandidates(match);
+    const int size = static_cast<int>(table.size());
+    int16_t highest = 0;
+    for (int i = 0; i < size; ++i) {
+        table[static_cast<size_t>(i)].LineIndex = static_cast<int16_t>(i + 1);
+        highest = std::max(highest, table[static_cast<size_t>(i)].Score);
+    }
+    if (size == 0 || highest <= 0)
+        return 0;
+
+    // Only the first entries of the sorted table are ever looked at. When
+    // their scores stand alone they are known without sorting; when there are
+    // ties among them, the partition-exchange sort decides their order, as
+    // the users see it.
+    const int wanted = std::clamp(static_cast<int>(match.MaxCandidates), 0, MaxCandidateSlots);
+    const int needed = std::min(size, std::max(wanted, 2));
+    std::array<ScoreEntry, MaxCandidateSlots + 2> best{};
+    if (!FindClearLeaders(table, needed, std::min(wanted, size), best)) {
+        PartitionSortPrefix(
+            table, 0, size - 1, needed - 1,
+            [](const ScoreEntry& x, const ScoreEntry& y) { return x.Score > y.Score; });
+        std::copy(table.begin(), table.begin() + needed, best.begin());
+    }
+
+    const int16_t s1 = best[0].Score;
+    const int16_t s2 = size > 1 ? best[1].Score : 0;
+    match.Certainty = CertaintyOf(s1, s2);
+    for (int k = 1; k <= wanted && k <= size && best[static_cast<size_t>(k - 1)].Score > 0; ++k) {
+        const size_t line = static_cast<size_t>(best[static_cast<size_t>(k - 1)].LineIndex);
+        match.Candidates[static_cast<size_t>(k)] = ratings.lines[line - 1];
+        match.CandidateCount = static_cast<int16_t>(k);
+    }
+    return highest;
+}
+
+void ResolveName(MatchResult& match, const std::string& nameKey, const RatingTable& table,
+                 const RatingKeys& keys) {
+    ClearCandidates(match);
+    const int lines =
+        std::min({static_cast<int>(match.RatingCount), static_cast<int>(table.lines.size()),
+                  static_cast<int>(keys.keys.size())});
+    if (lines <= 0)
+        return;
+    ScoreTable scores(static_cast<size_t>(lines));
+    std::string upper = nameKey;
+    CutText(upper, MaxShortText);
+    UpperAscii(upper);
+
+    const int exact = FindExactRating(upper, keys);
+    if (exact > 0 && exact <= lines) {
+        match.Certainty = ExactCertainty;
+        match.CandidateCount = 1;
+        match.Candidates[1] = table.lines[static_cast<size_t>(exact - 1)];
+        return;
+    }
+
+    NameQuery query;
+    PrepareNameQuery(upper, query);
+    bool ranked = false;
+    if (ScoreByWords(match, query, table, keys, scores, ranked))
+        return;
+    ClearCandidates(match);
+    if (ranked)
+        RestoreLineOrder(scores);
+    AddSimilarityRange(query, keys, 0, lines, scores);
+    RankCandidates(match, table, scores);
+    if (query.wordCount == 1 && match.Certainty == TopCertainty)
+        match.Certainty = OneWordCertainty;
+}

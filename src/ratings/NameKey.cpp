@@ -1,0 +1,81 @@
+// Name keys and the comparison keys of the rating file.
+#include "ratings/NameKey.h"
+
+#include <algorithm>
+#include <string>
+
+#include "MiscUnit/Fatal.h"
+#include "MiscUnit/Text.h"
+#include "ratings/RatingFile.h"
+
+namespace {
+
+// Characters that separate the parts of a name as a blank does.
+constexpr char Separators[] = {',', '.', '_', '-'};
+// The rating at the end of a rating line, blanked before the name is keyed.
+constexpr size_t RatingWidth = 4;
+inline const char* const NoNameKey = "*no_name*";
+
+// A trailing remark such as "(RUS)" or "[2]": when the text ends with close,
+// it is cut from the first open on.
+void DropTrailingGroup(std::string& name, char open, char close) {
+    if (name.empty() || name.back() != close)
+        return;
+    size_t start = name.find(open);
+    if (start == std::string::npos)
+        return;
+    name.erase(start);
+    Squeeze(name);
+}
+
+} // namespace
+
+void NameKey(std::string& name) {
+    for (char separator : Separators)
+        std::replace(name.begin(), name.end(), separator, ' ');
+    Squeeze(name);
+    DropTrailingGroup(name, '(', ')');
+    DropTrailingGroup(name, '[', ']');
+    if (name.empty())
+        name = NoNameKey;
+}
+
+void BuildRatingKeys(Console& con, const RatingTable& table, RatingKeys& keys) {
+    keys.keys.clear();
+    keys.keys.reserve(table.lines.size());
+    for (const std::string& line : table.lines) {
+        std::string key = line;
+        CutText(key, MaxShortText);
+        if (key.size() < RatingWidth)
+            FatalError(con, "Logic 5398");
+        key.replace(key.size() - RatingWidth, RatingWidth, RatingWidth, ' ');
+        NameKey(key);
+        CleanUpper(key);
+        keys.keys.push_back(key);
+    }
+    IndexRatingKeys(keys);
+}
+
+bool IsIndexed(const RatingKeys& keys) {
+    return keys.indexedCount == static_cast<int32_t>(keys.keys.size()) &&
+           keys.exactOrder.size() == keys.keys.size();
+}
+
+int FindExactRating(const std::string& nameKey, const RatingKeys& keys) {
+    std::string wanted = nameKey;
+    UpperAscii(wanted);
+    if (!IsIndexed(keys)) {
+        for (size_t i = 0; i < keys.keys.size(); ++i)
+            if (keys.keys[i] == wanted)
+                return static_cast<int>(i) + 1;
+        return 0;
+    }
+    // Equal keys stand in line order in the index, so the first of them is the
+    // earliest line, as a scan from the top of the file would find.
+    auto at = std::lower_bound(
+        keys.exactOrder.begin(), keys.exactOrder.end(), wanted,
+        [&keys](int32_t index, const std::string& text) { return keys.keys[index] < text; });
+    if (at == keys.exactOrder.end() || keys.keys[*at] != wanted)
+        return 0;
+    return *at + 1;
+}

@@ -1,0 +1,86 @@
+// The precomputed forms of the comparison keys: the exact lookup and the
+// lanes in which the matcher scores many keys at once.
+//
+// Both are built once, right after the keys, so no key is looked at byte by
+// byte again while the games are resolved.
+#include <algorithm>
+#include <numeric>
+
+#include "ratings/NameKey.h"
+
+namespace {
+
+constexpr int ByteValues = 256;
+constexpr size_t CodeBytes = 4;
+constexpr int BitsPerByte = 8;
+
+bool FitsLanes(const std::string& key) {
+    return !key.empty() && key.size() <= static_cast<size_t>(MaxLaneKeyLength) && key.back() != ' ';
+}
+
+// Up to four bytes of text from start on, byte q in bits 8q..8q+7.
+uint32_t CodeOf(const std::string& text, size_t start) {
+    uint32_t code = 0;
+    for (size_t q = 0; q < CodeBytes && start + q < text.size(); ++q)
+        code |= static_cast<uint32_t>(static_cast<unsigned char>(text[start + q]))
+                << (BitsPerByte * q);
+    return code;
+}
+
+void BuildExactOrder(RatingKeys& keys) {
+    keys.exactOrder.resize(keys.keys.size());
+    std::iota(keys.exactOrder.begin(), keys.exactOrder.end(), 0);
+    std::stable_sort(keys.exactOrder.begin(), keys.exactOrder.end(),
+                     [&keys](int32_t a, int32_t b) { return keys.keys[a] < keys.keys[b]; });
+}
+
+void BuildLanes(const std::vector<std::string>& keys, KeyLanes& lanes) {
+    const size_t count = keys.size();
+    const size_t slots = (count + KeyLaneCount - 1) / KeyLaneCount * KeyLaneCount;
+    lanes = KeyLanes{};
+    lanes.slotCount = static_cast<int>(slots);
+    lanes.inLanes.assign(slots, 0);
+    lanes.length.assign(slots, 0);
+    lanes.firstChar.assign(slots, 0);
+    lanes.headCode.assign(slots, 0);
+    lanes.tailCode.assign(slots, 0);
+    lanes.tailLength.assign(slots, 0);
+
+    // Only bytes that occur in some lane key get a row of masks.
+    std::array<bool, ByteValues> used{};
+    for (size_t i = 0; i < count; ++i)
+        if (FitsLanes(keys[i]))
+            for (char ch : keys[i])
+                used[static_cast<unsigned char>(ch)] = true;
+    int rows = 1;
+    for (int value = 0; value < ByteValues; ++value)
+        lanes.charRow[value] = used[value] ? rows++ : 0;
+    lanes.occurrences.assign(static_cast<size_t>(rows) * slots, 0);
+
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& key = keys[i];
+        if (!FitsLanes(key))
+            continue;
+        lanes.inLanes[i] = 1;
+        lanes.length[i] = static_cast<uint32_t>(key.size());
+        lanes.firstChar[i] = static_cast<unsigned char>(key[0]);
+        lanes.headCode[i] = CodeOf(key, 0);
+        size_t blank = key.find(' ');
+        if (blank != std::string::npos) {
+            lanes.tailCode[i] = CodeOf(key, blank + 1);
+            lanes.tailLength[i] = static_cast<uint32_t>(key.size() - blank - 1);
+        }
+        for (size_t q = 0; q < key.size(); ++q) {
+            size_t row = static_cast<size_t>(lanes.charRow[static_cast<unsigned char>(key[q])]);
+            lanes.occurrences[row * slots + i] |= 1u << q;
+        }
+    }
+}
+
+} // namespace
+
+void IndexRatingKeys(RatingKeys& keys) {
+    BuildExactOrder(keys);
+    BuildLanes(keys.keys, keys.lanes);
+    keys.indexedCount = static_cast<int32_t>(keys.keys.size());
+}
