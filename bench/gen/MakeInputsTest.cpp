@@ -47,8 +47,9 @@ void ReadRatings(const std::string& path, RatingTable& table, std::string& conso
     console = sc.Output();
 }
 
+// Enter is ready for a notice that waits for it (the reader may announce a full table).
 void ReadGames(const std::string& path, GameTable& games, std::string& console) {
-    ScriptedConsole sc;
+    ScriptedConsole sc("\n");
     std::string message;
     ASSERT_TRUE(ReadGameFile(sc.con, path, games, message)) << message;
     console = sc.Output();
@@ -101,7 +102,8 @@ TEST_F(FullInputs, EveryGameIsStoredAndParsed) {
     GameTable games;
     std::string console;
     ReadGames(folder->File("Trial.txt"), games, console);
-    EXPECT_EQ(console, ""); // no game rejected
+    for (const char* report : {"Error in game text", "Non-blank text", "Move 1", "Too much"})
+        EXPECT_EQ(console.find(report), std::string::npos) << report;
     ASSERT_EQ(games.games.size(), static_cast<size_t>(FullGames));
     size_t longest = 0;
     for (size_t g = 0; g < games.games.size(); ++g) {
