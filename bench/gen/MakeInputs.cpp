@@ -53,7 +53,8 @@ constexpr int MaxGamesArgument = 100000;
 constexpr int TopRating = 2850;
 constexpr int BottomRating = 1000;
 
-// A name longer than this in a White or Black tag would not be rewritten.
+// "Surname, Given" stays within MaxListedName, so that every written form of
+// it fits a White or Black tag; a longer tag value would not be rewritten.
 constexpr size_t MaxListedName = 30;
 constexpr size_t MaxGameName = 34;
 constexpr size_t MaxSurname = 14;
@@ -502,15 +503,21 @@ int PickStyleIndex(Random& rng) {
 
 // A written form of a listed player that no rating line matches exactly (unless
 // the style is AsListed) and whose key is new to used; the key is added to used.
-// Empty when no such form was found.
+// A misspelt surname must not be the surname of another line either, or the
+// word stage of the matcher would take it up; only a particle in front ("van
+// der") may stay a first word of the list. Empty when no such form was found.
 std::string WriteListedName(Random& rng, const RatedPlayer& player, int styleIndex,
                             const ListKeys& list, std::unordered_set<std::string>& used) {
     NameStyle style = StyleShares[static_cast<size_t>(styleIndex)].style;
+    bool misspelt = style == NameStyle::MisspeltFirst || style == NameStyle::LowerMisspelt;
+    bool particle = player.surname.find(' ') != std::string::npos;
     for (int tries = 0; tries < MaxTries; ++tries) {
         std::string name = RenderName(rng, player, style);
         std::string key = ComparisonKey(name);
         bool exact = list.keys.count(key) != 0;
         if (name.size() > MaxGameName || exact != (style == NameStyle::AsListed))
+            continue;
+        if (misspelt && !particle && list.firstWords.count(FirstWord(key)) != 0)
             continue;
         if (used.insert(key).second)
             return name;
