@@ -118,15 +118,20 @@ void ReportHeader(Console& con, const GameInput& input, const GameTable& table) 
 void ReportOutcome(Console& con, GameOutcome outcome, const GameInput& input,
                    const GameTable& table) {
     if (outcome == GameOutcome::TooLong || outcome == GameOutcome::NoMoveOne) {
+        // Each report is a block of whole lines: a blank line, the header,
+        // a blank line, the message; PressEnter then leaves a blank line too.
         WriteLineEnd(con);
         ReportHeader(con, input, table);
         WriteLineEnd(con);
+        WriteLineEnd(con);
         WriteText(con, outcome == GameOutcome::TooLong ? "Too much game text preceding terminator"
                                                        : "Move 1 not found");
+        WriteLineEnd(con);
         PressEnter(con);
     } else if (outcome == GameOutcome::TrailingText) {
         WriteLineEnd(con);
         WriteText(con, "Non-blank text follows last game");
+        WriteLineEnd(con);
         PressEnter(con);
     }
 }
@@ -259,6 +264,7 @@ bool ReadGameFile(Console& con, const std::string& path, GameTable& table, std::
         WriteText(con, "Games in file exceed ");
         WriteNumber(con, MaxGames);
         WriteText(con, ". Balance ignored.");
+        WriteLineEnd(con);
         PressEnter(con);
     }
     CloseLineReader(input.file);

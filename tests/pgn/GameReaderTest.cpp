@@ -246,7 +246,7 @@ TEST(ReadGameFile, ReportsLastGameWithoutResultAndDropsIt) {
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(TextsOf(result.table),
               std::vector<std::string>{"[White \"A\"]\r[Black \"B\"]\r1.e4 e5 1-0"});
-    EXPECT_EQ(result.output, "\nNon-blank text follows last game" + PressEnterText);
+    EXPECT_EQ(result.output, "\nNon-blank text follows last game\n" + PressEnterText);
 }
 
 TEST(ReadGameFile, ReportsMissingMoveOneWithLineAndGameNumbers) {
@@ -255,15 +255,15 @@ TEST(ReadGameFile, ReportsMissingMoveOneWithLineAndGameNumbers) {
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(TextsOf(result.table),
               std::vector<std::string>{"[White \"C\"]\r[Black \"D\"]\r1.d4 d5 0-1"});
-    EXPECT_EQ(result.output, "\nError in game text at or about Line 5, Game 0 or 1\n"
-                             "Move 1 not found" +
+    EXPECT_EQ(result.output, "\nError in game text at or about Line 5, Game 0 or 1\n\n"
+                             "Move 1 not found\n" +
                                  PressEnterText);
 
     std::string bytes = Game("A", "1.e4 1-0") + "\r\n\r\n[White \"C\"]\r\n\r\n1...e5 0-1\r\n";
     result = ReadBytes(bytes);
     EXPECT_EQ(result.table.games.size(), 1u);
-    EXPECT_EQ(result.output, "\nError in game text at or about Line 10, Game 1 or 2\n"
-                             "Move 1 not found" +
+    EXPECT_EQ(result.output, "\nError in game text at or about Line 10, Game 1 or 2\n\n"
+                             "Move 1 not found\n" +
                                  PressEnterText);
 }
 
@@ -342,8 +342,8 @@ TEST(ReadGameFile, SevenThousandCharactersAsReadIsTheLimit) {
         } else {
             // The line that passed the limit ends the long game; the next line
             // starts a game of its own.
-            EXPECT_EQ(result.output, "\nError in game text at or about Line 4, Game 0 or 1\n"
-                                     "Too much game text preceding terminator" +
+            EXPECT_EQ(result.output, "\nError in game text at or about Line 4, Game 0 or 1\n\n"
+                                     "Too much game text preceding terminator\n" +
                                          PressEnterText);
             EXPECT_EQ(TextsOf(result.table), std::vector<std::string>{});
         }
@@ -357,16 +357,16 @@ TEST(ReadGameFile, RestOfATooLongGameStartsTheNextOne) {
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(TextsOf(result.table),
               std::vector<std::string>{"[White \"C\"]\r[Black \"D\"]\r1.e4 1-0"});
-    EXPECT_EQ(result.output, "\nError in game text at or about Line 2, Game 0 or 1\n"
-                             "Too much game text preceding terminator" +
+    EXPECT_EQ(result.output, "\nError in game text at or about Line 2, Game 0 or 1\n\n"
+                             "Too much game text preceding terminator\n" +
                                  PressEnterText);
 }
 
 TEST(ReadGameFile, TooLongLastLineEndsCleanly) {
     ReadResult result = ReadBytes(Game("A", "1.e4 1-0") + std::string(8000, 'y'));
     EXPECT_EQ(result.table.games.size(), 1u);
-    EXPECT_EQ(result.output, "\nError in game text at or about Line 6, Game 1 or 2\n"
-                             "Too much game text preceding terminator" +
+    EXPECT_EQ(result.output, "\nError in game text at or about Line 6, Game 1 or 2\n\n"
+                             "Too much game text preceding terminator\n" +
                                  PressEnterText);
 }
 
@@ -378,7 +378,7 @@ TEST(ReadGameFile, StopsAtFourThousandGames) {
     EXPECT_TRUE(result.ok);
     ASSERT_EQ(result.table.games.size(), static_cast<size_t>(MaxGames));
     EXPECT_EQ(result.table.games.back().text, "[White \"P3999\"]\r1.e4 1-0");
-    EXPECT_EQ(result.output, "\nGames in file exceed 4000. Balance ignored." + PressEnterText);
+    EXPECT_EQ(result.output, "\nGames in file exceed 4000. Balance ignored.\n" + PressEnterText);
 }
 
 TEST(ReadGameFile, ReportsEndTheRunWhenInputEnds) {
