@@ -328,7 +328,9 @@ kind="distinct players"
 [ "$mix" = 1 ] && kind="mixed collection"
 ends=LF
 [ "$crlf" = 1 ] && ends="CR LF"
-echo "Running $repeats times: $ratings rating lines, ${games:-default number of} games ($kind), $ends," \
+shown_games=${games:-4000}
+[ -z "$games" ] && [ "$mix" = 1 ] && shown_games=1000
+echo "Running $repeats times: $ratings rating lines, $shown_games games ($kind), $ends," \
     "CPUs ${cpus:-all}, trace $trace${cpuinfo:+, $cpuinfo}"
 
 results="$scratch/results.txt"
