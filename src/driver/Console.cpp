@@ -34,7 +34,14 @@ void WriteChar(Console& con, char ch) { con.out->put(ch); }
 
 void WriteNumber(Console& con, long long value) { *con.out << value; }
 
-void WriteLineEnd(Console& con) { con.out->put('\n'); }
+// On a terminal every finished line is shown at once, so that a long phase
+// (the matching of many names) shows its progress; elsewhere output is
+// flushed before each read only.
+void WriteLineEnd(Console& con) {
+    con.out->put('\n');
+    if (con.isTerminal)
+        con.out->flush();
+}
 
 void ClearConsole(Console& con) {
     if (!con.isTerminal)
