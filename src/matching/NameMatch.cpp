@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "MiscUnit/Text.h"
 #include "matching/PartitionSort.h"
@@ -78,6 +79,34 @@ int PartBonus(const std::string& name, const std::string& part, int atStart, int
     return 0;
 }
 
+// SplitKeyWords without copies: the words as views into the key.
+bool SplitKeyViews(std::string_view key, std::string_view& k1, std::string_view& k2,
+                   std::string_view& k3) {
+    const size_t first = key.find(' ');
+    if (first == std::string_view::npos) {
+        k1 = key;
+        k2 = k3 = std::string_view();
+        return true;
+    }
+    const size_t second = key.find(' ', first + 1);
+    if (second == std::string_view::npos) {
+        k1 = key.substr(0, first);
+        k2 = key.substr(first + 1);
+        k3 = std::string_view();
+        return true;
+    }
+    if (key.find(' ', second + 1) != std::string_view::npos)
+        return false;
+    k1 = key.substr(0, first);
+    k2 = key.substr(first + 1, second - first - 1);
+    k3 = key.substr(second + 1);
+    return true;
+}
+
+bool IsParticleView(std::string_view word) {
+    return !word.empty() && std::string_view(ParticleText).find(word) != std::string_view::npos;
+}
+
 void RestoreLineOrder(ScoreTable& table) {
     bool inOrder = true;
     for (size_t i = 0; i < table.size() && inOrder; ++i)
@@ -135,72 +164,62 @@ void ClearCandidates(MatchResult& match) {
 }
 
 bool SplitKeyWords(const std::string& key, KeyWords& words) {
-    size_t first = key.find(' ');
-    if (first == std::string::npos) {
-        words = KeyWords{key, std::string(), std::string()};
-        return true;
-    }
-    size_t second = key.find(' ', first + 1);
-    if (second == std::string::npos) {
-        words = KeyWords{key.substr(0, first), key.substr(first + 1), std::string()};
-        return true;
-    }
-    if (key.find(' ', second + 1) != std::string::npos)
+    std::string_view k1, k2, k3;
+    if (!SplitKeyViews(key, k1, k2, k3))
         return false;
-    words = KeyWords{key.substr(0, first), key.substr(first + 1, second - first - 1),
-                     key.substr(second + 1)};
+    words = KeyWords{std::string(k1), std::string(k2), std::string(k3)};
     return true;
 }
 
 bool IsParticle(const std::string& word) {
-    return !word.empty() && std::string(ParticleText).find(word) != std::string::npos;
+    return IsParticleView(word);
 }
 
 int16_t ScoreLineByWords(const NameQuery& query, const std::string& key, bool& surnameMatch) {
     surnameMatch = false;
-    const std::string& w1 = query.W1;
-    const std::string& w2 = query.W2;
-    const std::string& w3 = query.W3;
+    const std::string_view w1 = query.W1;
+    const std::string_view w2 = query.W2;
+    const std::string_view w3 = query.W3;
     if (w1.empty() || key.find(w1) == std::string::npos)
         return 0;
     int score = FirstWordFound;
-    KeyWords k;
-    if (!SplitKeyWords(key, k))
+    std::string_view k1, k2, k3;
+    if (!SplitKeyViews(key, k1, k2, k3))
         return static_cast<int16_t>(score);
     score += KeySplits;
-    if (w1 != k.K1)
+    if (w1 != k1)
         return static_cast<int16_t>(score);
     surnameMatch = true;
-    if (w2 == k.K2) {
-        if (w3 == k.K3)
+    if (w2 == k2) {
+        if (w3 == k3)
             score += AllWordsEqual;
         else if (w2.empty())
             score += NoGivenName;
         else if (w2.size() == 1)
             score += InitialEqual;
-        else if (IsParticle(w2))
+        else if (IsParticleView(w2))
             score += ParticleEqual;
         else
             score += GivenNameEqual;
         return static_cast<int16_t>(score);
     }
-    score += IsParticle(w1) ? ParticleSurname : OtherSurname;
-    const size_t shorter = std::min(w2.size(), k.K2.size());
+    score += IsParticleView(w1) ? ParticleSurname : OtherSurname;
+    const size_t shorter = std::min(w2.size(), k2.size());
     int same = 0;
     for (size_t p = 0; p < shorter; ++p)
-        if (w2[p] == k.K2[p])
+        if (w2[p] == k2[p])
             ++same;
-    if (same > 0 && k.K2.compare(0, w2.size(), w2) == 0)
+    if (same > 0 && k2.substr(0, w2.size()) == w2)
         score += GivenNameStarts;
     const int given = static_cast<int>(w2.size());
     if (same > 0 && same >= given - 1)
         score += NearGivenName + PerSameLetter * same;
     else if (same > 1 && same >= given - 2)
         score += CloseGivenName + PerSameLetter * same;
-    if (!w3.empty() && !k.K3.empty()) {
-        if (w3 == k.K3)
+    if (!w3.empty() && !k3.empty()) {
+        if (w3 == k3)
             score += ThirdWordEqual;
-        else if (w3[0] == k.K3[0])
+        else if (w3[0] == k3[0])
             score += ThirdWordInitial;
     }
     return static_cast<int16_t>(score);
@@ -305,10 +324,10 @@ int16_t RankCandidates(MatchResult& match, const RatingTable& ratings, ScoreTabl
     ClearCandidates(match);
     const int size = static_cast<int>(table.size());
     int16_t highest = 0;
-    for (int i = 0; i < size; ++i) {
+    for (const ScoreEntry& entry : table)
+        highest = std::max(highest, entry.Score);
+    for (int i = 0; i < size; ++i)
         table[static_cast<size_t>(i)].LineIndex = static_cast<int16_t>(i + 1);
-        highest = std::max(highest, table[static_cast<size_t>(i)].Score);
-    }
     if (size == 0 || highest <= 0)
         return 0;
 

@@ -40,9 +40,9 @@ struct NameQuery {
     int wordCount = 0;      // non-empty words among W1, W2, W3
     // For the side-by-side scoring: the four bytes of G from each position
     // (zero beyond the end), and whether the position follows a blank.
-    std::vector<uint32_t> codeAt;
-    std::vector<uint32_t> afterBlank;
-    uint32_t decayFactor = 0; // key length times this, shifted down, is the run decay
+    std::vector<int32_t> codeAt;
+    std::vector<int32_t> afterBlank; // -1 after a blank, else 0
+    uint32_t decayFactor = 0;        // key length times this, shifted down, is the run decay
 };
 
 // The words of a comparison key.

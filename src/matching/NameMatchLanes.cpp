@@ -13,91 +13,131 @@
 // workers.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "MiscUnit/Text.h"
 #include "matching/NameMatch.h"
 #include "ratings/NameKey.h"
 
+// The lane helpers take and give whole vectors; they are always inlined, so
+// the vector calling convention, which differs between processor levels,
+// never comes into play.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
+// A block of keys is worked on as Halves vectors of VectorLanes keys each:
+// two independent chains of work keep the vector unit busy while each waits
+// for its last result.
 constexpr int Lanes = KeyLaneCount;
-constexpr size_t CodeBytes = 4;
+constexpr int VectorLanes = 8;
+constexpr int Halves = Lanes / VectorLanes;
+static_assert(Lanes % VectorLanes == 0, "a block is made of whole vectors");
+constexpr int32_t CodeBytes = 4;
 constexpr int BitsPerByte = 8;
 // Divisions by the name length are done as a multiplication and a shift.
 constexpr int DecayShift = 20;
 
-constexpr uint32_t RunPoints = 6;
-constexpr uint32_t FoundPoints = 4;
-constexpr uint32_t MinLongestRun = 3;
-constexpr uint32_t SameFirstLetter = 40;
-constexpr uint32_t HeadAtStart = 6;
-constexpr uint32_t TailAtStart = 2;
-constexpr uint32_t PartAtWord = 3;
-constexpr uint32_t ScoreMask = 0xFFFF; // the score is a 16-bit sum
-constexpr uint32_t CappedAbove = 30000;
-constexpr uint32_t CappedScore = 10000;
+constexpr int32_t FirstWordFound = 15;
+constexpr int32_t KeySplits = 20;
+constexpr int32_t FoundPoints = 4;
+constexpr int32_t MinLongestRun = 3;
+constexpr int32_t SameFirstLetter = 40;
+constexpr int32_t HeadAtStart = 6;
+constexpr int32_t TailAtStart = 2;
+constexpr int32_t PartAtWord = 3;
+constexpr int32_t ScoreMask = 0xFFFF; // the score is a 16-bit sum
+constexpr int32_t CappedAbove = 30000;
+constexpr int32_t CappedScore = 10000;
 constexpr size_t LongName = 7;
-constexpr uint32_t VeryLongKey = 20;
-constexpr uint32_t LongKey = 19;
-constexpr uint32_t VeryLongKeyPenalty = 46;
-constexpr uint32_t LongKeyPenalty = 24;
+constexpr int32_t VeryLongKey = 20;
+constexpr int32_t LongKey = 19;
+constexpr int32_t VeryLongKeyPenalty = 46;
+constexpr int32_t LongKeyPenalty = 24;
 
-// All ones when the condition holds, else zero.
-inline uint32_t MaskOf(bool condition) {
-    return 0u - static_cast<uint32_t>(condition);
+// One 32-bit value per key of a block, worked on all at once. A comparison
+// gives all ones (-1) in the lanes where it holds and zero elsewhere. Lane
+// keys are short enough that no mask reaches the sign bit, so signed lanes
+// (whose comparisons every vector unit has) serve for masks and counts alike.
+typedef int32_t Lane __attribute__((vector_size(VectorLanes * sizeof(int32_t))));
+static_assert(MaxLaneKeyLength <= 30, "a key's masks and the position after it stay positive");
+
+[[gnu::always_inline]] inline Lane Load(const int32_t* values) {
+    Lane lane;
+    std::memcpy(&lane, values, sizeof lane);
+    return lane;
+}
+
+[[gnu::always_inline]] inline Lane Splat(int32_t value) {
+    return Lane{} + value;
+}
+
+[[gnu::always_inline]] inline Lane Select(const Lane& mask, const Lane& yes, const Lane& no) {
+    return (mask & yes) | (~mask & no);
+}
+
+[[gnu::always_inline]] inline Lane Max(const Lane& a, const Lane& b) {
+    return Select(a > b, a, b);
+}
+
+[[gnu::always_inline]] inline Lane Min(const Lane& a, const Lane& b) {
+    return Select(a < b, a, b);
 }
 
 // The masks of byte ch for the block of keys from slot on.
-inline const uint32_t* OccurrencesOf(const KeyLanes& lanes, char ch, size_t slot) {
+[[gnu::always_inline]] inline Lane OccurrencesOf(const KeyLanes& lanes, char ch, size_t slot) {
     const size_t row = static_cast<size_t>(lanes.charRow[static_cast<unsigned char>(ch)]);
-    return lanes.occurrences.data() + row * static_cast<size_t>(lanes.slotCount) + slot;
+    return Load(lanes.occurrences.data() + row * static_cast<size_t>(lanes.slotCount) + slot);
 }
 
-// Where the first occurrence of a key part (its first bytes, at most four of
-// them compared here) lies in the name: at its start, or after a blank.
+// Where the first occurrence of a key part lies in the name: at its start,
+// or after a blank.
 struct PartPlace {
-    uint32_t found[Lanes];
-    uint32_t atStart[Lanes];
-    uint32_t atWord[Lanes];
+    Lane found;
+    Lane atStart;
+    Lane atWord;
 };
 
-// The mask of the first count bytes of a code (count 1 to 4).
-inline uint32_t CodeMask(uint32_t count) {
-    uint32_t mask = 0xFFu;
-    mask |= MaskOf(count >= 2) & 0xFF00u;
-    mask |= MaskOf(count >= 3) & 0xFF0000u;
-    mask |= MaskOf(count >= 4) & 0xFF000000u;
-    return mask;
+// The part of a key that PlaceParts looks for: its first bytes as a code, and
+// the mask of the bytes compared (the first min(part length, 4)).
+struct PartPattern {
+    Lane pattern;
+    Lane mask;
+    Lane compared;
+};
+
+[[gnu::always_inline]] inline PartPattern PatternOf(const Lane& code, const Lane& partLength) {
+    PartPattern part;
+    part.compared = Min(partLength, Splat(CodeBytes));
+    part.mask = Splat(0xFF) | ((part.compared >= 2) & 0xFF00) | ((part.compared >= 3) & 0xFF0000) |
+                ((part.compared >= 4) & static_cast<int32_t>(0xFF000000u));
+    part.pattern = code & part.mask;
+    return part;
 }
 
-// Finds, for every lane, the first position of the name at which the first
-// min(partLength, 4) bytes of the part (code) occur.
-void PlaceParts(const NameQuery& query, const uint32_t code[Lanes],
-                const uint32_t partLength[Lanes], PartPlace& place) {
-    uint32_t compared[Lanes];
-    uint32_t mask[Lanes];
-    uint32_t pattern[Lanes];
-    for (int l = 0; l < Lanes; ++l) {
-        compared[l] = std::min<uint32_t>(partLength[l], CodeBytes);
-        mask[l] = CodeMask(compared[l]);
-        pattern[l] = code[l] & mask[l];
-        place.found[l] = 0;
-        place.atStart[l] = 0;
-        place.atWord[l] = 0;
-    }
+// Finds, for every lane and every part, the first position of the name at
+// which the part's compared bytes occur. Parts of up to four bytes are placed
+// exactly; longer ones are placed again by PlaceLongPart when found.
+[[gnu::always_inline]] inline void PlaceParts(const NameQuery& query,
+                                              const PartPattern (&parts)[2 * Halves],
+                                              PartPlace (&places)[2 * Halves]) {
+    for (PartPlace& place : places)
+        place = PartPlace{Lane{}, Lane{}, Lane{}};
     const size_t length = query.G.size();
     for (size_t s = 0; s < length; ++s) {
-        const uint32_t here = query.codeAt[s];
-        const uint32_t left = static_cast<uint32_t>(length - s);
-        const uint32_t start = MaskOf(s == 0);
-        const uint32_t word = query.afterBlank[s];
-        for (int l = 0; l < Lanes; ++l) {
-            const uint32_t hit = MaskOf((here & mask[l]) == pattern[l]) &
-                                 MaskOf(compared[l] <= left) & ~place.found[l];
-            place.found[l] |= hit;
-            place.atStart[l] |= hit & start;
-            place.atWord[l] |= hit & word;
+        const Lane here = Splat(query.codeAt[s]);
+        const int32_t left = static_cast<int32_t>(length - s);
+        const int32_t start = s == 0 ? -1 : 0;
+        const int32_t word = query.afterBlank[s];
+        for (int p = 0; p < 2 * Halves; ++p) {
+            const PartPattern& part = parts[p];
+            PartPlace& place = places[p];
+            const Lane hit =
+                ((here & part.mask) == part.pattern) & (part.compared <= left) & ~place.found;
+            place.found |= hit;
+            place.atStart |= hit & start;
+            place.atWord |= hit & word;
         }
     }
 }
@@ -106,108 +146,167 @@ void PlaceParts(const NameQuery& query, const uint32_t code[Lanes],
 // were found: the first occurrence of the whole part.
 void PlaceLongPart(const std::string& name, const std::string& part, PartPlace& place, int l) {
     size_t at = name.find(part);
-    place.found[l] = MaskOf(at != std::string::npos);
-    place.atStart[l] = MaskOf(at == 0);
-    place.atWord[l] = MaskOf(at != std::string::npos && at > 0 && name[at - 1] == ' ');
+    place.found[l] = at != std::string::npos ? -1 : 0;
+    place.atStart[l] = at == 0 ? -1 : 0;
+    place.atWord[l] = at != std::string::npos && at > 0 && name[at - 1] == ' ' ? -1 : 0;
 }
 
-// NameSimilarity of the name against the keys of one block.
-void ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, size_t slot,
-                          uint32_t result[Lanes]) {
+// NameSimilarity of the name against the keys of one block. The processor
+// picks the widest vector unit it has on the first call.
+[[gnu::target_clones("avx2", "default")]] void ScoreSimilarityBlock(const NameQuery& query,
+                                                                    const RatingKeys& keys,
+                                                                    size_t slot,
+                                                                    int32_t result[Lanes]) {
     const KeyLanes& lanes = keys.lanes;
     const std::string& name = query.G;
-    const uint32_t* length = lanes.length.data() + slot;
+    const int32_t nameLength = static_cast<int32_t>(name.size());
 
-    uint32_t score[Lanes];
-    uint32_t run[Lanes];
-    uint32_t longest[Lanes];
-    uint32_t position[Lanes]; // the search position as a one-bit mask; 0 lies beyond any key
-    uint32_t decay[Lanes];
+    int32_t decays[Lanes];
     for (int l = 0; l < Lanes; ++l) {
-        score[l] = 0;
-        run[l] = 0;
-        longest[l] = 0;
-        position[l] = 1;
-        const uint32_t quotient = (length[l] * query.decayFactor) >> DecayShift;
-        decay[l] = quotient + (MaskOf(quotient == 0) & 1u);
+        const uint32_t keyLength = static_cast<uint32_t>(lanes.length[slot + l]); // at most 30
+        decays[l] =
+            static_cast<int32_t>(std::max(1u, (keyLength * query.decayFactor) >> DecayShift));
     }
 
+    // The search position is kept as the mask of the key bytes at or after
+    // it (all ones for the first byte); missed counts, negatively, the name's
+    // bytes not found, runs adds up the run lengths that score 6 each.
+    Lane decay[Halves];
+    Lane from[Halves];
+    Lane run[Halves];
+    Lane longest[Halves];
+    Lane runs[Halves];
+    Lane missed[Halves];
+    for (int h = 0; h < Halves; ++h) {
+        decay[h] = Load(decays + h * VectorLanes);
+        from[h] = Splat(-1);
+        run[h] = longest[h] = runs[h] = missed[h] = Lane{};
+    }
     for (char x : name) {
-        const uint32_t* occurrences = OccurrencesOf(lanes, x, slot);
-        for (int l = 0; l < Lanes; ++l) {
-            const uint32_t ahead = occurrences[l] & ~(position[l] - 1);
-            const uint32_t at = ahead & (0u - ahead); // the first one at or after the position
-            const uint32_t found = MaskOf(ahead != 0);
-            const uint32_t onRun = found & MaskOf((position[l] == 1) | (at == position[l]));
-            const uint32_t decayed = (run[l] - decay[l]) & MaskOf(run[l] > decay[l]);
-            const uint32_t grown = run[l] + 1;
-            run[l] = (onRun & grown) | (~onRun & found & run[l]) | (~found & decayed);
-            score[l] += (onRun & (RunPoints * grown)) + (found & FoundPoints);
-            longest[l] = std::max(longest[l], run[l]);
-            position[l] = (onRun & (at << 1)) | (~onRun & 1u);
+        const int32_t* occurrences =
+            lanes.occurrences.data() +
+            static_cast<size_t>(lanes.charRow[static_cast<unsigned char>(x)]) *
+                static_cast<size_t>(lanes.slotCount) +
+            slot;
+        for (int h = 0; h < Halves; ++h) {
+            const Lane ahead = Load(occurrences + h * VectorLanes) & from[h];
+            const Lane at = ahead & -ahead; // the first one at or after the position
+            const Lane miss = ahead == 0;
+            // On the run when found at the position, or anywhere when searching from the start.
+            const Lane onRun = ~miss & ((from[h] == -1) | ((at + from[h]) == 0));
+            run[h] = Max(run[h] - (decay[h] & miss), Lane{}) - onRun;
+            runs[h] += onRun & run[h];
+            missed[h] += miss;
+            longest[h] = Max(longest[h], run[h]);
+            from[h] = -(at << 1) | ~onRun;
         }
     }
 
     // The parts of the key that the bonus for a long run looks for: its first
     // bytes and the bytes after its first blank, each cut to the run.
-    uint32_t headLength[Lanes];
-    uint32_t tailLength[Lanes];
-    for (int l = 0; l < Lanes; ++l) {
-        headLength[l] = std::min(longest[l], length[l]);
-        tailLength[l] = std::min(longest[l], lanes.tailLength[slot + l]);
+    Lane length[Halves];
+    Lane tailLength[Halves];
+    Lane headPart[Halves];
+    Lane tailPart[Halves];
+    PartPattern parts[2 * Halves];
+    for (int h = 0; h < Halves; ++h) {
+        const size_t at = slot + static_cast<size_t>(h * VectorLanes);
+        length[h] = Load(lanes.length.data() + at);
+        tailLength[h] = Load(lanes.tailLength.data() + at);
+        headPart[h] = Min(longest[h], length[h]);
+        tailPart[h] = Min(longest[h], tailLength[h]);
+        parts[2 * h] = PatternOf(Load(lanes.headCode.data() + at), headPart[h]);
+        parts[2 * h + 1] = PatternOf(Load(lanes.tailCode.data() + at), tailPart[h]);
     }
-    PartPlace head;
-    PartPlace tail;
-    PlaceParts(query, lanes.headCode.data() + slot, headLength, head);
-    PlaceParts(query, lanes.tailCode.data() + slot, tailLength, tail);
-    for (int l = 0; l < Lanes; ++l) {
-        if (longest[l] < MinLongestRun || !lanes.inLanes[slot + l])
-            continue;
-        const std::string& key = keys.keys[slot + l];
-        if (headLength[l] > CodeBytes && head.found[l])
-            PlaceLongPart(name, key.substr(0, headLength[l]), head, l);
-        if (tailLength[l] > CodeBytes && tail.found[l])
-            PlaceLongPart(name, key.substr(key.find(' ') + 1, tailLength[l]), tail, l);
-    }
+    PartPlace places[2 * Halves];
+    PlaceParts(query, parts, places);
 
-    const uint32_t firstOfName = name.empty() ? 0x100u : static_cast<unsigned char>(name[0]);
-    const uint32_t longName = MaskOf(name.size() >= LongName);
-    for (int l = 0; l < Lanes; ++l) {
-        const uint32_t runLength = longest[l];
-        const uint32_t bonusRun = MaskOf(runLength >= MinLongestRun);
-        const uint32_t hasTail = MaskOf(lanes.tailLength[slot + l] != 0);
-        uint32_t bonus = MaskOf(lanes.firstChar[slot + l] == firstOfName) & SameFirstLetter;
-        bonus += head.found[l] & head.atStart[l] & (HeadAtStart * runLength);
-        bonus += head.found[l] & ~head.atStart[l] & head.atWord[l] & (PartAtWord * runLength);
-        bonus += hasTail & tail.found[l] & tail.atStart[l] & (TailAtStart * runLength);
-        bonus +=
-            hasTail & tail.found[l] & ~tail.atStart[l] & tail.atWord[l] & (PartAtWord * runLength);
-        uint32_t total = (score[l] + (bonusRun & bonus)) & ScoreMask;
-        total =
-            (MaskOf(total > CappedAbove) & CappedScore) | (MaskOf(total <= CappedAbove) & total);
-        const uint32_t penalty =
-            (MaskOf(length[l] > VeryLongKey) & VeryLongKeyPenalty) |
-            (MaskOf(length[l] >= LongKey && length[l] <= VeryLongKey) & LongKeyPenalty);
-        const uint32_t charged = (total - penalty) & MaskOf(total > penalty);
-        result[l] = (longName & charged) | (~longName & total);
+    const int32_t firstOfName = name.empty() ? -1 : static_cast<unsigned char>(name[0]);
+    for (int h = 0; h < Halves; ++h) {
+        PartPlace& head = places[2 * h];
+        PartPlace& tail = places[2 * h + 1];
+        const Lane bonusRun = longest[h] >= MinLongestRun;
+        const Lane longHead = bonusRun & head.found & (headPart[h] > CodeBytes);
+        const Lane longTail = bonusRun & tail.found & (tailPart[h] > CodeBytes);
+        for (int l = 0; l < VectorLanes; ++l) {
+            const size_t line = slot + static_cast<size_t>(h * VectorLanes + l);
+            if (!(longHead[l] | longTail[l]) || !lanes.inLanes[line])
+                continue;
+            const std::string& key = keys.keys[line];
+            if (longHead[l])
+                PlaceLongPart(name, key.substr(0, static_cast<size_t>(headPart[h][l])), head, l);
+            if (longTail[l])
+                PlaceLongPart(name,
+                              key.substr(key.find(' ') + 1, static_cast<size_t>(tailPart[h][l])),
+                              tail, l);
+        }
+
+        const Lane hasTail = tailLength[h] != 0;
+        const size_t at = slot + static_cast<size_t>(h * VectorLanes);
+        const Lane L = longest[h];
+        Lane bonus = (Load(lanes.firstChar.data() + at) == firstOfName) & SameFirstLetter;
+        bonus += head.found & head.atStart & (L * HeadAtStart);
+        bonus += head.found & ~head.atStart & head.atWord & (L * PartAtWord);
+        bonus += hasTail & tail.found & tail.atStart & (L * TailAtStart);
+        bonus += hasTail & tail.found & ~tail.atStart & tail.atWord & (L * PartAtWord);
+        const Lane found = missed[h] + nameLength;
+        const Lane score = (runs[h] << 2) + (runs[h] << 1) + (found << 2); // 6 per run, 4 per find
+        Lane total = (score + (bonusRun & bonus)) & ScoreMask;
+        total = Select(total > CappedAbove, Splat(CappedScore), total);
+        if (name.size() >= LongName) {
+            const Lane penalty =
+                ((length[h] > VeryLongKey) & VeryLongKeyPenalty) |
+                ((length[h] >= LongKey) & (length[h] <= VeryLongKey) & LongKeyPenalty);
+            total = (total - penalty) & (total > penalty);
+        }
+        std::memcpy(result + h * VectorLanes, &total, sizeof total);
     }
 }
 
-// For every lane of the block: non-zero when the name's first word occurs in
-// the key. A first word longer than a lane key occurs in none.
-void FindFirstWordBlock(const NameQuery& query, const KeyLanes& lanes, size_t slot,
-                        uint32_t hits[Lanes]) {
+// The word stage for the keys of one block, as far as it goes without the
+// given names: 15 points where the name's first word occurs in the key, 20
+// more where the key has at most three words; surname is set where the key's
+// first word is the name's first word (those keys are graded one by one). A
+// first word longer than a lane key occurs in none.
+// Returns false when no lane has any points.
+[[gnu::target_clones("avx2", "default")]] bool
+ScoreFirstWordBlock(const NameQuery& query, const KeyLanes& lanes, size_t slot,
+                    int32_t points[Lanes], int32_t surname[Lanes]) {
     const std::string& word = query.W1;
-    for (int l = 0; l < Lanes; ++l)
-        hits[l] = MaskOf(!word.empty() && word.size() <= static_cast<size_t>(MaxLaneKeyLength));
-    if (word.empty() || word.size() > static_cast<size_t>(MaxLaneKeyLength))
-        return;
-    // Bit q stays set while the word so far stands in the key from byte q + 1 on.
-    for (size_t t = 0; t < word.size(); ++t) {
-        const uint32_t* occurrences = OccurrencesOf(lanes, word[t], slot);
-        for (int l = 0; l < Lanes; ++l)
-            hits[l] &= occurrences[l] >> t;
+    const bool fits = !word.empty() && word.size() <= static_cast<size_t>(MaxLaneKeyLength);
+    const int32_t size = static_cast<int32_t>(word.size());
+    bool any = false;
+    for (int h = 0; h < Halves; ++h) {
+        const size_t at = slot + static_cast<size_t>(h * VectorLanes);
+        Lane found{};
+        Lane firstWord{};
+        if (fits) {
+            // Bit q stays set while the word so far stands in the key from byte q + 1 on.
+            Lane hits = Splat(-1);
+            for (size_t t = 0; t < word.size(); ++t)
+                hits &= OccurrencesOf(lanes, word[t], at) >> static_cast<int32_t>(t);
+            const Lane endsThere = (Load(lanes.length.data() + at) == size) |
+                                   (((OccurrencesOf(lanes, ' ', at) >> size) & 1) != 0);
+            found = hits != 0;
+            firstWord = ((hits & 1) != 0) & endsThere;
+        }
+        const Lane splits = Load(lanes.splits.data() + at);
+        const Lane total = (found & FirstWordFound) + (found & splits & KeySplits);
+        const Lane matched = found & splits & firstWord;
+        std::memcpy(points + h * VectorLanes, &total, sizeof total);
+        std::memcpy(surname + h * VectorLanes, &matched, sizeof matched);
+        for (int l = 0; l < VectorLanes; ++l)
+            any |= found[l] != 0;
     }
+    return any;
+}
+
+// True when every key of the block is scored in the lanes.
+inline bool AllInLanes(const KeyLanes& lanes, size_t slot) {
+    uint8_t all = 1;
+    for (int l = 0; l < Lanes; ++l)
+        all &= lanes.inLanes[slot + static_cast<size_t>(l)];
+    return all != 0;
 }
 
 void AddScore(ScoreEntry& entry, uint32_t points) {
@@ -228,11 +327,11 @@ void PrepareNameQuery(const std::string& upperName, NameQuery& query) {
     query.afterBlank.assign(length, 0);
     for (size_t s = 0; s < length; ++s) {
         uint32_t code = 0;
-        for (size_t q = 0; q < CodeBytes && s + q < length; ++q)
+        for (size_t q = 0; q < static_cast<size_t>(CodeBytes) && s + q < length; ++q)
             code |= static_cast<uint32_t>(static_cast<unsigned char>(query.G[s + q]))
                     << (BitsPerByte * q);
-        query.codeAt[s] = code;
-        query.afterBlank[s] = MaskOf(s > 0 && query.G[s - 1] == ' ');
+        query.codeAt[s] = static_cast<int32_t>(code);
+        query.afterBlank[s] = s > 0 && query.G[s - 1] == ' ' ? -1 : 0;
     }
     // Rounded up, so that key length times the factor, shifted down, is the
     // quotient without remainder for every key length up to MaxLaneKeyLength.
@@ -254,15 +353,20 @@ void ScoreWordsRange(const NameQuery& query, const RatingKeys& keys, int from, i
     }
     const KeyLanes& lanes = keys.lanes;
     for (int block = from - from % Lanes; block < to; block += Lanes) {
-        uint32_t hits[Lanes];
-        FindFirstWordBlock(query, lanes, static_cast<size_t>(block), hits);
+        int32_t points[Lanes];
+        int32_t surnames[Lanes];
+        // Most blocks hold no key with the name's first word.
+        if (!ScoreFirstWordBlock(query, lanes, static_cast<size_t>(block), points, surnames) &&
+            AllInLanes(lanes, static_cast<size_t>(block)))
+            continue;
         const int first = std::max(block, from);
         const int last = std::min(block + Lanes, to);
         for (int i = first; i < last; ++i) {
             const size_t line = static_cast<size_t>(i);
-            // Most keys do not hold the first word and get nothing.
-            if (lanes.inLanes[line] && hits[i - block] == 0)
+            if (lanes.inLanes[line] && !surnames[i - block]) {
+                AddScore(table[line], static_cast<uint32_t>(points[i - block]));
                 continue;
+            }
             AddScore(table[line],
                      static_cast<uint16_t>(ScoreLineByWords(query, keys.keys[line], surname)));
             surnameMatches += surname;
@@ -280,14 +384,14 @@ void AddSimilarityRange(const NameQuery& query, const RatingKeys& keys, int from
     }
     const KeyLanes& lanes = keys.lanes;
     for (int block = from - from % Lanes; block < to; block += Lanes) {
-        uint32_t result[Lanes];
+        int32_t result[Lanes];
         ScoreSimilarityBlock(query, keys, static_cast<size_t>(block), result);
         const int first = std::max(block, from);
         const int last = std::min(block + Lanes, to);
         for (int i = first; i < last; ++i) {
             const size_t line = static_cast<size_t>(i);
-            const uint32_t points =
-                lanes.inLanes[line] ? result[i - block] : NameSimilarity(query.G, keys.keys[line]);
+            const uint32_t points = lanes.inLanes[line] ? static_cast<uint32_t>(result[i - block])
+                                                        : NameSimilarity(query.G, keys.keys[line]);
             AddScore(table[line], points);
         }
     }

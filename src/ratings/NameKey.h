@@ -11,11 +11,11 @@ struct Console;
 struct RatingTable;
 
 // The matcher scores this many keys side by side.
-constexpr int KeyLaneCount = 8;
+constexpr int KeyLaneCount = 16;
 // Keys up to this length are scored side by side: one bit per key byte in a
-// 32-bit mask. Longer keys (and the odd key ending in a blank) are scored one
-// by one.
-constexpr int MaxLaneKeyLength = 32;
+// 32-bit mask, clear of the sign bit. Longer keys (and the odd key ending in
+// a blank) are scored one by one.
+constexpr int MaxLaneKeyLength = 30;
 
 // The comparison keys laid out for the matcher: one slot per rating line (slot
 // i - 1 for line i), the slots padded to whole blocks of KeyLaneCount.
@@ -26,12 +26,13 @@ struct KeyLanes {
     std::array<int32_t, 256> charRow{};
     // Rows of slotCount masks: bit q of a key's mask is set when byte q + 1 of
     // the key is the row's byte.
-    std::vector<uint32_t> occurrences;
-    std::vector<uint32_t> length;     // key length
-    std::vector<uint32_t> firstChar;  // first byte of the key
-    std::vector<uint32_t> headCode;   // first four bytes, byte q in bits 8q..8q+7
-    std::vector<uint32_t> tailCode;   // the same for the bytes after the first blank
-    std::vector<uint32_t> tailLength; // bytes after the first blank; 0 without a blank
+    std::vector<int32_t> occurrences;
+    std::vector<int32_t> length;     // key length
+    std::vector<int32_t> firstChar;  // first byte of the key
+    std::vector<int32_t> headCode;   // first four bytes, byte q in bits 8q..8q+7
+    std::vector<int32_t> tailCode;   // the same for the bytes after the first blank
+    std::vector<int32_t> tailLength; // bytes after the first blank; 0 without a blank
+    std::vector<int32_t> splits;     // -1 when the key has at most three words, else 0
 };
 
 // The comparison keys of the rating lines, built once per run; keys[i - 1] is

@@ -13,18 +13,20 @@ namespace {
 constexpr int ByteValues = 256;
 constexpr size_t CodeBytes = 4;
 constexpr int BitsPerByte = 8;
+// A key of four or more words is not split into its words.
+constexpr long MaxKeyBlanks = 3;
 
 bool FitsLanes(const std::string& key) {
     return !key.empty() && key.size() <= static_cast<size_t>(MaxLaneKeyLength) && key.back() != ' ';
 }
 
 // Up to four bytes of text from start on, byte q in bits 8q..8q+7.
-uint32_t CodeOf(const std::string& text, size_t start) {
+int32_t CodeOf(const std::string& text, size_t start) {
     uint32_t code = 0;
     for (size_t q = 0; q < CodeBytes && start + q < text.size(); ++q)
         code |= static_cast<uint32_t>(static_cast<unsigned char>(text[start + q]))
                 << (BitsPerByte * q);
-    return code;
+    return static_cast<int32_t>(code);
 }
 
 void BuildExactOrder(RatingKeys& keys) {
@@ -45,6 +47,7 @@ void BuildLanes(const std::vector<std::string>& keys, KeyLanes& lanes) {
     lanes.headCode.assign(slots, 0);
     lanes.tailCode.assign(slots, 0);
     lanes.tailLength.assign(slots, 0);
+    lanes.splits.assign(slots, 0);
 
     // Only bytes that occur in some lane key get a row of masks.
     std::array<bool, ByteValues> used{};
@@ -62,17 +65,18 @@ void BuildLanes(const std::vector<std::string>& keys, KeyLanes& lanes) {
         if (!FitsLanes(key))
             continue;
         lanes.inLanes[i] = 1;
-        lanes.length[i] = static_cast<uint32_t>(key.size());
+        lanes.length[i] = static_cast<int32_t>(key.size());
         lanes.firstChar[i] = static_cast<unsigned char>(key[0]);
         lanes.headCode[i] = CodeOf(key, 0);
+        lanes.splits[i] = std::count(key.begin(), key.end(), ' ') < MaxKeyBlanks ? -1 : 0;
         size_t blank = key.find(' ');
         if (blank != std::string::npos) {
             lanes.tailCode[i] = CodeOf(key, blank + 1);
-            lanes.tailLength[i] = static_cast<uint32_t>(key.size() - blank - 1);
+            lanes.tailLength[i] = static_cast<int32_t>(key.size() - blank - 1);
         }
         for (size_t q = 0; q < key.size(); ++q) {
             size_t row = static_cast<size_t>(lanes.charRow[static_cast<unsigned char>(key[q])]);
-            lanes.occurrences[row * slots + i] |= 1u << q;
+            lanes.occurrences[row * slots + i] |= static_cast<int32_t>(1u << q);
         }
     }
 }
