@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "MiscUnit/TextFile.h"
 #include "RunProgram.h"
@@ -53,7 +54,18 @@ struct Resolution {
             CloseLineReader(file);
             EXPECT_EQ(table.lines.size(), 6u);
         }
-        BuildRatingKeys(reading.con, table, keys);
+        Prepare();
+    }
+
+    // Over rating lines given as they would stand in a rating file.
+    explicit Resolution(const std::vector<std::string>& lines) {
+        table.lines = lines;
+        Prepare();
+    }
+
+    void Prepare() {
+        ScriptedConsole building;
+        BuildRatingKeys(building.con, table, keys);
         match.RatingCount = static_cast<int16_t>(table.lines.size());
         match.MaxCandidates = DefaultMaxCandidates;
         rec.RunCount = 20;
@@ -453,4 +465,37 @@ TEST(ResolveGamePlayers, QuitsWhenTheMenuIsQuit) {
     Game game{"Kasparov, Yarry", "Karpov, Anatoly"};
     int16_t selected = -1;
     EXPECT_EQ(r.Resolve(sc, game, selected), 0);
+}
+
+TEST(ResolveGamePlayers, ACandidateWithASingleNameWordIsAskedAbout) {
+    // The second word of such a line is its rating, so a top certainty of 9
+    // drops to 8 and the default Auto-select level no longer takes it.
+    Resolution r({"Fritz 2800", "Junior 2700"});
+    std::string key = "Fritz, Deep";
+    NameKey(key);
+    ResolveName(r.match, key, r.table, r.keys);
+    ASSERT_EQ(r.match.Certainty, 9);
+    ScriptedConsole sc("1\n");
+    Game game{"Fritz, Deep", "Junior"};
+    int16_t selected = -1;
+    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+    EXPECT_TRUE(Contains(sc.Output(), "\n     Fritz, Deep 8\n\n   0 REJECT (default)\n"
+                                      "   1 Fritz 2800\n"));
+    EXPECT_EQ(game.white, "Fritz");
+    EXPECT_EQ(game.whiteElo, "2800");
+}
+
+TEST(ResolveGamePlayers, ALearnedTargetWithoutARatingIsTheWholeName) {
+    Resolution r;
+    AddLearned(r.learn, "Smith John", "Smith,John", 9, 6);
+    ScriptedConsole sc;
+    Game game{"Smith John", "Nobody, X"};
+    r.consider = 11;
+    int16_t selected = -1;
+    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(game.white, "Smith,John");
+    EXPECT_EQ(game.whiteElo, "   ");
+    EXPECT_TRUE(Contains(sc.Output(), GameLine('*', "Smith,John", "   ", '<', "Nobody, X", "   ",
+                                               "Moscow", "1985", " 6  0")));
 }
