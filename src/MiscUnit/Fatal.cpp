@@ -1,7 +1,7 @@
 #include "MiscUnit/Fatal.h"
 
-#include "driver/Console.h"
 #include "MiscUnit/Text.h"
+#include "driver/Console.h"
 
 #include <algorithm>
 

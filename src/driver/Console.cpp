@@ -26,13 +26,21 @@ static void WriteTitle(Console& con, const std::string& title) {
     con.out->flush();
 }
 
-void SetConsoleGeometry(Console& con) { WriteTitle(con, con.programPath); }
+void SetConsoleGeometry(Console& con) {
+    WriteTitle(con, con.programPath);
+}
 
-void WriteText(Console& con, std::string_view text) { con.out->write(text.data(), text.size()); }
+void WriteText(Console& con, std::string_view text) {
+    con.out->write(text.data(), text.size());
+}
 
-void WriteChar(Console& con, char ch) { con.out->put(ch); }
+void WriteChar(Console& con, char ch) {
+    con.out->put(ch);
+}
 
-void WriteNumber(Console& con, long long value) { *con.out << value; }
+void WriteNumber(Console& con, long long value) {
+    *con.out << value;
+}
 
 // On a terminal every finished line is shown at once, so that a long phase
 // (the matching of many names) shows its progress; elsewhere output is
@@ -77,7 +85,9 @@ void EndProgram(Console& con, int exitCode, bool leaveOpen) {
     std::exit(exitCode);
 }
 
-uint32_t CurrentTicks(Console& con) { return con.tickCount ? con.tickCount() : 0; }
+uint32_t CurrentTicks(Console& con) {
+    return con.tickCount ? con.tickCount() : 0;
+}
 
 void Beep(Console& con) {
     con.out->put('\007');
@@ -100,4 +110,6 @@ void PressEnter(Console& con) {
     ReadAnswer(con, 255);
 }
 
-void QuitProgram(Console& con) { EndProgram(con, 0, false); }
+void QuitProgram(Console& con) {
+    EndProgram(con, 0, false);
+}

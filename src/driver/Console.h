@@ -15,9 +15,9 @@
 struct Console {
     std::istream* in = nullptr;
     std::ostream* out = nullptr;
-    bool isTerminal = false;    // escape sequences (title, clear) only on a terminal
-    std::string programPath;    // the window title
-    std::function<uint32_t()> tickCount;        // 32-bit millisecond tick counter
+    bool isTerminal = false;             // escape sequences (title, clear) only on a terminal
+    std::string programPath;             // the window title
+    std::function<uint32_t()> tickCount; // 32-bit millisecond tick counter
     std::function<void(int exitCode)> exitHook; // when set, called instead of ending the process
 };
 

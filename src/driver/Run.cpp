@@ -209,9 +209,9 @@ void ProcessGame(Console& con, RunState& run, ResolveContext& ctx, int gameNumbe
         WriteLine(con, " Could not parse game number " + std::to_string(gameNumber));
         return;
     }
-    game.selected = ResolveGamePlayers(con, ctx, rec, rec.Selection, rec.ConsiderLevel,
-                                       rec.AutoSelect, white, black, whiteElo, blackElo, site,
-                                       date, game.resultCode) != 0;
+    game.selected =
+        ResolveGamePlayers(con, ctx, rec, rec.Selection, rec.ConsiderLevel, rec.AutoSelect, white,
+                           black, whiteElo, blackElo, site, date, game.resultCode) != 0;
     PauseAfterGame(con, run, gameNumber);
     if (game.selected && normalize)
         RewriteGame(con, run.tagLines, game, white, black, whiteElo, blackElo);
@@ -253,8 +253,9 @@ void RunProgram(Console& con) {
     WriteLine(con, " " + std::to_string(run.games.games.size()) + " games read");
 
     AskGo(con, run);
-    ResolveContext ctx{run.ratings,  run.keys, run.match, run.learn, run.logOpen ? &run.log : nullptr,
-                       run.lastMenuTicks};
+    ResolveContext ctx{
+        run.ratings,      run.keys, run.match, run.learn, run.logOpen ? &run.log : nullptr,
+        run.lastMenuTicks};
     const int gameCount = static_cast<int>(run.games.games.size());
     for (int i = 1; i <= gameCount; ++i)
         ProcessGame(con, run, ctx, i);

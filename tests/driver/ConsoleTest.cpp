@@ -36,7 +36,7 @@ TEST(AskYesNo, TakesTheFirstCharacter) {
     struct Case {
         const char* answer;
         bool yes;
-    } cases[] = {{"y", true}, {"yes", true}, {"Yx", true}, {"Y", true},  {"n", false},
+    } cases[] = {{"y", true}, {"yes", true}, {"Yx", true},  {"Y", true},   {"n", false},
                  {"", false}, {"x", false},  {" y", false}, {"no", false}, {"yyyy", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
