@@ -40,20 +40,43 @@ bool Peek(LineReader& reader, char& ch) {
     return true;
 }
 
+// Only ordinary files are read. A device such as /dev/zero or /dev/full
+// never ends, a pipe without a writer never opens, and a folder holds no
+// text: each would stop the program for good or fill its memory.
+int NotAFileError(const struct stat& info) {
+    return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+}
+
+// Looked at before opening, since opening a pipe already waits. A name that
+// cannot be looked at is left to the open, which reports why.
+bool IsReadableKind(const std::string& path, int& error) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        error = NotAFileError(info);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool OpenLineReader(LineReader& reader, const std::string& path) {
     reader = LineReader{};
+    int error = 0;
+    if (!IsReadableKind(path, error)) {
+        reader.error = error;
+        return false;
+    }
     reader.file = std::fopen(path.c_str(), "rb");
     if (reader.file == nullptr) {
         reader.error = errno ? errno : ENOENT;
         return false;
     }
     struct stat info;
-    if (fstat(fileno(reader.file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (fstat(fileno(reader.file), &info) == 0 && !S_ISREG(info.st_mode)) {
         std::fclose(reader.file);
         reader.file = nullptr;
-        reader.error = EISDIR;
+        reader.error = NotAFileError(info);
         return false;
     }
     return true;
@@ -143,14 +166,21 @@ bool CloseTextWriter(TextWriter& writer) {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
     bytes.clear();
+    if (!IsReadableKind(path, error))
+        return false;
     int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) {
         error = errno;
         return false;
     }
     struct stat info;
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    if (fstat(fd, &info) != 0) {
+        error = errno;
+        close(fd);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = NotAFileError(info);
         close(fd);
         return false;
     }

@@ -20,7 +20,8 @@ struct LineReader {
     int error = 0;      // pending errno of the last operation
 };
 
-// Opens path for reading; false (with error set) when it cannot be opened.
+// Opens path for reading; false (with error set) when it cannot be opened or
+// is not an ordinary file (EISDIR for a folder, EINVAL for a device or pipe).
 bool OpenLineReader(LineReader& reader, const std::string& path);
 // Reads the next line and its line end: line gets at most maxChars bytes of
 // it, the rest of a longer line is skipped. At the end of the text the line
@@ -44,7 +45,8 @@ void WriteBytes(TextWriter& writer, const std::string& bytes);
 // Flushes and closes; a failure sets error. Returns true when nothing failed.
 bool CloseTextWriter(TextWriter& writer);
 
-// Reads a whole file as bytes; false with error set when it cannot be read.
+// Reads a whole file as bytes; false with error set when it cannot be read or
+// is not an ordinary file (as OpenLineReader).
 bool ReadWholeFile(const std::string& path, std::string& bytes, int& error);
 // Replaces path by a complete file with the given content: a temporary file in
 // the same folder, flushed to disk, then renamed over path. On failure the old
