@@ -83,11 +83,10 @@ bool BackupLearnFile(const std::string& learningFile, std::string& backupName) {
         return false;
     DropFinalLineEnd(bytes);
     bytes += "\r\n";
-    TextWriter writer;
-    if (!CreateTextFile(writer, name))
-        return false;
-    WriteBytes(writer, bytes);
-    if (!CloseTextWriter(writer))
+    // The copy takes the place of an older backup only once it is complete:
+    // a backup that cannot be written must not cost the one made before.
+    int writeError = 0;
+    if (!ReplaceFileAtomically(name, bytes, writeError))
         return false;
     backupName = name;
     return true;
