@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -47,6 +48,11 @@ bool TempFolder::Exists(const std::string& name) const {
 }
 
 RunOutcome RunCadmelon(const TempFolder& folder, const std::string& input, int timeoutSeconds) {
+    return RunCadmelonWithLimits(folder, input, RunLimits{}, timeoutSeconds);
+}
+
+RunOutcome RunCadmelonWithLimits(const TempFolder& folder, const std::string& input,
+                                 const RunLimits& limits, int timeoutSeconds) {
     int toChild[2];
     int fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0)
@@ -61,6 +67,14 @@ RunOutcome RunCadmelon(const TempFolder& folder, const std::string& input, int t
         close(fromChild[1]);
         if (chdir(folder.path.c_str()) != 0)
             _exit(126);
+        if (limits.maxFileBytes >= 0) {
+            // An ignored signal stays ignored in the program that exec starts.
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit size{static_cast<rlim_t>(limits.maxFileBytes),
+                        static_cast<rlim_t>(limits.maxFileBytes)};
+            if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+                _exit(125);
+        }
         execl(CADMELON_BINARY, CADMELON_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -26,5 +26,16 @@ struct RunOutcome {
 // end), killing it after timeoutSeconds.
 RunOutcome RunCadmelon(const TempFolder& folder, const std::string& input, int timeoutSeconds = 20);
 
+// Limits set in the child just before the program starts.
+struct RunLimits {
+    // RLIMIT_FSIZE in bytes, or -1 to leave it alone. SIGXFSZ is ignored in
+    // the child, so a write past the limit fails with EFBIG, as on a full disk.
+    long long maxFileBytes = -1;
+};
+
+// RunCadmelon under limits.
+RunOutcome RunCadmelonWithLimits(const TempFolder& folder, const std::string& input,
+                                 const RunLimits& limits, int timeoutSeconds = 20);
+
 // Reads a fixture file of tests/fixtures.
 std::string ReadFixture(const std::string& name);
