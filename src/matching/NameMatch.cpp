@@ -324,8 +324,11 @@ int16_t RankCandidates(MatchResult& match, const RatingTable& ratings, ScoreTabl
     ClearCandidates(match);
     const int size = static_cast<int>(table.size());
     int16_t highest = 0;
-    for (const ScoreEntry& entry : table)
+    int nothing = 0; // entries without a single point
+    for (const ScoreEntry& entry : table) {
         highest = std::max(highest, entry.Score);
+        nothing += entry.Score == 0;
+    }
     for (int i = 0; i < size; ++i)
         table[static_cast<size_t>(i)].LineIndex = static_cast<int16_t>(i + 1);
     if (size == 0 || highest <= 0)
@@ -339,9 +342,15 @@ int16_t RankCandidates(MatchResult& match, const RatingTable& ratings, ScoreTabl
     const int needed = std::min(size, std::max(wanted, 2));
     std::array<ScoreEntry, MaxCandidateSlots + 2> best{};
     if (!FindClearLeaders(table, needed, std::min(wanted, size), best)) {
-        PartitionSortPrefix(
-            table, 0, size - 1, needed - 1,
-            [](const ScoreEntry& x, const ScoreEntry& y) { return x.Score > y.Score; });
+        // Where most entries have no points (after the word stage) the plain
+        // loop's branches go the same way nearly every time and it is the
+        // quicker of the two.
+        if (nothing * 2 > size)
+            PartitionSortPrefix(
+                table, 0, size - 1, needed - 1,
+                [](const ScoreEntry& x, const ScoreEntry& y) { return x.Score > y.Score; });
+        else
+            SortLeaders(table, needed - 1);
         std::copy(table.begin(), table.begin() + needed, best.begin());
     }
 

@@ -41,7 +41,9 @@ struct NameQuery {
     // For the side-by-side scoring: the four bytes of G from each position
     // (zero beyond the end), and whether the position follows a blank.
     std::vector<int32_t> codeAt;
+    std::vector<int32_t> codeLanes;  // codeAt, each value repeated for a whole vector of lanes
     std::vector<int32_t> afterBlank; // -1 after a blank, else 0
+    size_t lastWordStart = 0;        // the last position that follows a blank, else 0
     uint32_t decayFactor = 0;        // key length times this, shifted down, is the run decay
 };
 
@@ -95,6 +97,10 @@ void AddSimilarityRange(const NameQuery& query, const RatingKeys& keys, int from
 // (0 when none is positive). The table's order afterwards is only partly
 // sorted: the first entries are those of the full sort.
 int16_t RankCandidates(MatchResult& match, const RatingTable& ratings, ScoreTable& table);
+
+// Leaves entries 0..last of table as the partition-exchange sort by
+// descending Score leaves them (the later entries in some order of their own).
+void SortLeaders(ScoreTable& table, int last);
 
 // The certainty of a best score s1 over a second best s2 (0 to 9).
 int16_t CertaintyOf(int16_t s1, int16_t s2);

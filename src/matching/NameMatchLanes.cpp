@@ -70,19 +70,30 @@ static_assert(MaxLaneKeyLength <= 30, "a key's masks and the position after it s
 }
 
 [[gnu::always_inline]] inline Lane Splat(int32_t value) {
-    return Lane{} + value;
+    static_assert(VectorLanes == 8, "one value per lane");
+    return Lane{value, value, value, value, value, value, value, value};
 }
 
 [[gnu::always_inline]] inline Lane Select(const Lane& mask, const Lane& yes, const Lane& no) {
-    return (mask & yes) | (~mask & no);
+    return mask ? yes : no;
 }
 
 [[gnu::always_inline]] inline Lane Max(const Lane& a, const Lane& b) {
-    return Select(a > b, a, b);
+    return a > b ? a : b;
 }
 
 [[gnu::always_inline]] inline Lane Min(const Lane& a, const Lane& b) {
-    return Select(a < b, a, b);
+    return a < b ? a : b;
+}
+
+// True when some lane is not zero.
+[[gnu::always_inline]] inline bool AnyLane(const Lane& lane) {
+    uint64_t words[sizeof(Lane) / sizeof(uint64_t)];
+    std::memcpy(words, &lane, sizeof lane);
+    uint64_t any = 0;
+    for (uint64_t word : words)
+        any |= word;
+    return any != 0;
 }
 
 // The masks of byte ch for the block of keys from slot on.
@@ -116,29 +127,50 @@ struct PartPattern {
     return part;
 }
 
-// Finds, for every lane and every part, the first position of the name at
-// which the part's compared bytes occur. Parts of up to four bytes are placed
-// exactly; longer ones are placed again by PlaceLongPart when found.
+// Finds, for every lane and each of the Halves parts, the first position of
+// the name at which the part's compared bytes occur. Parts of up to four
+// bytes are placed exactly; longer ones are placed again by PlaceLongPart
+// when found. Only the start of the name, the starts of its later words and
+// its last three positions (where a part may not fit) need more than a
+// comparison.
 [[gnu::always_inline]] inline void PlaceParts(const NameQuery& query,
-                                              const PartPattern (&parts)[2 * Halves],
-                                              PartPlace (&places)[2 * Halves]) {
-    for (PartPlace& place : places)
-        place = PartPlace{Lane{}, Lane{}, Lane{}};
+                                              const PartPattern (&parts)[Halves],
+                                              PartPlace (&places)[Halves]) {
     const size_t length = query.G.size();
-    for (size_t s = 0; s < length; ++s) {
-        const Lane here = Splat(query.codeAt[s]);
-        const int32_t left = static_cast<int32_t>(length - s);
-        const int32_t start = s == 0 ? -1 : 0;
-        const int32_t word = query.afterBlank[s];
-        for (int p = 0; p < 2 * Halves; ++p) {
-            const PartPattern& part = parts[p];
-            PartPlace& place = places[p];
-            const Lane hit =
-                ((here & part.mask) == part.pattern) & (part.compared <= left) & ~place.found;
-            place.found |= hit;
-            place.atStart |= hit & start;
-            place.atWord |= hit & word;
+    const size_t roomy = length > static_cast<size_t>(CodeBytes) ? length - CodeBytes + 1 : 0;
+    // A first occurrence after the start of the name's last word earns
+    // nothing, so the search ends there.
+    const size_t end = std::min(query.lastWordStart + 1, length);
+    Lane found[Halves];
+    Lane atWord[Halves];
+    for (int p = 0; p < Halves; ++p) {
+        places[p].atStart = found[p] = atWord[p] = Lane{};
+    }
+    for (size_t s = 0; s < end; ++s) {
+        const Lane here = Load(query.codeLanes.data() + s * VectorLanes);
+        if (s == 0) {
+            for (int p = 0; p < Halves; ++p) {
+                found[p] = ((here & parts[p].mask) == parts[p].pattern) &
+                           (parts[p].compared <= static_cast<int32_t>(length));
+                places[p].atStart = found[p];
+            }
+        } else if (s >= roomy || query.afterBlank[s]) {
+            const int32_t left = static_cast<int32_t>(length - s);
+            const int32_t word = query.afterBlank[s];
+            for (int p = 0; p < Halves; ++p) {
+                const Lane hit = ((here & parts[p].mask) == parts[p].pattern) &
+                                 (parts[p].compared <= left) & ~found[p];
+                found[p] |= hit;
+                atWord[p] |= hit & word;
+            }
+        } else {
+            for (int p = 0; p < Halves; ++p)
+                found[p] |= (here & parts[p].mask) == parts[p].pattern;
         }
+    }
+    for (int p = 0; p < Halves; ++p) {
+        places[p].found = found[p];
+        places[p].atWord = atWord[p];
     }
 }
 
@@ -161,13 +193,6 @@ void PlaceLongPart(const std::string& name, const std::string& part, PartPlace& 
     const std::string& name = query.G;
     const int32_t nameLength = static_cast<int32_t>(name.size());
 
-    int32_t decays[Lanes];
-    for (int l = 0; l < Lanes; ++l) {
-        const uint32_t keyLength = static_cast<uint32_t>(lanes.length[slot + l]); // at most 30
-        decays[l] =
-            static_cast<int32_t>(std::max(1u, (keyLength * query.decayFactor) >> DecayShift));
-    }
-
     // The search position is kept as the mask of the key bytes at or after
     // it (all ones for the first byte); missed counts, negatively, the name's
     // bytes not found, runs adds up the run lengths that score 6 each.
@@ -178,7 +203,10 @@ void PlaceLongPart(const std::string& name, const std::string& part, PartPlace& 
     Lane runs[Halves];
     Lane missed[Halves];
     for (int h = 0; h < Halves; ++h) {
-        decay[h] = Load(decays + h * VectorLanes);
+        // Key lengths are at most 30, so the product stays far from the sign bit.
+        const Lane keyLength = Load(lanes.length.data() + slot + h * VectorLanes);
+        decay[h] =
+            Max((keyLength * static_cast<int32_t>(query.decayFactor)) >> DecayShift, Splat(1));
         from[h] = Splat(-1);
         run[h] = longest[h] = runs[h] = missed[h] = Lane{};
     }
@@ -208,27 +236,30 @@ void PlaceLongPart(const std::string& name, const std::string& part, PartPlace& 
     Lane tailLength[Halves];
     Lane headPart[Halves];
     Lane tailPart[Halves];
-    PartPattern parts[2 * Halves];
+    PartPattern heads[Halves];
+    PartPattern tails[Halves];
     for (int h = 0; h < Halves; ++h) {
         const size_t at = slot + static_cast<size_t>(h * VectorLanes);
         length[h] = Load(lanes.length.data() + at);
         tailLength[h] = Load(lanes.tailLength.data() + at);
         headPart[h] = Min(longest[h], length[h]);
         tailPart[h] = Min(longest[h], tailLength[h]);
-        parts[2 * h] = PatternOf(Load(lanes.headCode.data() + at), headPart[h]);
-        parts[2 * h + 1] = PatternOf(Load(lanes.tailCode.data() + at), tailPart[h]);
+        heads[h] = PatternOf(Load(lanes.headCode.data() + at), headPart[h]);
+        tails[h] = PatternOf(Load(lanes.tailCode.data() + at), tailPart[h]);
     }
-    PartPlace places[2 * Halves];
-    PlaceParts(query, parts, places);
+    PartPlace headPlaces[Halves];
+    PartPlace tailPlaces[Halves];
+    PlaceParts(query, heads, headPlaces);
+    PlaceParts(query, tails, tailPlaces);
 
     const int32_t firstOfName = name.empty() ? -1 : static_cast<unsigned char>(name[0]);
     for (int h = 0; h < Halves; ++h) {
-        PartPlace& head = places[2 * h];
-        PartPlace& tail = places[2 * h + 1];
+        PartPlace& head = headPlaces[h];
+        PartPlace& tail = tailPlaces[h];
         const Lane bonusRun = longest[h] >= MinLongestRun;
         const Lane longHead = bonusRun & head.found & (headPart[h] > CodeBytes);
         const Lane longTail = bonusRun & tail.found & (tailPart[h] > CodeBytes);
-        for (int l = 0; l < VectorLanes; ++l) {
+        for (int l = 0; l < VectorLanes && AnyLane(longHead | longTail); ++l) {
             const size_t line = slot + static_cast<size_t>(h * VectorLanes + l);
             if (!(longHead[l] | longTail[l]) || !lanes.inLanes[line])
                 continue;
@@ -324,6 +355,8 @@ void PrepareNameQuery(const std::string& upperName, NameQuery& query) {
     query.wordCount = !query.W1.empty() + !query.W2.empty() + !query.W3.empty();
     const size_t length = query.G.size();
     query.codeAt.assign(length, 0);
+    query.codeLanes.assign(length * VectorLanes, 0);
+    query.lastWordStart = 0;
     query.afterBlank.assign(length, 0);
     for (size_t s = 0; s < length; ++s) {
         uint32_t code = 0;
@@ -331,7 +364,11 @@ void PrepareNameQuery(const std::string& upperName, NameQuery& query) {
             code |= static_cast<uint32_t>(static_cast<unsigned char>(query.G[s + q]))
                     << (BitsPerByte * q);
         query.codeAt[s] = static_cast<int32_t>(code);
+        std::fill_n(query.codeLanes.begin() + static_cast<std::ptrdiff_t>(s * VectorLanes),
+                    VectorLanes, static_cast<int32_t>(code));
         query.afterBlank[s] = s > 0 && query.G[s - 1] == ' ' ? -1 : 0;
+        if (query.afterBlank[s])
+            query.lastWordStart = s;
     }
     // Rounded up, so that key length times the factor, shifted down, is the
     // quotient without remainder for every key length up to MaxLaneKeyLength.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NameMatchReference.h"
+#include "matching/NameMatch.h"
 #include "matching/PartitionSort.h"
 
 namespace {
@@ -84,6 +85,33 @@ TEST(PartitionSort, AgreesWithTheLiteralLoopOnRandomTies) {
         PartitionSortPrefix(prefix, 0, size - 1, last, Descending);
         for (int i = 0; i <= last; ++i)
             ASSERT_EQ(prefix[static_cast<size_t>(i)].id, items[static_cast<size_t>(i)].id);
+    }
+}
+
+// The score table's own sort of its first entries: the same entries in the
+// same places as the partition-exchange sort, across word boundaries of its
+// masks and with many ties.
+TEST(SortLeaders, LeavesTheFirstEntriesAsThePartitionSortDoes) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 1500; ++round) {
+        const int size = 1 + static_cast<int>(random() % (round % 3 == 0 ? 700 : 130));
+        const int spread = 1 + static_cast<int>(random() % (round % 2 ? 4 : 400));
+        ScoreTable table(static_cast<size_t>(size));
+        for (int i = 0; i < size; ++i) {
+            table[static_cast<size_t>(i)].LineIndex = static_cast<int16_t>(i + 1);
+            table[static_cast<size_t>(i)].Score =
+                static_cast<int16_t>(static_cast<int>(random() % static_cast<unsigned>(spread)) -
+                                     (round % 5 == 0 ? spread / 2 : 0));
+        }
+        ScoreTable sorted = table;
+        PartitionSort(sorted, 0, size - 1,
+                      [](const ScoreEntry& a, const ScoreEntry& b) { return a.Score > b.Score; });
+        const int last = static_cast<int>(random() % static_cast<unsigned>(std::min(size, 25)));
+        SortLeaders(table, last);
+        for (int i = 0; i <= last; ++i)
+            ASSERT_EQ(table[static_cast<size_t>(i)].LineIndex,
+                      sorted[static_cast<size_t>(i)].LineIndex)
+                << "round " << round << " position " << i;
     }
 }
 
