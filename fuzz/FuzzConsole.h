@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -21,7 +22,17 @@ struct FuzzConsole {
     explicit FuzzConsole(const std::string& script);
 };
 
-// A private working folder for the target, made once and entered.
+// A private working folder for the target, made once, entered, and removed
+// when the fuzzer ends normally.
 const std::string& FuzzFolder();
 // Writes bytes to name inside the fuzz folder and returns its path.
 std::string WriteFuzzFile(const std::string& name, const uint8_t* data, size_t size);
+std::string WriteFuzzFile(const std::string& name, const std::string& bytes);
+// Removes everything inside the fuzz folder, so that each input starts alike.
+void EmptyFuzzFolder();
+
+// The file descriptors open now; CloseFilesSince closes those opened after.
+// A run that ends in the middle (a quit, a fatal stop) leaves the files it
+// had open, as the real program leaves them to the system at its end.
+std::set<int> OpenFiles();
+void CloseFilesSince(const std::set<int>& before);

@@ -1,4 +1,5 @@
 // The settings file: any bytes as "Cadmelon.INI", and any text to the decoder.
+// A record that loads is saved again and must load back the same.
 #include <cstring>
 
 #include "FuzzConsole.h"
@@ -26,7 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzConsole fc(std::string(8, '\n'));
     try {
         RunRec rec;
-        LoadSettings(fc.con, rec);
+        if (LoadSettings(fc.con, rec)) {
+            NormalizeRunRec(rec);
+            RunRecImage before{};
+            PackRunRec(rec, before);
+            SaveSettings(rec);
+            RunRec again;
+            if (!LoadSettings(fc.con, again))
+                __builtin_trap();
+            RunRecImage after{};
+            PackRunRec(again, after);
+            if (after != before)
+                __builtin_trap();
+        }
     } catch (const FuzzEnded&) {
     }
     return 0;
