@@ -28,6 +28,8 @@ constexpr int TwoSurnames = 2;
 constexpr int16_t TwoSurnameCertainty = 5;
 constexpr int16_t LowestDoubtfulCertainty = 1;
 constexpr int16_t HighestDoubtfulCertainty = 4;
+// The search for the best entries looks at this many entries at a time.
+constexpr int LeaderGroup = 32;
 // The word stage decides only when some line scores above this.
 constexpr int16_t DecidingWordScore = 400;
 
@@ -129,15 +131,27 @@ bool FindClearLeaders(const ScoreTable& table, int needed, int wanted,
     const int size = static_cast<int>(table.size());
     const int kept = std::min(size, needed + 1);
     int count = 0;
-    for (const ScoreEntry& entry : table) {
-        if (count == kept && entry.Score <= best[static_cast<size_t>(kept - 1)].Score)
+    int16_t lowest = 0; // the lowest of the best, once there are kept of them
+    for (int group = 0; group < size; group += LeaderGroup) {
+        const int end = std::min(group + LeaderGroup, size);
+        // Most groups hold no entry that beats the best so far.
+        int16_t top = table[static_cast<size_t>(group)].Score;
+        for (int i = group + 1; i < end; ++i)
+            top = std::max(top, table[static_cast<size_t>(i)].Score);
+        if (count == kept && top <= lowest)
             continue;
-        int at = count < kept ? count++ : kept - 1;
-        while (at > 0 && best[static_cast<size_t>(at - 1)].Score < entry.Score) {
-            best[static_cast<size_t>(at)] = best[static_cast<size_t>(at - 1)];
-            --at;
+        for (int i = group; i < end; ++i) {
+            const ScoreEntry& entry = table[static_cast<size_t>(i)];
+            if (count == kept && entry.Score <= lowest)
+                continue;
+            int at = count < kept ? count++ : kept - 1;
+            while (at > 0 && best[static_cast<size_t>(at - 1)].Score < entry.Score) {
+                best[static_cast<size_t>(at)] = best[static_cast<size_t>(at - 1)];
+                --at;
+            }
+            best[static_cast<size_t>(at)] = entry;
+            lowest = best[static_cast<size_t>(kept - 1)].Score;
         }
-        best[static_cast<size_t>(at)] = entry;
     }
     for (int t = 0; t < wanted; ++t) {
         const int16_t score = best[static_cast<size_t>(t)].Score;
@@ -325,12 +339,12 @@ int16_t RankCandidates(MatchResult& match, const RatingTable& ratings, ScoreTabl
     const int size = static_cast<int>(table.size());
     int16_t highest = 0;
     int nothing = 0; // entries without a single point
-    for (const ScoreEntry& entry : table) {
+    for (int i = 0; i < size; ++i) {
+        ScoreEntry& entry = table[static_cast<size_t>(i)];
         highest = std::max(highest, entry.Score);
         nothing += entry.Score == 0;
+        entry.LineIndex = static_cast<int16_t>(i + 1);
     }
-    for (int i = 0; i < size; ++i)
-        table[static_cast<size_t>(i)].LineIndex = static_cast<int16_t>(i + 1);
     if (size == 0 || highest <= 0)
         return 0;
 

@@ -12,9 +12,13 @@
 // A range of lines is scored on its own, so ranges may be given to different
 // workers.
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "MiscUnit/Text.h"
 #include "matching/NameMatch.h"
@@ -61,6 +65,7 @@ constexpr int32_t LongKeyPenalty = 24;
 // keys are short enough that no mask reaches the sign bit, so signed lanes
 // (whose comparisons every vector unit has) serve for masks and counts alike.
 typedef int32_t Lane __attribute__((vector_size(VectorLanes * sizeof(int32_t))));
+typedef uint32_t UnsignedLane __attribute__((vector_size(VectorLanes * sizeof(uint32_t))));
 static_assert(MaxLaneKeyLength <= 30, "a key's masks and the position after it stay positive");
 
 [[gnu::always_inline]] inline Lane Load(const int32_t* values) {
@@ -96,10 +101,17 @@ static_assert(MaxLaneKeyLength <= 30, "a key's masks and the position after it s
     return any != 0;
 }
 
-// The masks of byte ch for the block of keys from slot on.
-[[gnu::always_inline]] inline Lane OccurrencesOf(const KeyLanes& lanes, char ch, size_t slot) {
+// The masks of byte ch, one per slot.
+inline const int32_t* RowOf(const KeyLanes& lanes, char ch) {
     const size_t row = static_cast<size_t>(lanes.charRow[static_cast<unsigned char>(ch)]);
-    return Load(lanes.occurrences.data() + row * static_cast<size_t>(lanes.slotCount) + slot);
+    return lanes.occurrences.data() + row * static_cast<size_t>(lanes.slotCount);
+}
+
+// The rows of the bytes of text (at most MaxShortText of them).
+void RowsOf(const KeyLanes& lanes, const std::string& text,
+            std::array<const int32_t*, MaxShortText>& rows) {
+    for (size_t t = 0; t < text.size() && t < rows.size(); ++t)
+        rows[t] = RowOf(lanes, text[t]);
 }
 
 // Where the first occurrence of a key part lies in the name: at its start,
@@ -183,12 +195,11 @@ void PlaceLongPart(const std::string& name, const std::string& part, PartPlace& 
     place.atWord[l] = at != std::string::npos && at > 0 && name[at - 1] == ' ' ? -1 : 0;
 }
 
-// NameSimilarity of the name against the keys of one block. The processor
-// picks the widest vector unit it has on the first call.
-[[gnu::target_clones("avx2", "default")]] void ScoreSimilarityBlock(const NameQuery& query,
-                                                                    const RatingKeys& keys,
-                                                                    size_t slot,
-                                                                    int32_t result[Lanes]) {
+// NameSimilarity of the name against the keys of one block.
+[[gnu::always_inline]] inline void ScoreSimilarityBlock(const NameQuery& query,
+                                                        const RatingKeys& keys,
+                                                        const int32_t* const* rows, size_t slot,
+                                                        int32_t result[Lanes]) {
     const KeyLanes& lanes = keys.lanes;
     const std::string& name = query.G;
     const int32_t nameLength = static_cast<int32_t>(name.size());
@@ -210,12 +221,8 @@ void PlaceLongPart(const std::string& name, const std::string& part, PartPlace& 
         from[h] = Splat(-1);
         run[h] = longest[h] = runs[h] = missed[h] = Lane{};
     }
-    for (char x : name) {
-        const int32_t* occurrences =
-            lanes.occurrences.data() +
-            static_cast<size_t>(lanes.charRow[static_cast<unsigned char>(x)]) *
-                static_cast<size_t>(lanes.slotCount) +
-            slot;
+    for (size_t t = 0; t < name.size(); ++t) {
+        const int32_t* occurrences = rows[t] + slot;
         for (int h = 0; h < Halves; ++h) {
             const Lane ahead = Load(occurrences + h * VectorLanes) & from[h];
             const Lane at = ahead & -ahead; // the first one at or after the position
@@ -294,54 +301,119 @@ void PlaceLongPart(const std::string& name, const std::string& part, PartPlace& 
     }
 }
 
-// The word stage for the keys of one block, as far as it goes without the
-// given names: 15 points where the name's first word occurs in the key, 20
-// more where the key has at most three words; surname is set where the key's
-// first word is the name's first word (those keys are graded one by one). A
-// first word longer than a lane key occurs in none.
-// Returns false when no lane has any points.
-[[gnu::target_clones("avx2", "default")]] bool
-ScoreFirstWordBlock(const NameQuery& query, const KeyLanes& lanes, size_t slot,
-                    int32_t points[Lanes], int32_t surname[Lanes]) {
-    const std::string& word = query.W1;
-    const bool fits = !word.empty() && word.size() <= static_cast<size_t>(MaxLaneKeyLength);
-    const int32_t size = static_cast<int32_t>(word.size());
-    bool any = false;
-    for (int h = 0; h < Halves; ++h) {
-        const size_t at = slot + static_cast<size_t>(h * VectorLanes);
-        Lane found{};
-        Lane firstWord{};
-        if (fits) {
-            // Bit q stays set while the word so far stands in the key from byte q + 1 on.
-            Lane hits = Splat(-1);
-            for (size_t t = 0; t < word.size(); ++t)
-                hits &= OccurrencesOf(lanes, word[t], at) >> static_cast<int32_t>(t);
-            const Lane endsThere = (Load(lanes.length.data() + at) == size) |
-                                   (((OccurrencesOf(lanes, ' ', at) >> size) & 1) != 0);
-            found = hits != 0;
-            firstWord = ((hits & 1) != 0) & endsThere;
-        }
-        const Lane splits = Load(lanes.splits.data() + at);
-        const Lane total = (found & FirstWordFound) + (found & splits & KeySplits);
-        const Lane matched = found & splits & firstWord;
-        std::memcpy(points + h * VectorLanes, &total, sizeof total);
-        std::memcpy(surname + h * VectorLanes, &matched, sizeof matched);
-        for (int l = 0; l < VectorLanes; ++l)
-            any |= found[l] != 0;
-    }
-    return any;
+void AddScore(ScoreEntry& entry, uint32_t points) {
+    entry.Score = static_cast<int16_t>(static_cast<uint16_t>(entry.Score) + points);
 }
 
 // True when every key of the block is scored in the lanes.
 inline bool AllInLanes(const KeyLanes& lanes, size_t slot) {
-    uint8_t all = 1;
-    for (int l = 0; l < Lanes; ++l)
-        all &= lanes.inLanes[slot + static_cast<size_t>(l)];
-    return all != 0;
+    constexpr size_t Words = Lanes / sizeof(uint64_t);
+    constexpr uint64_t AllOnes = 0x0101010101010101u;
+    uint64_t flags[Words];
+    std::memcpy(flags, lanes.inLanes.data() + slot, sizeof flags);
+    uint64_t all = AllOnes;
+    for (uint64_t word : flags)
+        all &= word;
+    return all == AllOnes;
 }
 
-void AddScore(ScoreEntry& entry, uint32_t points) {
-    entry.Score = static_cast<int16_t>(static_cast<uint16_t>(entry.Score) + points);
+// Adds the points of a whole block to its entries at once: an entry read as
+// one 32-bit value holds its Score in the upper half, where the sum wraps at
+// 16 bits just as the Score does.
+[[gnu::always_inline]] inline void AddBlockPoints(ScoreEntry* entries, const int32_t* points) {
+    static_assert(sizeof(ScoreEntry) == sizeof(uint32_t) && offsetof(ScoreEntry, Score) == 2);
+    for (int h = 0; h < Halves; ++h) {
+        UnsignedLane sums;
+        UnsignedLane added;
+        std::memcpy(&sums, entries + h * VectorLanes, sizeof sums);
+        std::memcpy(&added, points + h * VectorLanes, sizeof added);
+        sums += added << 16;
+        std::memcpy(entries + h * VectorLanes, &sums, sizeof sums);
+    }
+}
+
+// The word stage for entries from..to-1, as far as it goes without the given
+// names: 15 points where the name's first word occurs in the key, 20 more
+// where the key has at most three words. The keys whose first word is the
+// name's first word (whose given names must be graded) and those outside the
+// lanes are left to the caller in oneByOne. A first word longer than a lane
+// key occurs in none.
+[[gnu::target_clones("avx2", "default")]] void AddFirstWordPoints(const NameQuery& query,
+                                                                  const KeyLanes& lanes, int from,
+                                                                  int to, ScoreEntry* table,
+                                                                  std::vector<int>& oneByOne) {
+    const std::string& word = query.W1;
+    const bool fits = !word.empty() && word.size() <= static_cast<size_t>(MaxLaneKeyLength);
+    const int32_t size = static_cast<int32_t>(word.size());
+    std::array<const int32_t*, MaxShortText> rows;
+    RowsOf(lanes, fits ? word : std::string(), rows);
+    const int32_t* blanks = RowOf(lanes, ' ');
+    for (int block = from - from % Lanes; block < to; block += Lanes) {
+        const size_t slot = static_cast<size_t>(block);
+        int32_t points[Lanes];
+        int32_t surname[Lanes];
+        Lane any{};
+        for (int h = 0; h < Halves; ++h) {
+            const size_t at = slot + static_cast<size_t>(h * VectorLanes);
+            Lane found{};
+            Lane firstWord{};
+            if (fits) {
+                // Bit q stays set while the word so far stands in the key from byte q + 1 on.
+                Lane hits = Splat(-1);
+                for (size_t t = 0; t < word.size(); ++t)
+                    hits &= Load(rows[t] + at) >> static_cast<int32_t>(t);
+                const Lane endsThere = (Load(lanes.length.data() + at) == size) |
+                                       (((Load(blanks + at) >> size) & 1) != 0);
+                found = hits != 0;
+                firstWord = ((hits & 1) != 0) & endsThere;
+            }
+            const Lane splits = Load(lanes.splits.data() + at);
+            const Lane total = (found & FirstWordFound) + (found & splits & KeySplits);
+            const Lane matched = found & splits & firstWord;
+            std::memcpy(points + h * VectorLanes, &total, sizeof total);
+            std::memcpy(surname + h * VectorLanes, &matched, sizeof matched);
+            any |= found;
+        }
+        const bool allInLanes = AllInLanes(lanes, slot);
+        // Most blocks hold no key with the name's first word.
+        if (!AnyLane(any) && allInLanes)
+            continue;
+        const int first = std::max(block, from);
+        const int last = std::min(block + Lanes, to);
+        for (int i = first; i < last; ++i) {
+            const size_t line = static_cast<size_t>(i);
+            if (lanes.inLanes[line] && !surname[i - block])
+                AddScore(table[line], static_cast<uint32_t>(points[i - block]));
+            else
+                oneByOne.push_back(i);
+        }
+    }
+}
+
+// The similarity stage for entries from..to-1.
+[[gnu::target_clones("avx2", "default")]] void AddSimilarityPoints(const NameQuery& query,
+                                                                   const RatingKeys& keys, int from,
+                                                                   int to, ScoreEntry* table) {
+    const KeyLanes& lanes = keys.lanes;
+    std::array<const int32_t*, MaxShortText> rows;
+    RowsOf(lanes, query.G, rows);
+    for (int block = from - from % Lanes; block < to; block += Lanes) {
+        const size_t slot = static_cast<size_t>(block);
+        int32_t points[Lanes];
+        ScoreSimilarityBlock(query, keys, rows.data(), slot, points);
+        if (block >= from && block + Lanes <= to && AllInLanes(lanes, slot) &&
+            std::endian::native == std::endian::little) {
+            AddBlockPoints(table + block, points);
+            continue;
+        }
+        const int first = std::max(block, from);
+        const int last = std::min(block + Lanes, to);
+        for (int i = first; i < last; ++i) {
+            const size_t line = static_cast<size_t>(i);
+            AddScore(table[line], lanes.inLanes[line] ? static_cast<uint32_t>(points[i - block])
+                                                      : NameSimilarity(query.G, keys.keys[line]));
+        }
+    }
 }
 
 } // namespace
@@ -388,26 +460,13 @@ void ScoreWordsRange(const NameQuery& query, const RatingKeys& keys, int from, i
         }
         return;
     }
-    const KeyLanes& lanes = keys.lanes;
-    for (int block = from - from % Lanes; block < to; block += Lanes) {
-        int32_t points[Lanes];
-        int32_t surnames[Lanes];
-        // Most blocks hold no key with the name's first word.
-        if (!ScoreFirstWordBlock(query, lanes, static_cast<size_t>(block), points, surnames) &&
-            AllInLanes(lanes, static_cast<size_t>(block)))
-            continue;
-        const int first = std::max(block, from);
-        const int last = std::min(block + Lanes, to);
-        for (int i = first; i < last; ++i) {
-            const size_t line = static_cast<size_t>(i);
-            if (lanes.inLanes[line] && !surnames[i - block]) {
-                AddScore(table[line], static_cast<uint32_t>(points[i - block]));
-                continue;
-            }
-            AddScore(table[line],
-                     static_cast<uint16_t>(ScoreLineByWords(query, keys.keys[line], surname)));
-            surnameMatches += surname;
-        }
+    std::vector<int> oneByOne;
+    AddFirstWordPoints(query, keys.lanes, from, to, table.data(), oneByOne);
+    for (int i : oneByOne) {
+        const size_t line = static_cast<size_t>(i);
+        AddScore(table[line],
+                 static_cast<uint16_t>(ScoreLineByWords(query, keys.keys[line], surname)));
+        surnameMatches += surname;
     }
 }
 
@@ -419,17 +478,5 @@ void AddSimilarityRange(const NameQuery& query, const RatingKeys& keys, int from
                      NameSimilarity(query.G, keys.keys[static_cast<size_t>(i)]));
         return;
     }
-    const KeyLanes& lanes = keys.lanes;
-    for (int block = from - from % Lanes; block < to; block += Lanes) {
-        int32_t result[Lanes];
-        ScoreSimilarityBlock(query, keys, static_cast<size_t>(block), result);
-        const int first = std::max(block, from);
-        const int last = std::min(block + Lanes, to);
-        for (int i = first; i < last; ++i) {
-            const size_t line = static_cast<size_t>(i);
-            const uint32_t points = lanes.inLanes[line] ? static_cast<uint32_t>(result[i - block])
-                                                        : NameSimilarity(query.G, keys.keys[line]);
-            AddScore(table[line], points);
-        }
-    }
+    AddSimilarityPoints(query, keys, from, to, table.data());
 }
