@@ -1,4 +1,5 @@
 #include <climits>
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -17,6 +18,10 @@ static std::string ProgramPath(const char* argv0) {
 
 int main(int /*argc*/, char** argv) {
     std::ios::sync_with_stdio(false);
+    // A file that would grow past the file size limit is to fail the write,
+    // as a full disk does, so that the run reports it as an I/O error
+    // instead of being stopped halfway through a file.
+    std::signal(SIGXFSZ, SIG_IGN);
     Console con = MakeStandardConsole(ProgramPath(argv[0]));
     RunProgram(con);
 }
