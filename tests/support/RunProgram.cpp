@@ -68,8 +68,6 @@ RunOutcome RunCadmelonWithLimits(const TempFolder& folder, const std::string& in
         if (chdir(folder.path.c_str()) != 0)
             _exit(126);
         if (limits.maxFileBytes >= 0) {
-            // An ignored signal stays ignored in the program that exec starts.
-            signal(SIGXFSZ, SIG_IGN);
             rlimit size{static_cast<rlim_t>(limits.maxFileBytes),
                         static_cast<rlim_t>(limits.maxFileBytes)};
             if (setrlimit(RLIMIT_FSIZE, &size) != 0)

@@ -28,8 +28,7 @@ RunOutcome RunCadmelon(const TempFolder& folder, const std::string& input, int t
 
 // Limits set in the child just before the program starts.
 struct RunLimits {
-    // RLIMIT_FSIZE in bytes, or -1 to leave it alone. SIGXFSZ is ignored in
-    // the child, so a write past the limit fails with EFBIG, as on a full disk.
+    // RLIMIT_FSIZE in bytes, or -1 to leave it alone.
     long long maxFileBytes = -1;
 };
 
