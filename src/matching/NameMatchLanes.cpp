@@ -29,13 +29,30 @@
 // never comes into play.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// On x86-64 the range routines are built twice, for AVX2 and for the basic
+// instruction set, and the processor picks one on the first call.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define WIDEST_VECTORS [[gnu::target_clones("avx2", "default")]]
+#endif
+#endif
+#ifndef WIDEST_VECTORS
+#define WIDEST_VECTORS
+#endif
+
 namespace {
 
 // A block of keys is worked on as Halves vectors of VectorLanes keys each:
 // two independent chains of work keep the vector unit busy while each waits
 // for its last result.
 constexpr int Lanes = KeyLaneCount;
+#if defined(__clang__)
+// Clang does not pass 32-byte vectors between inlined routines of a routine
+// built for processors without AVX; 16-byte vectors serve everywhere.
+constexpr int VectorLanes = 4;
+#else
 constexpr int VectorLanes = 8;
+#endif
 constexpr int Halves = Lanes / VectorLanes;
 static_assert(Lanes % VectorLanes == 0, "a block is made of whole vectors");
 constexpr int32_t CodeBytes = 4;
@@ -45,7 +62,6 @@ constexpr int DecayShift = 20;
 
 constexpr int32_t FirstWordFound = 15;
 constexpr int32_t KeySplits = 20;
-constexpr int32_t FoundPoints = 4;
 constexpr int32_t MinLongestRun = 3;
 constexpr int32_t SameFirstLetter = 40;
 constexpr int32_t HeadAtStart = 6;
@@ -75,8 +91,10 @@ static_assert(MaxLaneKeyLength <= 30, "a key's masks and the position after it s
 }
 
 [[gnu::always_inline]] inline Lane Splat(int32_t value) {
-    static_assert(VectorLanes == 8, "one value per lane");
-    return Lane{value, value, value, value, value, value, value, value};
+    Lane lane;
+    for (int l = 0; l < VectorLanes; ++l)
+        lane[l] = value;
+    return lane;
 }
 
 [[gnu::always_inline]] inline Lane Select(const Lane& mask, const Lane& yes, const Lane& no) {
@@ -338,10 +356,8 @@ inline bool AllInLanes(const KeyLanes& lanes, size_t slot) {
 // name's first word (whose given names must be graded) and those outside the
 // lanes are left to the caller in oneByOne. A first word longer than a lane
 // key occurs in none.
-[[gnu::target_clones("avx2", "default")]] void AddFirstWordPoints(const NameQuery& query,
-                                                                  const KeyLanes& lanes, int from,
-                                                                  int to, ScoreEntry* table,
-                                                                  std::vector<int>& oneByOne) {
+WIDEST_VECTORS void AddFirstWordPoints(const NameQuery& query, const KeyLanes& lanes, int from,
+                                       int to, ScoreEntry* table, std::vector<int>& oneByOne) {
     const std::string& word = query.W1;
     const bool fits = !word.empty() && word.size() <= static_cast<size_t>(MaxLaneKeyLength);
     const int32_t size = static_cast<int32_t>(word.size());
@@ -391,9 +407,8 @@ inline bool AllInLanes(const KeyLanes& lanes, size_t slot) {
 }
 
 // The similarity stage for entries from..to-1.
-[[gnu::target_clones("avx2", "default")]] void AddSimilarityPoints(const NameQuery& query,
-                                                                   const RatingKeys& keys, int from,
-                                                                   int to, ScoreEntry* table) {
+WIDEST_VECTORS void AddSimilarityPoints(const NameQuery& query, const RatingKeys& keys, int from,
+                                        int to, ScoreEntry* table) {
     const KeyLanes& lanes = keys.lanes;
     std::array<const int32_t*, MaxShortText> rows;
     RowsOf(lanes, query.G, rows);
