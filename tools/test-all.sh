@@ -1,10 +1,36 @@
 #!/usr/bin/env bash
-# Builds the program and every test, then runs the whole suite.
+# Builds the program and every test and runs the whole suite three ways:
+#
+#   1. build/       Release, the normal suite (ctest);
+#   2. build-asan/  the same suite built with AddressSanitizer and
+#                   UndefinedBehaviorSanitizer;
+#   3. build-fuzz/  every fuzz target for FUZZ_SECONDS seconds (default 20),
+#                   built with clang (see fuzz/run.sh).
+#
+# Any failing step fails the script. Set FUZZ_SECONDS=0 to leave out the fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
+fuzz_seconds=${FUZZ_SECONDS:-20}
 
+step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
+
+step "Release build and tests in build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+step "Sanitizer build and tests in build-asan/"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCADMELON_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+# Every finding ends the test that meets it; leaks count as findings too.
+ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+if [ "$fuzz_seconds" -gt 0 ]; then
+    step "Fuzz targets, ${fuzz_seconds}s each"
+    FUZZ_JOBS=${FUZZ_JOBS:-3} bash fuzz/run.sh "$fuzz_seconds"
+fi
+step "All passed"
