@@ -89,7 +89,9 @@ Bench& TheBench() {
         made.ratingFile = file.str();
         std::istringstream in;
         std::ostringstream out;
-        Console con{&in, &out};
+        Console con;
+        con.in = &in;
+        con.out = &out;
         BuildRatingKeys(con, made.table, made.keys);
         for (int n = 0; n < NameCount; ++n) {
             const Player& player = made.players[static_cast<size_t>(Below(rng, ListLines))];
@@ -197,7 +199,9 @@ void ReadAndKeyRatingFile(benchmark::State& state) {
     }
     std::istringstream in;
     std::ostringstream out;
-    Console con{&in, &out};
+    Console con;
+    con.in = &in;
+    con.out = &out;
     for (auto _ : state) {
         LineReader reader;
         OpenLineReader(reader, path);

@@ -32,6 +32,9 @@ struct ScoreEntry {
 // One entry per rating line, made afresh for every name.
 using ScoreTable = std::vector<ScoreEntry>;
 
+// The widest vector of lanes the matcher uses.
+constexpr int MaxCodeLanes = 8;
+
 // The player's name prepared once per call for all the lines it is scored
 // against.
 struct NameQuery {
@@ -45,6 +48,7 @@ struct NameQuery {
     std::vector<int32_t> afterBlank; // -1 after a blank, else 0
     size_t lastWordStart = 0;        // the last position that follows a blank, else 0
     uint32_t decayFactor = 0;        // key length times this, shifted down, is the run decay
+    bool narrowVectors = false;      // score with 16-byte vectors even where wider ones exist
 };
 
 // The words of a comparison key.

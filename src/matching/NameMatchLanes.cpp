@@ -29,32 +29,20 @@
 // never comes into play.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// On x86-64 the range routines are built twice, for AVX2 and for the basic
-// instruction set, and the processor picks one on the first call.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define WIDEST_VECTORS [[gnu::target_clones("avx2", "default")]]
-#endif
-#endif
-#ifndef WIDEST_VECTORS
-#define WIDEST_VECTORS
+// On x86-64 the range routines are built twice: with 32-byte vectors for
+// processors with AVX2, and with 16-byte vectors for the others.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define WITH_AVX2 1
+#else
+#define WITH_AVX2 0
 #endif
 
 namespace {
 
-// A block of keys is worked on as Halves vectors of VectorLanes keys each:
-// two independent chains of work keep the vector unit busy while each waits
-// for its last result.
+// A block of Lanes keys is worked on as several vectors (Halves of them, two
+// or four), whose independent chains of work keep the vector unit busy while
+// each waits for its last result.
 constexpr int Lanes = KeyLaneCount;
-#if defined(__clang__)
-// Clang does not pass 32-byte vectors between inlined routines of a routine
-// built for processors without AVX; 16-byte vectors serve everywhere.
-constexpr int VectorLanes = 4;
-#else
-constexpr int VectorLanes = 8;
-#endif
-constexpr int Halves = Lanes / VectorLanes;
-static_assert(Lanes % VectorLanes == 0, "a block is made of whole vectors");
 constexpr int32_t CodeBytes = 4;
 constexpr int BitsPerByte = 8;
 // Divisions by the name length are done as a multiplication and a shift.
@@ -76,41 +64,51 @@ constexpr int32_t LongKey = 19;
 constexpr int32_t VeryLongKeyPenalty = 46;
 constexpr int32_t LongKeyPenalty = 24;
 
-// One 32-bit value per key of a block, worked on all at once. A comparison
+// One 32-bit value per key of a vector, worked on all at once. A comparison
 // gives all ones (-1) in the lanes where it holds and zero elsewhere. Lane
 // keys are short enough that no mask reaches the sign bit, so signed lanes
 // (whose comparisons every vector unit has) serve for masks and counts alike.
-typedef int32_t Lane __attribute__((vector_size(VectorLanes * sizeof(int32_t))));
-typedef uint32_t UnsignedLane __attribute__((vector_size(VectorLanes * sizeof(uint32_t))));
+typedef int32_t WideLane __attribute__((vector_size(8 * sizeof(int32_t))));
+typedef int32_t NarrowLane __attribute__((vector_size(4 * sizeof(int32_t))));
+typedef uint32_t WideSums __attribute__((vector_size(8 * sizeof(uint32_t))));
+typedef uint32_t NarrowSums __attribute__((vector_size(4 * sizeof(uint32_t))));
 static_assert(MaxLaneKeyLength <= 30, "a key's masks and the position after it stay positive");
+static_assert(MaxCodeLanes == 8, "the widest vector holds eight lanes");
 
-[[gnu::always_inline]] inline Lane Load(const int32_t* values) {
+template <class Lane> constexpr int WidthOf = static_cast<int>(sizeof(Lane) / sizeof(int32_t));
+template <class Lane> constexpr int HalvesOf = Lanes / WidthOf<Lane>;
+template <class Lane> struct SumsOf;
+template <> struct SumsOf<WideLane> { typedef WideSums Type; };
+template <> struct SumsOf<NarrowLane> { typedef NarrowSums Type; };
+
+template <class Lane> [[gnu::always_inline]] inline Lane Load(const int32_t* values) {
     Lane lane;
     std::memcpy(&lane, values, sizeof lane);
     return lane;
 }
 
-[[gnu::always_inline]] inline Lane Splat(int32_t value) {
+template <class Lane> [[gnu::always_inline]] inline Lane Splat(int32_t value) {
     Lane lane;
-    for (int l = 0; l < VectorLanes; ++l)
+    for (int l = 0; l < WidthOf<Lane>; ++l)
         lane[l] = value;
     return lane;
 }
 
+template <class Lane>
 [[gnu::always_inline]] inline Lane Select(const Lane& mask, const Lane& yes, const Lane& no) {
     return mask ? yes : no;
 }
 
-[[gnu::always_inline]] inline Lane Max(const Lane& a, const Lane& b) {
+template <class Lane> [[gnu::always_inline]] inline Lane Max(const Lane& a, const Lane& b) {
     return a > b ? a : b;
 }
 
-[[gnu::always_inline]] inline Lane Min(const Lane& a, const Lane& b) {
+template <class Lane> [[gnu::always_inline]] inline Lane Min(const Lane& a, const Lane& b) {
     return a < b ? a : b;
 }
 
 // True when some lane is not zero.
-[[gnu::always_inline]] inline bool AnyLane(const Lane& lane) {
+template <class Lane> [[gnu::always_inline]] inline bool AnyLane(const Lane& lane) {
     uint64_t words[sizeof(Lane) / sizeof(uint64_t)];
     std::memcpy(words, &lane, sizeof lane);
     uint64_t any = 0;
@@ -134,7 +132,7 @@ void RowsOf(const KeyLanes& lanes, const std::string& text,
 
 // Where the first occurrence of a key part lies in the name: at its start,
 // or after a blank.
-struct PartPlace {
+template <class Lane> struct PartPlace {
     Lane found;
     Lane atStart;
     Lane atWord;
@@ -142,16 +140,19 @@ struct PartPlace {
 
 // The part of a key that PlaceParts looks for: its first bytes as a code, and
 // the mask of the bytes compared (the first min(part length, 4)).
-struct PartPattern {
+template <class Lane> struct PartPattern {
     Lane pattern;
     Lane mask;
     Lane compared;
 };
 
-[[gnu::always_inline]] inline PartPattern PatternOf(const Lane& code, const Lane& partLength) {
-    PartPattern part;
-    part.compared = Min(partLength, Splat(CodeBytes));
-    part.mask = Splat(0xFF) | ((part.compared >= 2) & 0xFF00) | ((part.compared >= 3) & 0xFF0000) |
+template <class Lane>
+[[gnu::always_inline]] inline PartPattern<Lane> PatternOf(const Lane& code,
+                                                          const Lane& partLength) {
+    PartPattern<Lane> part;
+    part.compared = Min(partLength, Splat<Lane>(CodeBytes));
+    part.mask = Splat<Lane>(0xFF) | ((part.compared >= 2) & 0xFF00) |
+                ((part.compared >= 3) & 0xFF0000) |
                 ((part.compared >= 4) & static_cast<int32_t>(0xFF000000u));
     part.pattern = code & part.mask;
     return part;
@@ -163,9 +164,11 @@ struct PartPattern {
 // when found. Only the start of the name, the starts of its later words and
 // its last three positions (where a part may not fit) need more than a
 // comparison.
+template <class Lane>
 [[gnu::always_inline]] inline void PlaceParts(const NameQuery& query,
-                                              const PartPattern (&parts)[Halves],
-                                              PartPlace (&places)[Halves]) {
+                                              const PartPattern<Lane> (&parts)[HalvesOf<Lane>],
+                                              PartPlace<Lane> (&places)[HalvesOf<Lane>]) {
+    constexpr int Halves = HalvesOf<Lane>;
     const size_t length = query.G.size();
     const size_t roomy = length > static_cast<size_t>(CodeBytes) ? length - CodeBytes + 1 : 0;
     // A first occurrence after the start of the name's last word earns
@@ -177,7 +180,7 @@ struct PartPattern {
         places[p].atStart = found[p] = atWord[p] = Lane{};
     }
     for (size_t s = 0; s < end; ++s) {
-        const Lane here = Load(query.codeLanes.data() + s * VectorLanes);
+        const Lane here = Load<Lane>(query.codeLanes.data() + s * MaxCodeLanes);
         if (s == 0) {
             for (int p = 0; p < Halves; ++p) {
                 found[p] = ((here & parts[p].mask) == parts[p].pattern) &
@@ -206,7 +209,9 @@ struct PartPattern {
 
 // The exact place of a part longer than four bytes, whose first four bytes
 // were found: the first occurrence of the whole part.
-void PlaceLongPart(const std::string& name, const std::string& part, PartPlace& place, int l) {
+template <class Lane>
+void PlaceLongPart(const std::string& name, const std::string& part, PartPlace<Lane>& place,
+                   int l) {
     size_t at = name.find(part);
     place.found[l] = at != std::string::npos ? -1 : 0;
     place.atStart[l] = at == 0 ? -1 : 0;
@@ -214,10 +219,12 @@ void PlaceLongPart(const std::string& name, const std::string& part, PartPlace& 
 }
 
 // NameSimilarity of the name against the keys of one block.
-[[gnu::always_inline]] inline void ScoreSimilarityBlock(const NameQuery& query,
-                                                        const RatingKeys& keys,
-                                                        const int32_t* const* rows, size_t slot,
-                                                        int32_t result[Lanes]) {
+template <class Lane>
+[[gnu::always_inline]] inline void
+ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32_t* const* rows,
+                     size_t slot, int32_t result[Lanes]) {
+    constexpr int Halves = HalvesOf<Lane>;
+    constexpr int VectorLanes = WidthOf<Lane>;
     const KeyLanes& lanes = keys.lanes;
     const std::string& name = query.G;
     const int32_t nameLength = static_cast<int32_t>(name.size());
@@ -233,16 +240,16 @@ void PlaceLongPart(const std::string& name, const std::string& part, PartPlace& 
     Lane missed[Halves];
     for (int h = 0; h < Halves; ++h) {
         // Key lengths are at most 30, so the product stays far from the sign bit.
-        const Lane keyLength = Load(lanes.length.data() + slot + h * VectorLanes);
-        decay[h] =
-            Max((keyLength * static_cast<int32_t>(query.decayFactor)) >> DecayShift, Splat(1));
-        from[h] = Splat(-1);
+        const Lane keyLength = Load<Lane>(lanes.length.data() + slot + h * VectorLanes);
+        decay[h] = Max((keyLength * static_cast<int32_t>(query.decayFactor)) >> DecayShift,
+                       Splat<Lane>(1));
+        from[h] = Splat<Lane>(-1);
         run[h] = longest[h] = runs[h] = missed[h] = Lane{};
     }
     for (size_t t = 0; t < name.size(); ++t) {
         const int32_t* occurrences = rows[t] + slot;
         for (int h = 0; h < Halves; ++h) {
-            const Lane ahead = Load(occurrences + h * VectorLanes) & from[h];
+            const Lane ahead = Load<Lane>(occurrences + h * VectorLanes) & from[h];
             const Lane at = ahead & -ahead; // the first one at or after the position
             const Lane miss = ahead == 0;
             // On the run when found at the position, or anywhere when searching from the start.
@@ -261,26 +268,26 @@ void PlaceLongPart(const std::string& name, const std::string& part, PartPlace& 
     Lane tailLength[Halves];
     Lane headPart[Halves];
     Lane tailPart[Halves];
-    PartPattern heads[Halves];
-    PartPattern tails[Halves];
+    PartPattern<Lane> heads[Halves];
+    PartPattern<Lane> tails[Halves];
     for (int h = 0; h < Halves; ++h) {
         const size_t at = slot + static_cast<size_t>(h * VectorLanes);
-        length[h] = Load(lanes.length.data() + at);
-        tailLength[h] = Load(lanes.tailLength.data() + at);
+        length[h] = Load<Lane>(lanes.length.data() + at);
+        tailLength[h] = Load<Lane>(lanes.tailLength.data() + at);
         headPart[h] = Min(longest[h], length[h]);
         tailPart[h] = Min(longest[h], tailLength[h]);
-        heads[h] = PatternOf(Load(lanes.headCode.data() + at), headPart[h]);
-        tails[h] = PatternOf(Load(lanes.tailCode.data() + at), tailPart[h]);
+        heads[h] = PatternOf(Load<Lane>(lanes.headCode.data() + at), headPart[h]);
+        tails[h] = PatternOf(Load<Lane>(lanes.tailCode.data() + at), tailPart[h]);
     }
-    PartPlace headPlaces[Halves];
-    PartPlace tailPlaces[Halves];
+    PartPlace<Lane> headPlaces[Halves];
+    PartPlace<Lane> tailPlaces[Halves];
     PlaceParts(query, heads, headPlaces);
     PlaceParts(query, tails, tailPlaces);
 
     const int32_t firstOfName = name.empty() ? -1 : static_cast<unsigned char>(name[0]);
     for (int h = 0; h < Halves; ++h) {
-        PartPlace& head = headPlaces[h];
-        PartPlace& tail = tailPlaces[h];
+        PartPlace<Lane>& head = headPlaces[h];
+        PartPlace<Lane>& tail = tailPlaces[h];
         const Lane bonusRun = longest[h] >= MinLongestRun;
         const Lane longHead = bonusRun & head.found & (headPart[h] > CodeBytes);
         const Lane longTail = bonusRun & tail.found & (tailPart[h] > CodeBytes);
@@ -300,7 +307,7 @@ void PlaceLongPart(const std::string& name, const std::string& part, PartPlace& 
         const Lane hasTail = tailLength[h] != 0;
         const size_t at = slot + static_cast<size_t>(h * VectorLanes);
         const Lane L = longest[h];
-        Lane bonus = (Load(lanes.firstChar.data() + at) == firstOfName) & SameFirstLetter;
+        Lane bonus = (Load<Lane>(lanes.firstChar.data() + at) == firstOfName) & SameFirstLetter;
         bonus += head.found & head.atStart & (L * HeadAtStart);
         bonus += head.found & ~head.atStart & head.atWord & (L * PartAtWord);
         bonus += hasTail & tail.found & tail.atStart & (L * TailAtStart);
@@ -308,7 +315,7 @@ void PlaceLongPart(const std::string& name, const std::string& part, PartPlace& 
         const Lane found = missed[h] + nameLength;
         const Lane score = (runs[h] << 2) + (runs[h] << 1) + (found << 2); // 6 per run, 4 per find
         Lane total = (score + (bonusRun & bonus)) & ScoreMask;
-        total = Select(total > CappedAbove, Splat(CappedScore), total);
+        total = Select(total > CappedAbove, Splat<Lane>(CappedScore), total);
         if (name.size() >= LongName) {
             const Lane penalty =
                 ((length[h] > VeryLongKey) & VeryLongKeyPenalty) |
@@ -338,11 +345,13 @@ inline bool AllInLanes(const KeyLanes& lanes, size_t slot) {
 // Adds the points of a whole block to its entries at once: an entry read as
 // one 32-bit value holds its Score in the upper half, where the sum wraps at
 // 16 bits just as the Score does.
+template <class Lane>
 [[gnu::always_inline]] inline void AddBlockPoints(ScoreEntry* entries, const int32_t* points) {
     static_assert(sizeof(ScoreEntry) == sizeof(uint32_t) && offsetof(ScoreEntry, Score) == 2);
-    for (int h = 0; h < Halves; ++h) {
-        UnsignedLane sums;
-        UnsignedLane added;
+    constexpr int VectorLanes = WidthOf<Lane>;
+    for (int h = 0; h < HalvesOf<Lane>; ++h) {
+        typename SumsOf<Lane>::Type sums;
+        typename SumsOf<Lane>::Type added;
         std::memcpy(&sums, entries + h * VectorLanes, sizeof sums);
         std::memcpy(&added, points + h * VectorLanes, sizeof added);
         sums += added << 16;
@@ -356,8 +365,12 @@ inline bool AllInLanes(const KeyLanes& lanes, size_t slot) {
 // name's first word (whose given names must be graded) and those outside the
 // lanes are left to the caller in oneByOne. A first word longer than a lane
 // key occurs in none.
-WIDEST_VECTORS void AddFirstWordPoints(const NameQuery& query, const KeyLanes& lanes, int from,
-                                       int to, ScoreEntry* table, std::vector<int>& oneByOne) {
+template <class Lane>
+[[gnu::always_inline]] inline void AddFirstWordPoints(const NameQuery& query, const KeyLanes& lanes,
+                                                      int from, int to, ScoreEntry* table,
+                                                      std::vector<int>& oneByOne) {
+    constexpr int Halves = HalvesOf<Lane>;
+    constexpr int VectorLanes = WidthOf<Lane>;
     const std::string& word = query.W1;
     const bool fits = !word.empty() && word.size() <= static_cast<size_t>(MaxLaneKeyLength);
     const int32_t size = static_cast<int32_t>(word.size());
@@ -375,15 +388,15 @@ WIDEST_VECTORS void AddFirstWordPoints(const NameQuery& query, const KeyLanes& l
             Lane firstWord{};
             if (fits) {
                 // Bit q stays set while the word so far stands in the key from byte q + 1 on.
-                Lane hits = Splat(-1);
+                Lane hits = Splat<Lane>(-1);
                 for (size_t t = 0; t < word.size(); ++t)
-                    hits &= Load(rows[t] + at) >> static_cast<int32_t>(t);
-                const Lane endsThere = (Load(lanes.length.data() + at) == size) |
-                                       (((Load(blanks + at) >> size) & 1) != 0);
+                    hits &= Load<Lane>(rows[t] + at) >> static_cast<int32_t>(t);
+                const Lane endsThere = (Load<Lane>(lanes.length.data() + at) == size) |
+                                       (((Load<Lane>(blanks + at) >> size) & 1) != 0);
                 found = hits != 0;
                 firstWord = ((hits & 1) != 0) & endsThere;
             }
-            const Lane splits = Load(lanes.splits.data() + at);
+            const Lane splits = Load<Lane>(lanes.splits.data() + at);
             const Lane total = (found & FirstWordFound) + (found & splits & KeySplits);
             const Lane matched = found & splits & firstWord;
             std::memcpy(points + h * VectorLanes, &total, sizeof total);
@@ -407,18 +420,20 @@ WIDEST_VECTORS void AddFirstWordPoints(const NameQuery& query, const KeyLanes& l
 }
 
 // The similarity stage for entries from..to-1.
-WIDEST_VECTORS void AddSimilarityPoints(const NameQuery& query, const RatingKeys& keys, int from,
-                                        int to, ScoreEntry* table) {
+template <class Lane>
+[[gnu::always_inline]] inline void AddSimilarityPoints(const NameQuery& query,
+                                                       const RatingKeys& keys, int from, int to,
+                                                       ScoreEntry* table) {
     const KeyLanes& lanes = keys.lanes;
     std::array<const int32_t*, MaxShortText> rows;
     RowsOf(lanes, query.G, rows);
     for (int block = from - from % Lanes; block < to; block += Lanes) {
         const size_t slot = static_cast<size_t>(block);
         int32_t points[Lanes];
-        ScoreSimilarityBlock(query, keys, rows.data(), slot, points);
+        ScoreSimilarityBlock<Lane>(query, keys, rows.data(), slot, points);
         if (block >= from && block + Lanes <= to && AllInLanes(lanes, slot) &&
             std::endian::native == std::endian::little) {
-            AddBlockPoints(table + block, points);
+            AddBlockPoints<Lane>(table + block, points);
             continue;
         }
         const int first = std::max(block, from);
@@ -429,6 +444,39 @@ WIDEST_VECTORS void AddSimilarityPoints(const NameQuery& query, const RatingKeys
                                                       : NameSimilarity(query.G, keys.keys[line]));
         }
     }
+}
+
+// The range routines for processors without AVX2 (16-byte vectors).
+void AddFirstWordPointsNarrow(const NameQuery& query, const KeyLanes& lanes, int from, int to,
+                              ScoreEntry* table, std::vector<int>& oneByOne) {
+    AddFirstWordPoints<NarrowLane>(query, lanes, from, to, table, oneByOne);
+}
+
+void AddSimilarityPointsNarrow(const NameQuery& query, const RatingKeys& keys, int from, int to,
+                               ScoreEntry* table) {
+    AddSimilarityPoints<NarrowLane>(query, keys, from, to, table);
+}
+
+#if WITH_AVX2
+// The same with 32-byte vectors, for processors with AVX2.
+[[gnu::target("avx2")]] void AddFirstWordPointsWide(const NameQuery& query, const KeyLanes& lanes,
+                                                    int from, int to, ScoreEntry* table,
+                                                    std::vector<int>& oneByOne) {
+    AddFirstWordPoints<WideLane>(query, lanes, from, to, table, oneByOne);
+}
+
+[[gnu::target("avx2")]] void AddSimilarityPointsWide(const NameQuery& query, const RatingKeys& keys,
+                                                     int from, int to, ScoreEntry* table) {
+    AddSimilarityPoints<WideLane>(query, keys, from, to, table);
+}
+#endif
+
+bool HasWideVectors() {
+#if WITH_AVX2
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
 }
 
 } // namespace
@@ -442,7 +490,7 @@ void PrepareNameQuery(const std::string& upperName, NameQuery& query) {
     query.wordCount = !query.W1.empty() + !query.W2.empty() + !query.W3.empty();
     const size_t length = query.G.size();
     query.codeAt.assign(length, 0);
-    query.codeLanes.assign(length * VectorLanes, 0);
+    query.codeLanes.assign(length * MaxCodeLanes, 0);
     query.lastWordStart = 0;
     query.afterBlank.assign(length, 0);
     for (size_t s = 0; s < length; ++s) {
@@ -451,8 +499,8 @@ void PrepareNameQuery(const std::string& upperName, NameQuery& query) {
             code |= static_cast<uint32_t>(static_cast<unsigned char>(query.G[s + q]))
                     << (BitsPerByte * q);
         query.codeAt[s] = static_cast<int32_t>(code);
-        std::fill_n(query.codeLanes.begin() + static_cast<std::ptrdiff_t>(s * VectorLanes),
-                    VectorLanes, static_cast<int32_t>(code));
+        std::fill_n(query.codeLanes.begin() + static_cast<std::ptrdiff_t>(s * MaxCodeLanes),
+                    MaxCodeLanes, static_cast<int32_t>(code));
         query.afterBlank[s] = s > 0 && query.G[s - 1] == ' ' ? -1 : 0;
         if (query.afterBlank[s])
             query.lastWordStart = s;
@@ -476,7 +524,12 @@ void ScoreWordsRange(const NameQuery& query, const RatingKeys& keys, int from, i
         return;
     }
     std::vector<int> oneByOne;
-    AddFirstWordPoints(query, keys.lanes, from, to, table.data(), oneByOne);
+#if WITH_AVX2
+    if (HasWideVectors() && !query.narrowVectors)
+        AddFirstWordPointsWide(query, keys.lanes, from, to, table.data(), oneByOne);
+    else
+#endif
+        AddFirstWordPointsNarrow(query, keys.lanes, from, to, table.data(), oneByOne);
     for (int i : oneByOne) {
         const size_t line = static_cast<size_t>(i);
         AddScore(table[line],
@@ -493,5 +546,11 @@ void AddSimilarityRange(const NameQuery& query, const RatingKeys& keys, int from
                      NameSimilarity(query.G, keys.keys[static_cast<size_t>(i)]));
         return;
     }
-    AddSimilarityPoints(query, keys, from, to, table.data());
+#if WITH_AVX2
+    if (HasWideVectors() && !query.narrowVectors) {
+        AddSimilarityPointsWide(query, keys, from, to, table.data());
+        return;
+    }
+#endif
+    AddSimilarityPointsNarrow(query, keys, from, to, table.data());
 }

@@ -203,6 +203,8 @@ TEST(ScoreRanges, SameScoresAsOneKeyAtATime) {
     for (int q = 0; q < 120; ++q) {
         NameQuery query;
         PrepareNameQuery(OddName(generator), query);
+        // Both builds of the side-by-side scoring, where the processor has both.
+        query.narrowVectors = q % 2 == 1;
         SCOPED_TRACE("name '" + query.G + "'");
 
         ScoreTable similarity(keys.keys.size());
