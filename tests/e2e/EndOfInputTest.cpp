@@ -20,11 +20,13 @@ enum class Setup {
     SampleWithOutput,   // the same, and an output file of an earlier run
     ThirteenGames,      // thirteen games that need no menu: the pause comes after them
     GameWithoutMoveOne, // a game that the reader rejects, then a good one
+    UnendedLastGame,    // a good game, then one without a result
     TooManyGames,       // more games than the game table holds
     DamagedSettings,    // a settings file of this version that does not decode
     BadSelection,       // settings whose Selection is neither 1 nor 2
     LogIsFolder,        // "CDLog.txt" is a folder, so the log cannot be created
     RefreshRun,         // settings for a run of the third kind and a learning file
+    NoLearningName,     // settings whose learning file name is empty
 };
 
 // What "Cadmelon.INI" holds after the run.
@@ -80,6 +82,8 @@ const Case Cases[] = {
      Settings::AsBefore},
     {"learning file of a new rating file", Setup::Sample, "8\n\n",
      "\n Use Learning file RateAll.lrn? y/n > ", Settings::AsBefore},
+    {"empty output file name", Setup::NoLearningName, "9\n\n",
+     "\n Type an * to clear a file name. Try again ? y/n > ", Settings::AsBefore},
     {"output file with a bad path", Setup::Empty, "a gone/out.txt\n\n",
      "\n File gone/out.txt has bad path. Try again? y/n > ", Settings::AsBefore},
     // The checks before the run.
@@ -97,6 +101,8 @@ const Case Cases[] = {
      Settings::Saved},
     {"rejected game", Setup::GameWithoutMoveOne, "\n",
      "\nMove 1 not found\n\n Press Enter to continue... ", Settings::Saved},
+    {"text after the last game", Setup::UnendedLastGame, "\n",
+     "\nNon-blank text follows last game\n\n Press Enter to continue... ", Settings::Saved},
     {"full game table", Setup::TooManyGames, "\n",
      "\nGames in file exceed 4000. Balance ignored.\n\n Press Enter to continue... ",
      Settings::Saved},
@@ -115,6 +121,8 @@ const Case Cases[] = {
 const Case EnterCases[] = {
     {"halt after a fatal error", Setup::LogIsFolder, "\n",
      "\nTerminating Error: Cannot allocate Log File\nPress Enter to Halt...", Settings::Saved},
+    {"halt after a bad file name", Setup::Sample, "7 *x\n\n",
+     "\nTerminating Error: ***bad file name\nPress Enter to Halt...", Settings::AsBefore},
     {"halt after damaged settings", Setup::BadSelection, "",
      "\nTerminating Error: logic #6620\nPress Enter to Halt...", Settings::AsBefore},
     {"done", Setup::Sample, "\ng\n1\n0\n", "\n Done. Press enter... ", Settings::Saved},
@@ -173,6 +181,9 @@ void Prepare(const TempFolder& folder, Setup setup) {
         folder.Write("Trial.txt", "[White \"A\"]\r\n[Black \"B\"]\r\n\r\n{no moves} 1-0\r\n\r\n" +
                                       std::string(PlainGame));
         break;
+    case Setup::UnendedLastGame:
+        folder.Write("Trial.txt", std::string(PlainGame) + "[White \"C\"]\r\n1.e4\r\n");
+        break;
     case Setup::TooManyGames:
         folder.Write("Trial.txt", Repeated("[White \"A\"]\r\n[Black \"B\"]\r\n1.e4 1-0\r\n", 4001));
         break;
@@ -187,6 +198,9 @@ void Prepare(const TempFolder& folder, Setup setup) {
         break;
     case Setup::LogIsFolder:
         std::filesystem::create_directory(folder.File("CDLog.txt"));
+        break;
+    case Setup::NoLearningName:
+        rec.LearningFile.clear();
         break;
     case Setup::RefreshRun:
         rec.Process = 2;
