@@ -1,12 +1,15 @@
 #include "driver/Run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
 #include "log/Log.h"
+#include "matching/MatchMemo.h"
 #include "matching/NameMatch.h"
 #include "pgn/GameReader.h"
 #include "pgn/GameRewrite.h"
@@ -51,6 +54,7 @@ struct RunState {
     TagLineState tagLines;
     uint32_t lastMenuTicks = 0;
     bool pausePrompts = true;
+    MatchMemo memo;
 };
 
 void WriteLine(Console& con, const std::string& text) {
@@ -171,50 +175,105 @@ void PauseAfterGame(Console& con, RunState& run, int gameNumber) {
         QuitProgram(con);
 }
 
+// The tag values of one game as the resolution takes them.
+struct GameTags {
+    std::string white, black, whiteElo, blackElo, site, date;
+};
+
+// Takes the tag values out of a game's text and tests them; true when the game
+// is parsed. When tagLines is given (names are normalized), the game's tag
+// lines are captured for the rewrite on the way.
+bool TakeGameTags(const GameEntry& game, TagLineState* tagLines, GameTags& tags) {
+    const std::string& text = game.text;
+    bool bothFound = TagWindow(text, "[White", PlayerTagLength, tags.white) &&
+                     TagWindow(text, "[Black", PlayerTagLength, tags.black);
+    if (bothFound) {
+        if (!TagWindow(text, "[WhiteElo", EloTagLength, tags.whiteElo))
+            tags.whiteElo = "    ";
+        if (!TagWindow(text, "[BlackElo", EloTagLength, tags.blackElo))
+            tags.blackElo = "    ";
+        if (!TagWindow(text, "[Site", SiteTagLength, tags.site))
+            tags.site = " ";
+        if (!TagWindow(text, "[Date", DateTagLength, tags.date))
+            tags.date = " ";
+        if (tagLines != nullptr) {
+            std::string result;
+            if (!TagWindow(text, "[Result", ResultTagLength, result))
+                result.clear();
+            CaptureTagLines(*tagLines, tags.white, tags.black, result, tags.whiteElo,
+                            tags.blackElo);
+        }
+        if (!CheckTagValue(tags.site, false))
+            tags.site = " ";
+        if (CheckTagValue(tags.date, true))
+            CutText(tags.date, YearLength);
+        else
+            tags.date = " ";
+    }
+    return bothFound && CheckTagValue(tags.white, true) && CheckTagValue(tags.black, true) &&
+           CheckTagValue(tags.whiteElo, false) && CheckTagValue(tags.blackElo, false);
+}
+
+// The name key under which the resolution looks a player up.
+std::string PlayerKey(const std::string& player) {
+    std::string key = player;
+    CutText(key, MaxFileName);
+    NameKey(key);
+    return key;
+}
+
+// True when the learning file settles the name key, so it is never scored.
+bool InLearningFile(const LearnLists& learn, const std::string& key) {
+    if (!learn.loadedPresent)
+        return false;
+    auto first = learn.loaded.slots.begin();
+    auto last = first + learn.loadedCount;
+    auto found =
+        std::lower_bound(first, last, key, [](const LearnEntry& entry, const std::string& k) {
+            return entry.Variant < k;
+        });
+    return found != last && found->Variant == key;
+}
+
+// Scores the players of the whole collection ahead, on every processor the
+// run may use. The resolution then finds each result ready; what it shows and
+// decides is the same as when every name is scored in its turn.
+void ScorePlayersAhead(RunState& run) {
+    const int workers = AvailableProcessors();
+    if (workers < 2 || run.ratings.lines.empty())
+        return;
+    std::vector<std::string> keys;
+    for (const GameEntry& game : run.games.games) {
+        GameTags tags;
+        if (!TakeGameTags(game, nullptr, tags))
+            continue;
+        for (const std::string* player : {&tags.white, &tags.black}) {
+            std::string key = PlayerKey(*player);
+            if (!InLearningFile(run.learn, key))
+                keys.push_back(std::move(key));
+        }
+    }
+    RememberMatches(run.memo, keys, run.match, run.ratings, run.keys, workers);
+}
+
 // Tags, resolution and rewrite of game number gameNumber.
 void ProcessGame(Console& con, RunState& run, ResolveContext& ctx, int gameNumber) {
     GameEntry& game = run.games.games[static_cast<size_t>(gameNumber - 1)];
     const RunRec& rec = run.settings;
     const bool normalize = rec.AutoSelect >= NormalizeLevel;
 
-    std::string white, black, whiteElo, blackElo, site, date, result;
-    bool bothFound = TagWindow(game.text, "[White", PlayerTagLength, white) &&
-                     TagWindow(game.text, "[Black", PlayerTagLength, black);
-    if (bothFound) {
-        if (!TagWindow(game.text, "[WhiteElo", EloTagLength, whiteElo))
-            whiteElo = "    ";
-        if (!TagWindow(game.text, "[BlackElo", EloTagLength, blackElo))
-            blackElo = "    ";
-        if (!TagWindow(game.text, "[Site", SiteTagLength, site))
-            site = " ";
-        if (!TagWindow(game.text, "[Date", DateTagLength, date))
-            date = " ";
-        if (normalize) {
-            if (!TagWindow(game.text, "[Result", ResultTagLength, result))
-                result.clear();
-            CaptureTagLines(run.tagLines, white, black, result, whiteElo, blackElo);
-        }
-        if (!CheckTagValue(site, false))
-            site = " ";
-        if (CheckTagValue(date, true))
-            CutText(date, YearLength);
-        else
-            date = " ";
-    }
-
-    bool parsed = bothFound && CheckTagValue(white, true) && CheckTagValue(black, true) &&
-                  CheckTagValue(whiteElo, false) && CheckTagValue(blackElo, false);
-    if (!parsed) {
+    GameTags tags;
+    if (!TakeGameTags(game, normalize ? &run.tagLines : nullptr, tags)) {
         WriteLineEnd(con);
         WriteLine(con, " Could not parse game number " + std::to_string(gameNumber));
         return;
     }
-    game.selected =
-        ResolveGamePlayers(con, ctx, rec, rec.Selection, rec.ConsiderLevel, rec.AutoSelect, white,
-                           black, whiteElo, blackElo, site, date, game.resultCode) != 0;
+    game.selected = ResolveGamePlayers(con, ctx, rec, rec.Selection, rec.ConsiderLevel,
+                                       rec.AutoSelect, tags.white, tags.black, tags.whiteElo,
+                                       tags.blackElo, tags.site, tags.date, game.resultCode) != 0;
     PauseAfterGame(con, run, gameNumber);
     if (game.selected && normalize)
-        RewriteGame(con, run.tagLines, game, white, black, whiteElo, blackElo);
+        RewriteGame(con, run.tagLines, game, tags.white, tags.black, tags.whiteElo, tags.blackElo);
 }
 
 } // namespace
@@ -253,9 +312,10 @@ void RunProgram(Console& con) {
     WriteLine(con, " " + std::to_string(run.games.games.size()) + " games read");
 
     AskGo(con, run);
+    ScorePlayersAhead(run);
     ResolveContext ctx{
-        run.ratings,      run.keys, run.match, run.learn, run.logOpen ? &run.log : nullptr,
-        run.lastMenuTicks};
+        run.ratings,       run.keys, run.match, run.learn, run.logOpen ? &run.log : nullptr,
+        run.lastMenuTicks, &run.memo};
     const int gameCount = static_cast<int>(run.games.games.size());
     for (int i = 1; i <= gameCount; ++i)
         ProcessGame(con, run, ctx, i);

@@ -4,6 +4,7 @@
 #include "driver/Console.h"
 #include "log/Log.h"
 #include "matching/LearnedNames.h"
+#include "matching/MatchMemo.h"
 #include "matching/NameMatch.h"
 #include "ratings/NameKey.h"
 #include "resolve/ChoiceMenu.h"
@@ -101,7 +102,10 @@ void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int1
                       int16_t autoSelect, const std::string& name, PlayerDecision& decision) {
     std::string nameKey = name;
     NameKey(nameKey);
-    ResolveName(ctx.match, nameKey, ctx.ratings, ctx.keys);
+    if (ctx.memo != nullptr)
+        ResolveNameRemembered(*ctx.memo, ctx.match, nameKey, ctx.ratings, ctx.keys);
+    else
+        ResolveName(ctx.match, nameKey, ctx.ratings, ctx.keys);
     LowerDoubtfulCertainty(ctx.match, nameKey);
     const int16_t top = ctx.match.Certainty;
 

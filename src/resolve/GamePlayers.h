@@ -11,6 +11,7 @@ struct RatingKeys;
 struct MatchResult;
 struct LearnLists;
 struct TextWriter;
+struct MatchMemo;
 
 // What the resolution works with, owned by the run driver.
 struct ResolveContext {
@@ -18,8 +19,9 @@ struct ResolveContext {
     const RatingKeys& keys;
     MatchResult& match;
     LearnLists& learn;
-    TextWriter* log;         // nullptr when the log is off
-    uint32_t& lastMenuTicks; // 0 until the first menu
+    TextWriter* log;           // nullptr when the log is off
+    uint32_t& lastMenuTicks;   // 0 until the first menu
+    MatchMemo* memo = nullptr; // remembered matches of this run, when kept
 };
 
 // Resolves White and then Black, replaces the names and rating texts by the

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <sched.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -71,6 +72,13 @@ RunOutcome RunCadmelonWithLimits(const TempFolder& folder, const std::string& in
             rlimit size{static_cast<rlim_t>(limits.maxFileBytes),
                         static_cast<rlim_t>(limits.maxFileBytes)};
             if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+                _exit(125);
+        }
+        if (limits.oneProcessor) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(0, &one);
+            if (sched_setaffinity(0, sizeof one, &one) != 0)
                 _exit(125);
         }
         execl(CADMELON_BINARY, CADMELON_BINARY, static_cast<char*>(nullptr));

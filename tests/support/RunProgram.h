@@ -30,6 +30,8 @@ RunOutcome RunCadmelon(const TempFolder& folder, const std::string& input, int t
 struct RunLimits {
     // RLIMIT_FSIZE in bytes, or -1 to leave it alone.
     long long maxFileBytes = -1;
+    // Run on the first processor only (as on a one-processor machine).
+    bool oneProcessor = false;
 };
 
 // RunCadmelon under limits.

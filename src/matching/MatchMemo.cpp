@@ -1,0 +1,93 @@
+#include "matching/MatchMemo.h"
+
+#include <algorithm>
+#include <atomic>
+#include <sched.h>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+
+namespace {
+
+RememberedMatch Remember(const MatchResult& match) {
+    RememberedMatch remembered;
+    remembered.Certainty = match.Certainty;
+    remembered.CandidateCount = match.CandidateCount;
+    for (int slot = 1; slot <= match.CandidateCount; ++slot)
+        remembered.Candidates.push_back(match.Candidates[static_cast<size_t>(slot)]);
+    return remembered;
+}
+
+void Recall(const RememberedMatch& remembered, MatchResult& match) {
+    ClearCandidates(match);
+    match.Certainty = remembered.Certainty;
+    match.CandidateCount = remembered.CandidateCount;
+    for (size_t i = 0; i < remembered.Candidates.size(); ++i)
+        match.Candidates[i + 1] = remembered.Candidates[i];
+}
+
+} // namespace
+
+void ResolveNameRemembered(MatchMemo& memo, MatchResult& match, const std::string& nameKey,
+                           const RatingTable& table, const RatingKeys& keys) {
+    auto found = memo.results.find(nameKey);
+    if (found != memo.results.end()) {
+        Recall(found->second, match);
+        return;
+    }
+    ResolveName(match, nameKey, table, keys);
+    memo.results.emplace(nameKey, Remember(match));
+}
+
+void RememberMatches(MatchMemo& memo, const std::vector<std::string>& nameKeys,
+                     const MatchResult& settings, const RatingTable& table, const RatingKeys& keys,
+                     int workers) {
+    std::vector<std::string> pending;
+    std::unordered_set<std::string> seen;
+    for (const std::string& key : nameKeys)
+        if (!memo.results.count(key) && seen.insert(key).second)
+            pending.push_back(key);
+    if (pending.empty())
+        return;
+
+    // Each worker takes the next name as it becomes free; every result lands
+    // in the name's own slot, so the outcome does not depend on the timing.
+    std::vector<RememberedMatch> results(pending.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        MatchResult match;
+        match.RatingCount = settings.RatingCount;
+        match.MaxCandidates = settings.MaxCandidates;
+        for (size_t i = next++; i < pending.size(); i = next++) {
+            ResolveName(match, pending[i], table, keys);
+            results[i] = Remember(match);
+        }
+    };
+    const size_t helpers = workers > 1 ? std::min(pending.size(), size_t(workers)) - 1 : 0;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t t = 0; t < helpers; ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // fewer threads only make it slower
+        }
+    }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < pending.size(); ++i)
+        memo.results.emplace(std::move(pending[i]), std::move(results[i]));
+}
+
+int AvailableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int count = CPU_COUNT(&set);
+        if (count > 0)
+            return count;
+    }
+    unsigned hardware = std::thread::hardware_concurrency();
+    return hardware > 0 ? static_cast<int>(hardware) : 1;
+}

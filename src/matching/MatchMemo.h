@@ -1,0 +1,41 @@
+// Remembered matches: the same name key against the same rating file always
+// gives the same candidates and certainty, so a run scores each name once,
+// and scores the names of a whole collection ahead on every core.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "matching/NameMatch.h"
+
+struct RatingTable;
+struct RatingKeys;
+
+// What one call of ResolveName left in the MatchResult.
+struct RememberedMatch {
+    int16_t Certainty = 0;
+    int16_t CandidateCount = 0;
+    std::vector<std::string> Candidates; // slots 1..CandidateCount
+};
+
+struct MatchMemo {
+    std::unordered_map<std::string, RememberedMatch> results; // by name key
+};
+
+// ResolveName, or the result remembered for nameKey; match ends up exactly as
+// a fresh call would leave it. New results are remembered.
+void ResolveNameRemembered(MatchMemo& memo, MatchResult& match, const std::string& nameKey,
+                           const RatingTable& table, const RatingKeys& keys);
+
+// Scores the distinct name keys not yet remembered, spread over workers
+// threads, and remembers the results. settings gives RatingCount and
+// MaxCandidates as the run set them.
+void RememberMatches(MatchMemo& memo, const std::vector<std::string>& nameKeys,
+                     const MatchResult& settings, const RatingTable& table, const RatingKeys& keys,
+                     int workers);
+
+// The number of processors this process may run on (at least 1).
+int AvailableProcessors();

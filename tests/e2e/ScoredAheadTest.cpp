@@ -1,0 +1,117 @@
+// Scoring a collection's players ahead on every processor changes nothing: a
+// run on many processors leaves the same transcript and the same files, byte
+// for byte, as the same run on one processor, where each name is scored in
+// its turn.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RunProgram.h"
+#include "settings/RunRec.h"
+
+namespace {
+
+const char* const Surnames[] = {"Aldana",    "Brannigan",     "Castellano", "Dvorak",  "Eriksen",
+                                "Fontaine",  "Gallardo",      "Haraldsen",  "Ivanova", "Jablonski",
+                                "Kowalczyk", "Lindqvist",     "Moreau",     "Novak",   "Okafor",
+                                "Petrescu",  "van der Molen", "Quintero",   "Ruiz",    "Santos"};
+const char* const Givens[] = {"Marco", "Sean", "Rosa",  "Pavel",  "Lars", "Lena",  "Claire",
+                              "Ines",  "Nils", "Daria", "Tomasz", "Anna", "Oskar", "Julien"};
+
+std::string RatingFile() {
+    std::string text = "; generated list\r\n";
+    int rating = 2800;
+    for (const char* surname : Surnames)
+        for (const char* given : Givens)
+            text += std::string(surname) + ", " + given + " " + std::to_string(rating--) + "\r\n";
+    return text;
+}
+
+// Players written in many ways: as listed, given name first, misspelt,
+// initials, upper case, unknown.
+std::string PlayerName(int i) {
+    const std::string surname = Surnames[(i * 7) % 20];
+    const std::string given = Givens[(i * 5) % 14];
+    switch (i % 6) {
+    case 0:
+        return surname + ", " + given;
+    case 1:
+        return given + " " + surname;
+    case 2:
+        return surname.substr(0, surname.size() - 1) + "e, " + given;
+    case 3:
+        return surname + ", " + given.substr(0, 1) + ".";
+    case 4:
+        return "UNKNOWN" + std::to_string(i) + ", " + given;
+    default:
+        return given.substr(0, 1) + ". " + surname;
+    }
+}
+
+std::string GamesFile() {
+    std::string text;
+    for (int g = 0; g < 120; ++g) {
+        text += "[Event \"Generated\"]\r\n[Site \"Town " + std::to_string(g % 9) + "\"]\r\n";
+        text += "[Date \"2023.01.01\"]\r\n[White \"" + PlayerName(2 * g) + "\"]\r\n";
+        text += "[Black \"" + PlayerName(2 * g + 1) + "\"]\r\n[Result \"1-0\"]\r\n\r\n";
+        text += "1. e4 e5 2. Nf3 Nc6 1-0\r\n\r\n";
+    }
+    return text;
+}
+
+std::string Settings(int16_t consider, int16_t autoSelect) {
+    RunRec rec;
+    SetDefaults(rec);
+    rec.ConsiderLevel = consider;
+    rec.AutoSelect = autoSelect;
+    rec.Process = 1;
+    RunRecImage image{};
+    PackRunRec(rec, image);
+    std::string encoded;
+    EncodeSettings(image, encoded);
+    return encoded + "\r\n";
+}
+
+struct RunResult {
+    RunOutcome outcome;
+    std::string rated, unranked, log, learned;
+};
+
+RunResult RunOn(const std::string& settings, bool oneProcessor) {
+    TempFolder folder;
+    folder.Write("RateAll.txt", RatingFile());
+    folder.Write("Trial.txt", GamesFile());
+    folder.Write("Cadmelon.INI", settings);
+    RunLimits limits;
+    limits.oneProcessor = oneProcessor;
+    RunResult result;
+    result.outcome = RunCadmelonWithLimits(folder, "\nGN\n\n", limits);
+    result.rated = folder.Read("TrialOut.txt");
+    result.unranked = folder.Read("toss.txt");
+    result.log = folder.Read("CDLog.txt");
+    result.learned = folder.Read("RateAll.lrn");
+    return result;
+}
+
+} // namespace
+
+TEST(ScoredAhead, ManyProcessorsGiveTheSameRunAsOne) {
+    struct Case {
+        int16_t consider, autoSelect;
+    } cases[] = {{1, 1}, {9, 9}, {10, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.consider << "/" << c.autoSelect);
+        const std::string settings = Settings(c.consider, c.autoSelect);
+        RunResult one = RunOn(settings, true);
+        RunResult many = RunOn(settings, false);
+        ASSERT_EQ(one.outcome.exitCode, 0);
+        // Every game was resolved and logged.
+        EXPECT_GT(one.log.size(), 120u * 3 * 77);
+        EXPECT_EQ(many.outcome.exitCode, 0);
+        EXPECT_EQ(many.outcome.transcript, one.outcome.transcript);
+        EXPECT_EQ(many.rated, one.rated);
+        EXPECT_EQ(many.unranked, one.unranked);
+        EXPECT_EQ(many.log, one.log);
+        EXPECT_EQ(many.learned, one.learned);
+    }
+}
