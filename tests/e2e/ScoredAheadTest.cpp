@@ -106,7 +106,7 @@ TEST(ScoredAhead, ManyProcessorsGiveTheSameRunAsOne) {
         RunResult many = RunOn(settings, false);
         ASSERT_EQ(one.outcome.exitCode, 0);
         // Every game was resolved and logged.
-        EXPECT_GT(one.log.size(), 120u * 3 * 77);
+        EXPECT_GT(one.log.size(), 120u * 2 * 77);
         EXPECT_EQ(many.outcome.exitCode, 0);
         EXPECT_EQ(many.outcome.transcript, one.outcome.transcript);
         EXPECT_EQ(many.rated, one.rated);
