@@ -153,6 +153,9 @@ TEST(RunSequence, PausesAfterEveryThirteenthParsedGame) {
         {"13 and 26", 27, {}, "g", "\n\n", 2, true},
         {"fewer than 13", 12, {}, "g", "", 0, true},
         {"GN switches them off", 27, {}, "gn", "", 0, true},
+        // N alone shows the explanations (their pause takes the Enter) and
+        // switches the pauses off as well.
+        {"N switches them off after the explanations", 27, {}, "n", "\n", 0, true},
         {"unparsed 13 never pauses", 26, {13}, "g", "\n", 1, true},
         {"QN switches them off without quitting", 27, {}, "g", "qn\n", 1, true},
         {"N in a word switches them off", 27, {}, "g", "no more\n", 1, true},

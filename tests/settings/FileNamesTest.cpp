@@ -226,6 +226,8 @@ const DialogueCase InputCases[] = {
      EditorOpens(InputLabel, "missing.txt") + NotFound("missing.txt") + RestoreQuestion, 0},
     {"q at the try-again question ends the program", "missing.txt", "\nq\n", "missing.txt",
      EditorOpens(InputLabel, "missing.txt") + NotFound("missing.txt"), 0},
+    {"q at the restore question ends the program", "missing.txt", "\nn\nq\n", "missing.txt",
+     EditorOpens(InputLabel, "missing.txt") + NotFound("missing.txt") + RestoreQuestion, 0},
     {"a folder is not an input file", "adir", "\nn\ny\n", "*",
      EditorOpens(InputLabel, "adir") + NotFound("adir") + RestoreQuestion},
     {"a name that starts with an asterisk is fatal", "*.pgn", "\n\n", "*.pgn",
