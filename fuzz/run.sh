@@ -23,10 +23,7 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(settings ratings learn pgn dialogue)
 jobs=${FUZZ_JOBS:-1}
 
-# The fuzz build runs only on the machine that builds it, so it may use every
-# vector unit the processor has, as the matcher's lanes are written for.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS=-march=native \
     -DCADMELON_FUZZ=ON -DCADMELON_TESTS=OFF -DCADMELON_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j 4 --target $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null
 
