@@ -4,6 +4,7 @@
 // work in place and take no heap memory beyond what a result text needs.
 #include "MiscUnit/Text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "driver/Console.h"
@@ -321,12 +322,18 @@ void PutField(const std::string& src, std::string& line, int col, int width) {
     int last = col + width - 1;
     if (static_cast<int>(line.size()) < last)
         SetLengthPad(line, last);
-    for (int j = col; j <= last; ++j) {
-        if (j < 1 || static_cast<size_t>(j) > line.size())
-            continue;
-        size_t from = static_cast<size_t>(j - col);
-        line[static_cast<size_t>(j) - 1] = from < src.size() ? src[from] : Space;
-    }
+    // The columns of the field that lie within the line, 1-based: the text
+    // goes to the first of them, blanks to the rest.
+    const int64_t first = std::max<int64_t>(col, 1);
+    const int64_t end = std::min<int64_t>(last, static_cast<int64_t>(line.size())) + 1;
+    if (first >= end)
+        return;
+    const int64_t skipped = first - col;
+    const int64_t available = std::max<int64_t>(static_cast<int64_t>(src.size()) - skipped, 0);
+    const int64_t copied = std::min(available, end - first);
+    char* const field = line.data() + (first - 1);
+    std::copy_n(src.data() + (copied > 0 ? skipped : 0), copied, field);
+    std::fill(field + copied, field + (end - first), Space);
 }
 
 void CollapseSpaces(std::string& text) {

@@ -1,14 +1,23 @@
 #include "MiscUnit/TextFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr size_t ReadChunk = 1 << 16;
+constexpr size_t WriteBufferSize = 1 << 16;
 constexpr char CtrlZ = 0x1A;
 
 bool Refill(LineReader& reader) {
@@ -25,6 +34,51 @@ bool Refill(LineReader& reader) {
         return false;
     }
     return true;
+}
+
+// The first CR, LF or Ctrl-Z in from..end, else end. Most of a game file is
+// line text, so the bytes are looked at sixteen at a time with the vector
+// unit where there is one (SSE2 on x86-64), else eight at a time in a word:
+// a word holds one of the three when one of its bytes, xored with it, is
+// zero. The zero test marks the lowest such byte exactly (marks above it may
+// be false), which on a little-endian machine is the first of them in memory.
+const char* FindLineEnd(const char* from, const char* end) {
+    const char* p = from;
+#if defined(__SSE2__)
+    constexpr std::ptrdiff_t VectorBytes = sizeof(__m128i);
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i stops = _mm_set1_epi8(CtrlZ);
+    for (; end - p >= VectorBytes; p += VectorBytes) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)),
+                         _mm_cmpeq_epi8(bytes, stops));
+        const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (marks != 0)
+            return p + std::countr_zero(marks);
+    }
+#else
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t Highs = 0x8080808080808080u;
+    constexpr size_t WordBytes = sizeof(uint64_t);
+    constexpr int BitsPerByte = 8;
+    if constexpr (std::endian::native == std::endian::little) {
+        auto zeroMarks = [](uint64_t word) { return (word - Ones) & ~word & Highs; };
+        for (; end - p >= static_cast<std::ptrdiff_t>(WordBytes); p += WordBytes) {
+            uint64_t word;
+            std::memcpy(&word, p, WordBytes);
+            const uint64_t marks = zeroMarks(word ^ (Ones * '\r')) |
+                                   zeroMarks(word ^ (Ones * '\n')) |
+                                   zeroMarks(word ^ (Ones * CtrlZ));
+            if (marks != 0)
+                return p + std::countr_zero(marks) / BitsPerByte;
+        }
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n' && *p != CtrlZ)
+        ++p;
+    return p;
 }
 
 // The next byte without taking it; false at the end of the text.
@@ -93,9 +147,7 @@ bool ReadTextLine(LineReader& reader, std::string& line, size_t maxChars) {
         // Scan the buffered bytes for the end of the line in one go.
         const char* start = reader.buffer.data() + reader.pos;
         const char* end = reader.buffer.data() + reader.filled;
-        const char* p = start;
-        while (p < end && *p != '\r' && *p != '\n' && *p != CtrlZ)
-            ++p;
+        const char* p = FindLineEnd(start, end);
         size_t take = static_cast<size_t>(p - start);
         if (line.size() < maxChars)
             line.append(start, std::min(take, maxChars - line.size()));
@@ -132,7 +184,13 @@ static bool OpenWriter(TextWriter& writer, const std::string& path, const char* 
         writer.error = errno ? errno : EACCES;
         return false;
     }
-    std::setvbuf(writer.file, nullptr, _IOFBF, 1 << 16);
+    // The C library would give the stream a buffer of one disk block (its
+    // size argument counts only with a buffer of the caller's), and a game
+    // file then goes out in thousands of small writes. The buffer lives until
+    // the stream is closed; without one the stream keeps its own.
+    writer.buffer = static_cast<char*>(std::malloc(WriteBufferSize));
+    if (writer.buffer != nullptr)
+        std::setvbuf(writer.file, writer.buffer, _IOFBF, WriteBufferSize);
     return true;
 }
 
@@ -161,6 +219,8 @@ bool CloseTextWriter(TextWriter& writer) {
     if (std::fclose(writer.file) != 0 && writer.error == 0)
         writer.error = errno ? errno : EIO;
     writer.file = nullptr;
+    std::free(writer.buffer);
+    writer.buffer = nullptr;
     return writer.error == 0;
 }
 

@@ -33,7 +33,8 @@ void CloseLineReader(LineReader& reader);
 
 struct TextWriter {
     std::FILE* file = nullptr;
-    int error = 0; // pending errno of the last operation
+    int error = 0;          // pending errno of the last operation
+    char* buffer = nullptr; // the stream's buffer; freed by CloseTextWriter, after the stream
 };
 
 // Creates (or empties) path for writing; false with error set on failure.

@@ -1,0 +1,170 @@
+// The file layer and the field writer against their rules read literally:
+// the line reader scans many bytes at a time, the writer keeps a large
+// buffer of its own, and PutField copies the field as a block. Seeded random
+// inputs put line ends, Ctrl-Z and buffer refills at every position.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MiscUnit/Text.h"
+#include "MiscUnit/TextFile.h"
+#include "RunProgram.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The lines of bytes as the rules say: a line ends at CR LF, a lone CR or a
+// lone LF; Ctrl-Z ends the text; a line keeps at most maxChars bytes.
+Lines LinesByTheRules(const std::string& bytes, size_t maxChars) {
+    Lines lines;
+    std::string line;
+    bool open = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char ch = bytes[i];
+        if (ch == '\x1a')
+            break;
+        if (ch == '\r' || ch == '\n') {
+            lines.push_back(line);
+            line.clear();
+            open = false;
+            if (ch == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            continue;
+        }
+        if (line.size() < maxChars)
+            line += ch;
+        open = true;
+    }
+    if (open)
+        lines.push_back(line);
+    return lines;
+}
+
+Lines LinesRead(const TempFolder& folder, const std::string& bytes, size_t maxChars) {
+    folder.Write("f.txt", bytes);
+    LineReader reader;
+    EXPECT_TRUE(OpenLineReader(reader, folder.File("f.txt")));
+    Lines lines;
+    std::string line;
+    while (!AtEndOfText(reader)) {
+        EXPECT_TRUE(ReadTextLine(reader, line, maxChars));
+        lines.push_back(line);
+    }
+    EXPECT_FALSE(ReadTextLine(reader, line, maxChars));
+    EXPECT_EQ(line, "");
+    CloseLineReader(reader);
+    return lines;
+}
+
+// Random bytes, line ends mostly, some runs long enough for whole vectors.
+std::string RandomText(std::mt19937& random, size_t length) {
+    static const char Alphabet[] = {'a', 'b', ' ', '.', '\r', '\n', '\r', '\t', 'x', 'y'};
+    std::string text;
+    while (text.size() < length) {
+        if (random() % 8 == 0)
+            text.append(random() % 40, 'z');
+        else
+            text += Alphabet[random() % sizeof Alphabet];
+    }
+    if (random() % 16 == 0)
+        text[random() % text.size()] = '\x1a';
+    return text;
+}
+
+// PutField column by column, as it reads.
+void PutFieldByTheRules(const std::string& src, std::string& line, int col, int width) {
+    int last = col + width - 1;
+    if (static_cast<int>(line.size()) < last)
+        SetLengthPad(line, last);
+    for (int j = col; j <= last; ++j) {
+        if (j < 1 || static_cast<size_t>(j) > line.size())
+            continue;
+        size_t from = static_cast<size_t>(j - col);
+        line[static_cast<size_t>(j) - 1] = from < src.size() ? src[from] : ' ';
+    }
+}
+
+} // namespace
+
+TEST(ReadTextLine, SplitsRandomTextsAsTheRulesSay) {
+    TempFolder folder;
+    std::mt19937 random(20240712);
+    for (int round = 0; round < 300; ++round) {
+        const std::string bytes = RandomText(random, random() % 300);
+        const size_t maxChars = random() % 2 == 0 ? 255 : random() % 20;
+        SCOPED_TRACE(round);
+        ASSERT_EQ(LinesRead(folder, bytes, maxChars), LinesByTheRules(bytes, maxChars));
+    }
+}
+
+TEST(ReadTextLine, FindsLineEndsAcrossBufferRefills) {
+    // More than one read chunk of the reader, with line ends at every offset
+    // around its end, CR LF split over two chunks among them.
+    TempFolder folder;
+    std::mt19937 random(7);
+    for (int round = 0; round < 6; ++round) {
+        std::string bytes = RandomText(random, 140000);
+        for (char& ch : bytes)
+            if (ch == '\x1a')
+                ch = 'q';
+        bytes[65535 + round - 3] = '\r';
+        bytes[65536 + round - 3] = '\n';
+        SCOPED_TRACE(round);
+        ASSERT_EQ(LinesRead(folder, bytes, 255), LinesByTheRules(bytes, 255));
+    }
+}
+
+TEST(ReadTextLine, FindsEachLineEndAtEveryPlaceInALine) {
+    TempFolder folder;
+    for (const char* end : {"\r", "\n", "\r\n", "\x1a"}) {
+        for (size_t length = 0; length <= 40; ++length) {
+            const std::string line(length, 'w');
+            const std::string bytes = line + end + "next\n";
+            SCOPED_TRACE(std::to_string(length) + " " + end);
+            ASSERT_EQ(LinesRead(folder, bytes, 255), LinesByTheRules(bytes, 255));
+        }
+    }
+}
+
+TEST(TextWriter, WritesLargeTextsWhole) {
+    TempFolder folder;
+    std::mt19937 random(11);
+    std::string expected;
+    TextWriter writer;
+    ASSERT_TRUE(CreateTextFile(writer, folder.File("out.txt")));
+    while (expected.size() < 300000) {
+        std::string piece = RandomText(random, random() % 3 == 0 ? 70000 : random() % 900);
+        WriteBytes(writer, piece);
+        expected += piece;
+    }
+    EXPECT_TRUE(CloseTextWriter(writer));
+    EXPECT_EQ(writer.file, nullptr);
+    EXPECT_EQ(writer.buffer, nullptr);
+    EXPECT_TRUE(CloseTextWriter(writer)) << "a closed writer closes again without harm";
+    EXPECT_EQ(folder.Read("out.txt"), expected);
+
+    ASSERT_TRUE(AppendTextFile(writer, folder.File("out.txt")));
+    WriteBytes(writer, "tail\r\n");
+    EXPECT_TRUE(CloseTextWriter(writer));
+    EXPECT_EQ(folder.Read("out.txt"), expected + "tail\r\n");
+}
+
+TEST(PutField, CopiesTheFieldAsTheColumnRuleSays) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string src(random() % 12, static_cast<char>('a' + random() % 26));
+        std::string line(random() % 2 == 0 ? random() % 30 : random() % 300, '-');
+        for (size_t i = 0; i < line.size(); i += 3)
+            line[i] = static_cast<char>('A' + i % 26);
+        const int col = static_cast<int>(random() % 40) - 5;
+        const int width = random() % 8 == 0 ? static_cast<int>(random() % 300)
+                                            : static_cast<int>(random() % 16) - 3;
+        std::string expected = line;
+        PutFieldByTheRules(src, expected, col, width);
+        PutField(src, line, col, width);
+        ASSERT_EQ(line, expected) << "src " << src << " col " << col << " width " << width;
+    }
+}
