@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "MiscUnit/Text.h"
@@ -39,6 +43,9 @@ constexpr int SiteTagLength = 61;
 constexpr int DateTagLength = 21;
 constexpr int ResultTagLength = 21;
 constexpr size_t YearLength = 4;
+// Fewer games than this are not worth a thread of their own when the players
+// are collected ahead.
+constexpr size_t MinGamesPerShare = 64;
 
 // Everything a run keeps from the phase that creates it to the end.
 struct RunState {
@@ -185,20 +192,26 @@ struct GameTags {
 // lines are captured for the rewrite on the way.
 bool TakeGameTags(const GameEntry& game, TagLineState* tagLines, GameTags& tags) {
     const std::string& text = game.text;
-    bool bothFound = TagWindow(text, "[White", PlayerTagLength, tags.white) &&
-                     TagWindow(text, "[Black", PlayerTagLength, tags.black);
+    // All the keys are looked for in one pass over the text.
+    enum : size_t { White, Black, WhiteElo, BlackElo, Site, Date, Result, KeyCount };
+    static constexpr std::string_view Keys[KeyCount] = {
+        "[White", "[Black", "[WhiteElo", "[BlackElo", "[Site", "[Date", "[Result"};
+    size_t at[KeyCount];
+    FindTagKeys(text, Keys, at, KeyCount);
+    bool bothFound = TagWindowAt(text, at[White], PlayerTagLength, tags.white) &&
+                     TagWindowAt(text, at[Black], PlayerTagLength, tags.black);
     if (bothFound) {
-        if (!TagWindow(text, "[WhiteElo", EloTagLength, tags.whiteElo))
+        if (!TagWindowAt(text, at[WhiteElo], EloTagLength, tags.whiteElo))
             tags.whiteElo = "    ";
-        if (!TagWindow(text, "[BlackElo", EloTagLength, tags.blackElo))
+        if (!TagWindowAt(text, at[BlackElo], EloTagLength, tags.blackElo))
             tags.blackElo = "    ";
-        if (!TagWindow(text, "[Site", SiteTagLength, tags.site))
+        if (!TagWindowAt(text, at[Site], SiteTagLength, tags.site))
             tags.site = " ";
-        if (!TagWindow(text, "[Date", DateTagLength, tags.date))
+        if (!TagWindowAt(text, at[Date], DateTagLength, tags.date))
             tags.date = " ";
         if (tagLines != nullptr) {
             std::string result;
-            if (!TagWindow(text, "[Result", ResultTagLength, result))
+            if (!TagWindowAt(text, at[Result], ResultTagLength, result))
                 result.clear();
             CaptureTagLines(*tagLines, tags.white, tags.black, result, tags.whiteElo,
                             tags.blackElo);
@@ -235,17 +248,13 @@ bool InLearningFile(const LearnLists& learn, const std::string& key) {
     return found != last && found->Variant == key;
 }
 
-// Scores the players of the whole collection ahead, on every processor the
-// run may use. The resolution then finds each result ready; what it shows and
-// decides is the same as when every name is scored in its turn.
-void ScorePlayersAhead(RunState& run) {
-    const int workers = AvailableProcessors();
-    if (workers < 2 || run.ratings.lines.empty())
-        return;
-    std::vector<std::string> keys;
-    for (const GameEntry& game : run.games.games) {
+// The name keys of the players of games first..last-1 that the learning file
+// does not settle, in game order.
+void CollectPlayerKeys(const RunState& run, size_t first, size_t last,
+                       std::vector<std::string>& keys) {
+    for (size_t g = first; g < last; ++g) {
         GameTags tags;
-        if (!TakeGameTags(game, nullptr, tags))
+        if (!TakeGameTags(run.games.games[g], nullptr, tags))
             continue;
         for (const std::string* player : {&tags.white, &tags.black}) {
             std::string key = PlayerKey(*player);
@@ -253,6 +262,44 @@ void ScorePlayersAhead(RunState& run) {
                 keys.push_back(std::move(key));
         }
     }
+}
+
+// Scores the players of the whole collection ahead, on every processor the
+// run may use. The resolution then finds each result ready; what it shows and
+// decides is the same as when every name is scored in its turn.
+void ScorePlayersAhead(RunState& run) {
+    const int workers = AvailableProcessors();
+    if (workers < 2 || run.ratings.lines.empty())
+        return;
+    // Taking the tags of every game costs about as much as the scoring of a
+    // short rating file, so the keys are collected on every processor too:
+    // each share of the games on its own, the shares joined in game order.
+    const size_t games = run.games.games.size();
+    const size_t shares =
+        std::clamp<size_t>(games / MinGamesPerShare, 1, static_cast<size_t>(workers));
+    std::vector<std::vector<std::string>> shareKeys(shares);
+    auto collect = [&run, &shareKeys, games, shares](size_t s) {
+        CollectPlayerKeys(run, games * s / shares, games * (s + 1) / shares, shareKeys[s]);
+    };
+    std::vector<std::thread> threads;
+    std::vector<size_t> leftOver; // shares without a thread of their own
+    threads.reserve(shares - 1);
+    for (size_t s = 1; s < shares; ++s) {
+        try {
+            threads.emplace_back(collect, s);
+        } catch (const std::system_error&) {
+            leftOver.push_back(s); // fewer threads only make it slower
+        }
+    }
+    collect(0);
+    for (size_t s : leftOver)
+        collect(s);
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<std::string> keys;
+    for (std::vector<std::string>& share : shareKeys)
+        keys.insert(keys.end(), std::make_move_iterator(share.begin()),
+                    std::make_move_iterator(share.end()));
     RememberMatches(run.memo, keys, run.match, run.ratings, run.keys, workers);
 }
 

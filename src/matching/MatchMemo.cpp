@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <sched.h>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -42,8 +43,11 @@ void ResolveNameRemembered(MatchMemo& memo, MatchResult& match, const std::strin
 void RememberMatches(MatchMemo& memo, const std::vector<std::string>& nameKeys,
                      const MatchResult& settings, const RatingTable& table, const RatingKeys& keys,
                      int workers) {
-    std::vector<std::string> pending;
-    std::unordered_set<std::string> seen;
+    // The distinct keys not yet remembered, in their first order; the views
+    // point into nameKeys, which outlives the call.
+    std::vector<std::string_view> pending;
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(nameKeys.size());
     for (const std::string& key : nameKeys)
         if (!memo.results.count(key) && seen.insert(key).second)
             pending.push_back(key);
@@ -58,8 +62,10 @@ void RememberMatches(MatchMemo& memo, const std::vector<std::string>& nameKeys,
         MatchResult match;
         match.RatingCount = settings.RatingCount;
         match.MaxCandidates = settings.MaxCandidates;
+        std::string key;
         for (size_t i = next++; i < pending.size(); i = next++) {
-            ResolveName(match, pending[i], table, keys);
+            key.assign(pending[i]);
+            ResolveName(match, key, table, keys);
             results[i] = Remember(match);
         }
     };
@@ -76,8 +82,9 @@ void RememberMatches(MatchMemo& memo, const std::vector<std::string>& nameKeys,
     work();
     for (std::thread& thread : threads)
         thread.join();
+    memo.results.reserve(memo.results.size() + pending.size());
     for (size_t i = 0; i < pending.size(); ++i)
-        memo.results.emplace(std::move(pending[i]), std::move(results[i]));
+        memo.results.emplace(std::string(pending[i]), std::move(results[i]));
 }
 
 int AvailableProcessors() {

@@ -7,8 +7,14 @@
 #include "pgn/GameReader.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "MiscUnit/Text.h"
 #include "driver/Console.h"
@@ -45,6 +51,15 @@ constexpr std::array<ResultToken, 18> ResultTokens = {{
     {"+-+", 2},
     {"4:4", 2},
 }};
+
+// The first bytes of the result tokens: most lines end in a move, which
+// begins with none of them.
+constexpr std::array<bool, 256> StartsResultToken = [] {
+    std::array<bool, 256> starts{};
+    for (const ResultToken& result : ResultTokens)
+        starts[static_cast<unsigned char>(result.token[0])] = true;
+    return starts;
+}();
 
 bool IsFileLetter(char ch) {
     return ch >= 'a' && ch <= 'h';
@@ -89,19 +104,125 @@ bool IsMoveOneAt(const std::string& text, size_t k) {
 }
 
 // Most lines of a game file are already clean; this test is one read pass
-// without branches per character, so they skip the squeezing.
+// without branches per character (sixteen bytes at a time with the vector
+// unit where there is one), so they skip the squeezing.
 bool IsLineSqueezed(const std::string& line) {
     const size_t size = line.size();
     if (size == 0)
         return true;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
     unsigned blemish = bytes[0] == ' ' || bytes[0] == '\t' || bytes[size - 1] == ' ';
-    for (size_t i = 1; i < size; ++i) {
+    size_t i = 1;
+#if defined(__SSE2__)
+    const __m128i tabs = _mm_set1_epi8('\t');
+    const __m128i spaces = _mm_set1_epi8(' ');
+    constexpr size_t VectorBytes = sizeof(__m128i);
+    __m128i found = _mm_setzero_si128();
+    auto look = [&](size_t at) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 1));
+        const __m128i twoSpaces =
+            _mm_and_si128(_mm_cmpeq_epi8(here, spaces), _mm_cmpeq_epi8(before, spaces));
+        found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(here, tabs), twoSpaces));
+    };
+    for (; i + VectorBytes <= size; i += VectorBytes)
+        look(i);
+    // The last bytes of a line long enough are looked at again with the
+    // ones before them, a whole vector that ends at the line's end.
+    if (i < size && size > VectorBytes) {
+        look(size - VectorBytes);
+        i = size;
+    }
+    blemish |= _mm_movemask_epi8(found) != 0;
+#endif
+    for (; i < size; ++i) {
         unsigned tab = bytes[i] == '\t';
         unsigned twoSpaces = (bytes[i] == ' ') & (bytes[i - 1] == ' ');
         blemish |= tab | twoSpaces;
     }
     return blemish == 0;
+}
+
+// Copies from..end to out up to the first period and returns where that
+// period stands (end when there is none); out moves past the bytes copied.
+// The bytes go sixteen at a time with the vector unit where there is one,
+// else eight at a time in a word where the machine is little-endian: a word
+// holds a period when one of its bytes, xored with it, is zero, and the zero
+// test marks the lowest such byte exactly. A block is stored whole, so bytes
+// past the period are written too; the caller writes over them or cuts them
+// off, and out never runs past the room of the bytes consumed.
+const char* CopyToPeriod(const char* from, const char* end, char*& out) {
+    const char* p = from;
+#if defined(__SSE2__)
+    constexpr std::ptrdiff_t VectorBytes = sizeof(__m128i);
+    const __m128i periods = _mm_set1_epi8('.');
+    for (; end - p >= VectorBytes; p += VectorBytes, out += VectorBytes) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+        const unsigned marks =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, periods)));
+        if (marks != 0) {
+            const int at = std::countr_zero(marks);
+            out += at;
+            return p + at;
+        }
+    }
+#else
+    constexpr uint64_t ByteOnes = 0x0101010101010101u;
+    constexpr uint64_t Highs = 0x8080808080808080u;
+    constexpr size_t WordBytes = sizeof(uint64_t);
+    constexpr int BitsPerByte = 8;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - p >= static_cast<std::ptrdiff_t>(WordBytes);
+             p += WordBytes, out += WordBytes) {
+            uint64_t word;
+            std::memcpy(&word, p, WordBytes);
+            std::memcpy(out, &word, WordBytes);
+            const uint64_t dots = word ^ (ByteOnes * '.');
+            const uint64_t marks = (dots - ByteOnes) & ~dots & Highs;
+            if (marks != 0) {
+                const int at = std::countr_zero(marks) / BitsPerByte;
+                out += at;
+                return p + at;
+            }
+        }
+    }
+#endif
+    while (p < end && *p != '.')
+        *out++ = *p++;
+    return p;
+}
+
+// Appends line to work without the spaces that touch a period. A squeezed
+// line neither begins nor ends with a space, and lines are joined by CRs, so
+// this removes exactly what RemovePeriodSpaces removes from the joined text.
+void AppendWithoutPeriodSpaces(std::string& work, const std::string& line) {
+    const size_t start = work.size();
+    work.resize(start + line.size());
+    char* const lineStart = work.data() + start;
+    char* out = lineStart;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (;;) {
+        const char* const copied = p;
+        p = CopyToPeriod(p, end, out);
+        if (p == end)
+            break;
+        // The spaces before the period are counted in the line rather than
+        // in work, whose last bytes were only just stored.
+        const char* blanks = p;
+        while (blanks > copied && blanks[-1] == ' ')
+            --blanks;
+        out -= p - blanks;
+        if (blanks == copied)
+            while (out > lineStart && out[-1] == ' ')
+                --out;
+        *out++ = '.';
+        ++p;
+        while (p < end && *p == ' ')
+            ++p;
+    }
+    work.resize(static_cast<size_t>(out - work.data()));
 }
 
 void ReportHeader(Console& con, const GameInput& input, const GameTable& table) {
@@ -148,7 +269,7 @@ bool IsTerminatorLine(const std::string& line, int16_t& code) {
         word.remove_prefix(lastSpace + 1);
     if (word.size() > MaxResultTokenLength)
         return false;
-    if (word.empty())
+    if (word.empty() || !StartsResultToken[static_cast<unsigned char>(word[0])])
         return false;
     for (const ResultToken& result : ResultTokens) {
         if (word.size() == result.token.size() && word[0] == result.token[0] &&
@@ -202,6 +323,9 @@ GameOutcome ReadOneGame(GameInput& input, GameTable& table) {
     std::string& work = input.work;
     std::string& line = input.line;
     work.clear();
+    // The limit counts the text as read, CRs included, before the spaces
+    // next to periods go; those go line by line on the way into work.
+    size_t readSize = 0;
     bool terminated = false;
     int16_t code = 0;
     bool atEnd = false;
@@ -214,12 +338,14 @@ GameOutcome ReadOneGame(GameInput& input, GameTable& table) {
         if (line.empty() && !atEnd)
             continue;
         terminated = IsTerminatorLine(line, code);
-        work += line;
-        if (!terminated)
+        AppendWithoutPeriodSpaces(work, line);
+        readSize += line.size();
+        if (!terminated) {
             work += LineBreak;
-        // Measured as read: CRs included, before the spaces next to periods go.
+            ++readSize;
+        }
         // The end of the file, if it was reached here, is found by the next call.
-        if (work.size() > static_cast<size_t>(MaxGameText))
+        if (readSize > static_cast<size_t>(MaxGameText))
             return GameOutcome::TooLong;
         if (atEnd || terminated)
             break;
@@ -230,7 +356,6 @@ GameOutcome ReadOneGame(GameInput& input, GameTable& table) {
             return work.size() == 1 && work[0] == LineBreak ? GameOutcome::CleanEnd
                                                             : GameOutcome::TrailingText;
     }
-    RemovePeriodSpaces(work);
     if (FindMoveOne(work) < 0)
         return GameOutcome::NoMoveOne;
     // The copy takes only the room the text needs, so the table grows with

@@ -31,8 +31,11 @@ void DropTrailingGroup(std::string& name, char open, char close) {
 } // namespace
 
 void NameKey(std::string& name) {
-    for (char separator : Separators)
-        std::replace(name.begin(), name.end(), separator, ' ');
+    // One pass for all the separators: each becomes a blank, so the order in
+    // which they are replaced does not matter.
+    for (char& ch : name)
+        if (std::find(std::begin(Separators), std::end(Separators), ch) != std::end(Separators))
+            ch = ' ';
     Squeeze(name);
     DropTrailingGroup(name, '(', ')');
     DropTrailingGroup(name, '[', ']');
