@@ -148,8 +148,9 @@ TEST(ReadRatingFileBadInput, RandomBytesLeaveOnlyWellFormedLines) {
                 bytes.back() = '\x1b';
         }
         Outcome outcome = ReadAndKey(bytes);
-        if (round >= 2)
+        if (round >= 2) {
             EXPECT_FALSE(outcome.table.lines.empty());
+        }
         ExpectWellFormed(outcome.table);
         ExpectResolvable(outcome);
     }
