@@ -166,6 +166,31 @@ bool ReadTextLine(LineReader& reader, std::string& line, size_t maxChars) {
     }
 }
 
+bool ReadTextLineView(LineReader& reader, std::string_view& line, std::string& spill,
+                      size_t maxChars) {
+    // The line lies in the buffer when its end is found there with at least
+    // one byte after it (so that neither a CR LF split over two reads nor the
+    // next AtEndOfText needs a refill of the buffer).
+    if (reader.pos < reader.filled) {
+        const char* start = reader.buffer.data() + reader.pos;
+        const char* end = reader.buffer.data() + reader.filled;
+        const char* p = FindLineEnd(start, end);
+        if (p + 1 < end && *p != CtrlZ && static_cast<size_t>(p - start) <= maxChars) {
+            const char* next = p + 1;
+            if (*p == '\r' && *next == '\n')
+                ++next;
+            if (next < end) {
+                line = std::string_view(start, static_cast<size_t>(p - start));
+                reader.pos = static_cast<size_t>(next - reader.buffer.data());
+                return true;
+            }
+        }
+    }
+    const bool read = ReadTextLine(reader, spill, maxChars);
+    line = spill;
+    return read;
+}
+
 bool AtEndOfText(LineReader& reader) {
     char ch;
     return !Peek(reader, ch);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct LineReader {
@@ -27,6 +28,12 @@ bool OpenLineReader(LineReader& reader, const std::string& path);
 // it, the rest of a longer line is skipped. At the end of the text the line
 // is empty and the result false.
 bool ReadTextLine(LineReader& reader, std::string& line, size_t maxChars);
+// ReadTextLine without a copy where it can be done: line views the reader's
+// buffer when the whole line and its line end stand there, else spill gets
+// the line and line views spill. The view holds until the next read of a
+// line from reader (AtEndOfText leaves it alone).
+bool ReadTextLineView(LineReader& reader, std::string_view& line, std::string& spill,
+                      size_t maxChars);
 // True when no character is left before the end of the text (Pascal's Eof).
 bool AtEndOfText(LineReader& reader);
 void CloseLineReader(LineReader& reader);

@@ -15,6 +15,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// The bytes that stay in a line are packed with a byte shuffle where the
+// processor has one (SSSE3, looked up when the program runs).
+#if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define WITH_SSSE3 1
+#include <tmmintrin.h>
+#else
+#define WITH_SSSE3 0
+#endif
 
 #include "MiscUnit/Text.h"
 #include "driver/Console.h"
@@ -106,7 +114,7 @@ bool IsMoveOneAt(const std::string& text, size_t k) {
 // Most lines of a game file are already clean; this test is one read pass
 // without branches per character (sixteen bytes at a time with the vector
 // unit where there is one), so they skip the squeezing.
-bool IsLineSqueezed(const std::string& line) {
+bool IsLineSqueezed(std::string_view line) {
     const size_t size = line.size();
     if (size == 0)
         return true;
@@ -196,7 +204,7 @@ const char* CopyToPeriod(const char* from, const char* end, char*& out) {
 // Appends line to work without the spaces that touch a period. A squeezed
 // line neither begins nor ends with a space, and lines are joined by CRs, so
 // this removes exactly what RemovePeriodSpaces removes from the joined text.
-void AppendWithoutPeriodSpaces(std::string& work, const std::string& line) {
+void AppendWithoutPeriodSpaces(std::string& work, std::string_view line) {
     const size_t start = work.size();
     work.resize(start + line.size());
     char* const lineStart = work.data() + start;
@@ -223,6 +231,160 @@ void AppendWithoutPeriodSpaces(std::string& work, const std::string& line) {
             ++p;
     }
     work.resize(static_cast<size_t>(out - work.data()));
+}
+
+#if WITH_SSSE3
+// For each mask of the bytes of a half block that stay, the places of those
+// bytes in order: a shuffle that packs them to the front.
+constexpr int HalfBlock = 8;
+constexpr std::array<std::array<uint8_t, HalfBlock>, 256> PackShuffles = [] {
+    std::array<std::array<uint8_t, HalfBlock>, 256> shuffles{};
+    for (unsigned mask = 0; mask < 256; ++mask) {
+        int kept = 0;
+        for (int place = 0; place < HalfBlock; ++place)
+            if (mask & (1u << place))
+                shuffles[mask][static_cast<size_t>(kept++)] = static_cast<uint8_t>(place);
+    }
+    return shuffles;
+}();
+// For the count of bytes left at a line's end, the shuffle that moves them
+// from the end of the line's last sixteen bytes to the front, zero after.
+constexpr std::array<std::array<uint8_t, 16>, 17> TailShuffles = [] {
+    constexpr int Zero = 0x80;
+    std::array<std::array<uint8_t, 16>, 17> shuffles{};
+    for (int count = 0; count <= 16; ++count)
+        for (int place = 0; place < 16; ++place)
+            shuffles[static_cast<size_t>(count)][static_cast<size_t>(place)] =
+                static_cast<uint8_t>(place < count ? 16 - count + place : Zero);
+    return shuffles;
+}();
+// How many bytes each mask keeps.
+constexpr std::array<uint8_t, 256> PackCounts = [] {
+    std::array<uint8_t, 256> counts{};
+    for (unsigned mask = 0; mask < 256; ++mask)
+        counts[mask] = static_cast<uint8_t>(std::popcount(mask));
+    return counts;
+}();
+
+// AppendWithoutPeriodSpaces for a squeezed line, sixteen bytes at a time,
+// checking on the way that the line is squeezed: false, with work as it was,
+// when it is not. In a squeezed line a run of blanks is a single blank, so a
+// blank goes exactly when a byte next to it is a period; the bytes that stay
+// are packed with a byte shuffle (SSSE3), so the cost does not grow with the
+// number of periods.
+[[gnu::target("ssse3")]] bool AppendIfSqueezed(std::string& work, std::string_view line) {
+    constexpr size_t BlockBytes = sizeof(__m128i);
+    constexpr unsigned WholeBlock = 0xFFFF;
+    const size_t size = line.size();
+    if (size == 0)
+        return true;
+    const char* const in = line.data();
+    if (in[0] == ' ' || in[0] == '\t' || in[size - 1] == ' ')
+        return false;
+    const size_t start = work.size();
+    // Whole blocks are stored: the room past the text is cut off at the end.
+    work.resize(start + size + BlockBytes);
+    char* out = work.data() + start;
+    const __m128i periods = _mm_set1_epi8('.');
+    const __m128i blanks = _mm_set1_epi8(' ');
+    const __m128i tabs = _mm_set1_epi8('\t');
+    unsigned periodBefore = 0; // the byte before the block is a period
+    unsigned blankBefore = 0;  // the byte before the block is a blank
+    unsigned blemishes = 0;    // tabs and blanks after blanks
+    for (size_t at = 0; at < size; at += BlockBytes) {
+        const size_t count = std::min(BlockBytes, size - at);
+        __m128i bytes;
+        if (count == BlockBytes) {
+            bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        } else if (size >= BlockBytes) {
+            // The last block that ends at the line's end, moved down to the
+            // bytes not yet taken; the rest of the vector is zero.
+            const __m128i tail =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size - BlockBytes));
+            bytes = _mm_shuffle_epi8(tail, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                               TailShuffles[count].data())));
+        } else {
+            alignas(BlockBytes) char last[BlockBytes] = {};
+            std::memcpy(last, in + at, count);
+            bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(last));
+        }
+        const unsigned dots =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, periods)));
+        const unsigned spaces =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
+        blemishes |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tabs))) |
+                     (spaces & ((spaces << 1) | blankBefore));
+        const unsigned periodAfter = at + BlockBytes < size && in[at + BlockBytes] == '.';
+        const unsigned nextToPeriod =
+            (dots << 1) | periodBefore | (dots >> 1) | (periodAfter << (BlockBytes - 1));
+        const unsigned inText = count == BlockBytes ? WholeBlock : (1u << count) - 1;
+        const unsigned stay = ~(spaces & nextToPeriod) & inText;
+        periodBefore = dots >> (BlockBytes - 1);
+        blankBefore = spaces >> (BlockBytes - 1);
+        if (stay == inText) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+            out += count;
+            continue;
+        }
+        const unsigned low = stay & 0xFF;
+        const unsigned high = stay >> HalfBlock;
+        const __m128i lowShuffle =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(PackShuffles[low].data()));
+        const __m128i highShuffle =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(PackShuffles[high].data()));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, lowShuffle));
+        out += PackCounts[low];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm_srli_si128(bytes, HalfBlock), highShuffle));
+        out += PackCounts[high];
+    }
+    if (blemishes != 0) {
+        work.resize(start);
+        return false;
+    }
+    work.resize(static_cast<size_t>(out - work.data()));
+    return true;
+}
+
+bool HasByteShuffles() {
+    return __builtin_cpu_supports("ssse3");
+}
+#endif
+
+// Appends line to work without the spaces that touch a period when the line
+// is squeezed; false, with work as it was, when it is not.
+bool AppendCleanLine(std::string& work, std::string_view line) {
+#if WITH_SSSE3
+    if (HasByteShuffles())
+        return AppendIfSqueezed(work, line);
+#endif
+    if (!IsLineSqueezed(line))
+        return false;
+    AppendWithoutPeriodSpaces(work, line);
+    return true;
+}
+
+// IsTerminatorLine on a view of the line.
+bool IsTerminatorText(std::string_view line, int16_t& code) {
+    code = 0;
+    if (line.empty() || line.back() == ']')
+        return false;
+    size_t lastSpace = line.rfind(' ');
+    std::string_view word(line);
+    if (lastSpace != std::string_view::npos)
+        word.remove_prefix(lastSpace + 1);
+    if (word.size() > MaxResultTokenLength)
+        return false;
+    if (word.empty() || !StartsResultToken[static_cast<unsigned char>(word[0])])
+        return false;
+    for (const ResultToken& result : ResultTokens) {
+        if (word.size() == result.token.size() && word[0] == result.token[0] &&
+            word == result.token) {
+            code = result.code;
+            return true;
+        }
+    }
+    return false;
 }
 
 void ReportHeader(Console& con, const GameInput& input, const GameTable& table) {
@@ -260,25 +422,7 @@ void ReportOutcome(Console& con, GameOutcome outcome, const GameInput& input,
 } // namespace
 
 bool IsTerminatorLine(const std::string& line, int16_t& code) {
-    code = 0;
-    if (line.empty() || line.back() == ']')
-        return false;
-    size_t lastSpace = line.rfind(' ');
-    std::string_view word(line);
-    if (lastSpace != std::string::npos)
-        word.remove_prefix(lastSpace + 1);
-    if (word.size() > MaxResultTokenLength)
-        return false;
-    if (word.empty() || !StartsResultToken[static_cast<unsigned char>(word[0])])
-        return false;
-    for (const ResultToken& result : ResultTokens) {
-        if (word.size() == result.token.size() && word[0] == result.token[0] &&
-            word == result.token) {
-            code = result.code;
-            return true;
-        }
-    }
-    return false;
+    return IsTerminatorText(line, code);
 }
 
 int FindMoveOne(const std::string& text) {
@@ -321,7 +465,6 @@ void RemovePeriodSpaces(std::string& text) {
 
 GameOutcome ReadOneGame(GameInput& input, GameTable& table) {
     std::string& work = input.work;
-    std::string& line = input.line;
     work.clear();
     // The limit counts the text as read, CRs included, before the spaces
     // next to periods go; those go line by line on the way into work.
@@ -330,15 +473,24 @@ GameOutcome ReadOneGame(GameInput& input, GameTable& table) {
     int16_t code = 0;
     bool atEnd = false;
     for (;;) {
-        ReadTextLine(input.file, line, MaxGameLine);
+        // Most lines are clean and go into work as they are read, from the
+        // reader's own buffer; another is squeezed into input.line first.
+        std::string_view line;
+        ReadTextLineView(input.file, line, input.line, MaxGameLine);
         ++input.lineCount;
-        if (!IsLineSqueezed(line))
-            SqueezeLongText(line);
+        const bool appended = AppendCleanLine(work, line);
+        if (!appended) {
+            if (line.data() != input.line.data())
+                input.line.assign(line);
+            SqueezeLongText(input.line);
+            line = input.line;
+        }
         atEnd = AtEndOfText(input.file);
         if (line.empty() && !atEnd)
             continue;
-        terminated = IsTerminatorLine(line, code);
-        AppendWithoutPeriodSpaces(work, line);
+        terminated = IsTerminatorText(line, code);
+        if (!appended)
+            AppendWithoutPeriodSpaces(work, line);
         readSize += line.size();
         if (!terminated) {
             work += LineBreak;

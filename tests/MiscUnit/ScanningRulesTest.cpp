@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MiscUnit/Text.h"
@@ -59,6 +60,26 @@ Lines LinesRead(const TempFolder& folder, const std::string& bytes, size_t maxCh
     return lines;
 }
 
+// The same through ReadTextLineView; each view is taken after AtEndOfText,
+// which must leave it whole.
+Lines LinesViewed(const TempFolder& folder, const std::string& bytes, size_t maxChars) {
+    folder.Write("f.txt", bytes);
+    LineReader reader;
+    EXPECT_TRUE(OpenLineReader(reader, folder.File("f.txt")));
+    Lines lines;
+    std::string spill;
+    std::string_view line;
+    while (!AtEndOfText(reader)) {
+        EXPECT_TRUE(ReadTextLineView(reader, line, spill, maxChars));
+        AtEndOfText(reader);
+        lines.emplace_back(line);
+    }
+    EXPECT_FALSE(ReadTextLineView(reader, line, spill, maxChars));
+    EXPECT_EQ(line, "");
+    CloseLineReader(reader);
+    return lines;
+}
+
 // Random bytes, line ends mostly, some runs long enough for whole vectors.
 std::string RandomText(std::mt19937& random, size_t length) {
     static const char Alphabet[] = {'a', 'b', ' ', '.', '\r', '\n', '\r', '\t', 'x', 'y'};
@@ -97,6 +118,7 @@ TEST(ReadTextLine, SplitsRandomTextsAsTheRulesSay) {
         const size_t maxChars = random() % 2 == 0 ? 255 : random() % 20;
         SCOPED_TRACE(round);
         ASSERT_EQ(LinesRead(folder, bytes, maxChars), LinesByTheRules(bytes, maxChars));
+        ASSERT_EQ(LinesViewed(folder, bytes, maxChars), LinesByTheRules(bytes, maxChars));
     }
 }
 
@@ -114,6 +136,7 @@ TEST(ReadTextLine, FindsLineEndsAcrossBufferRefills) {
         bytes[65536 + round - 3] = '\n';
         SCOPED_TRACE(round);
         ASSERT_EQ(LinesRead(folder, bytes, 255), LinesByTheRules(bytes, 255));
+        ASSERT_EQ(LinesViewed(folder, bytes, 255), LinesByTheRules(bytes, 255));
     }
 }
 
@@ -125,6 +148,7 @@ TEST(ReadTextLine, FindsEachLineEndAtEveryPlaceInALine) {
             const std::string bytes = line + end + "next\n";
             SCOPED_TRACE(std::to_string(length) + " " + end);
             ASSERT_EQ(LinesRead(folder, bytes, 255), LinesByTheRules(bytes, 255));
+            ASSERT_EQ(LinesViewed(folder, bytes, 255), LinesByTheRules(bytes, 255));
         }
     }
 }
