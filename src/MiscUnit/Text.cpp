@@ -37,12 +37,18 @@ int HexDigitValue(char ch) {
 // spaces dropped, a final single space dropped.
 void SqueezeInPlace(std::string& text) {
     size_t kept = 0;
+    bool blankBefore = true; // the last byte kept is a blank, or none is kept yet
     for (size_t i = 0; i < text.size(); ++i) {
         char ch = text[i];
         if (ch == Tab)
             ch = Space;
-        if (ch == Space && (kept == 0 || text[kept - 1] == Space))
-            continue;
+        if (ch == Space) {
+            if (blankBefore)
+                continue;
+            blankBefore = true;
+        } else {
+            blankBefore = false;
+        }
         text[kept++] = ch;
     }
     if (kept > 0 && text[kept - 1] == Space)

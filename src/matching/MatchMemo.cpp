@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <sched.h>
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 
 namespace {
+
+// An empty slot of the table of names met.
+constexpr uint32_t NoPlace = UINT32_MAX;
 
 RememberedMatch Remember(const MatchResult& match) {
     RememberedMatch remembered;
@@ -44,13 +49,24 @@ void RememberMatches(MatchMemo& memo, const std::vector<std::string>& nameKeys,
                      const MatchResult& settings, const RatingTable& table, const RatingKeys& keys,
                      int workers) {
     // The distinct keys not yet remembered, in their first order; the views
-    // point into nameKeys, which outlives the call.
+    // point into nameKeys, which outlives the call. A collection holds
+    // thousands of names, so the ones met are kept in a flat table of their
+    // places in pending (open addressing, no memory per name).
     std::vector<std::string_view> pending;
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(nameKeys.size());
-    for (const std::string& key : nameKeys)
-        if (!memo.results.count(key) && seen.insert(key).second)
+    const size_t slots = std::bit_ceil(2 * nameKeys.size() + 1);
+    std::vector<uint32_t> seen(slots, NoPlace);
+    const std::hash<std::string_view> hash;
+    for (const std::string& key : nameKeys) {
+        if (!memo.results.empty() && memo.results.count(key))
+            continue;
+        size_t slot = hash(key) & (slots - 1);
+        while (seen[slot] != NoPlace && pending[seen[slot]] != key)
+            slot = (slot + 1) & (slots - 1);
+        if (seen[slot] == NoPlace) {
+            seen[slot] = static_cast<uint32_t>(pending.size());
             pending.push_back(key);
+        }
+    }
     if (pending.empty())
         return;
 

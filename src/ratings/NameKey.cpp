@@ -31,12 +31,28 @@ void DropTrailingGroup(std::string& name, char open, char close) {
 } // namespace
 
 void NameKey(std::string& name) {
-    // One pass for all the separators: each becomes a blank, so the order in
-    // which they are replaced does not matter.
-    for (char& ch : name)
-        if (std::find(std::begin(Separators), std::end(Separators), ch) != std::end(Separators))
+    // The separators become blanks and the blanks are squeezed (tabs become
+    // blanks, leading ones go, runs become one, a trailing one goes), all in
+    // one pass: each separator becomes a blank whatever the order in which
+    // they are replaced, and squeezing a squeezed text changes nothing.
+    size_t kept = 0;
+    bool blankBefore = true; // a blank at the start goes
+    for (char ch : name) {
+        if (ch == '\t' ||
+            std::find(std::begin(Separators), std::end(Separators), ch) != std::end(Separators))
             ch = ' ';
-    Squeeze(name);
+        if (ch == ' ') {
+            if (blankBefore)
+                continue;
+            blankBefore = true;
+        } else {
+            blankBefore = false;
+        }
+        name[kept++] = ch;
+    }
+    if (kept > 0 && name[kept - 1] == ' ')
+        --kept;
+    name.resize(kept);
     DropTrailingGroup(name, '(', ')');
     DropTrailingGroup(name, '[', ']');
     if (name.empty())
