@@ -355,7 +355,7 @@ template <class Lane>
         std::memcpy(&sums, entries + h * VectorLanes, sizeof sums);
         std::memcpy(&added, points + h * VectorLanes, sizeof added);
         sums += added << 16;
-        std::memcpy(entries + h * VectorLanes, &sums, sizeof sums);
+        std::memcpy(static_cast<void*>(entries + h * VectorLanes), &sums, sizeof sums);
     }
 }
 
