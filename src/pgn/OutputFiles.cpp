@@ -5,8 +5,12 @@
 // selected games to the Rated file and the rest to the Unranked file.
 #include "pgn/OutputFiles.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "MiscUnit/ByteScan.h"
 #include "MiscUnit/Fatal.h"
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
@@ -21,6 +25,7 @@ constexpr int16_t AppendOpenReference = 639;
 constexpr int16_t CreateReference = 640;
 constexpr int MaxOptionAnswer = 31;
 constexpr uint8_t SingleFileProcess = 0;
+constexpr std::string_view LineEnd = "\r\n";
 
 enum class GamesOfFile { All, Selected, NotSelected };
 
@@ -133,17 +138,31 @@ void WriteGame(Console& con, TextWriter& file, const std::string& text) {
     size_t gap = text.find("]\r1");
     if (gap != std::string::npos)
         ++gap;
-    std::string bytes;
-    bytes.reserve(text.size() + text.size() / 16 + 8);
-    bytes += "\r\n";
-    size_t from = 0;
-    for (size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', from)) {
-        bytes.append(text, from, cr - from);
-        bytes += cr == gap ? "\r\n\r\n" : "\r\n";
-        from = cr + 1;
+    // Every CR becomes CR LF; the bytes are counted first and copied between
+    // the CRs, found a block at a time.
+    const size_t lineBreaks = static_cast<size_t>(std::count(text.begin(), text.end(), '\r'));
+    const size_t gapBytes = gap != std::string::npos ? LineEnd.size() : 0;
+    std::string bytes(text.size() + lineBreaks + gapBytes + 2 * LineEnd.size(), '\0');
+    char* out = bytes.data();
+    auto putLineEnd = [&out] {
+        std::memcpy(out, LineEnd.data(), LineEnd.size());
+        out += LineEnd.size();
+    };
+    putLineEnd();
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* p = begin;;) {
+        const char* cr = FindByte(p, end, '\r');
+        std::memcpy(out, p, static_cast<size_t>(cr - p));
+        out += cr - p;
+        if (cr == end)
+            break;
+        putLineEnd();
+        if (static_cast<size_t>(cr - begin) == gap)
+            putLineEnd();
+        p = cr + 1;
     }
-    bytes.append(text, from, std::string::npos);
-    bytes += "\r\n";
+    putLineEnd();
     WriteBytes(file, bytes);
     CheckIoResult(con, GameWriteReference, file.error);
 }

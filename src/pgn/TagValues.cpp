@@ -5,7 +5,8 @@
 #include "pgn/TagValues.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "MiscUnit/ByteScan.h"
 
 #include "MiscUnit/Text.h"
 
@@ -41,16 +42,16 @@ void FindTagKeys(const std::string& gameText, const std::string_view* keys, size
             positions[k] = gameText.find(keys[k]);
         return;
     }
-    // The common first byte ('[' for tags) is looked for with memchr; at each
-    // place every key not found yet is compared. Each key keeps the first
-    // place that holds it, so this is what a search per key gives.
+    // The places of the common first byte ('[' for tags: a tag line holds
+    // one, the move text mostly none) are found a block of bytes at a time;
+    // at each place every key not found yet is compared. Each key keeps the
+    // first place that holds it, so this is what a search per key gives.
     const char first = keys[0][0];
+    const char* const end = text + size;
     size_t missing = count;
-    for (size_t at = 0; at < size && missing > 0; ++at) {
-        const void* found = std::memchr(text + at, first, size - at);
-        if (found == nullptr)
-            break;
-        at = static_cast<size_t>(static_cast<const char*>(found) - text);
+    for (const char* p = FindByte(text, end, first); p != end && missing > 0;
+         p = FindByte(p + 1, end, first)) {
+        const size_t at = static_cast<size_t>(p - text);
         for (size_t k = 0; k < count; ++k) {
             if (positions[k] == std::string::npos && HoldsRestAt(text, size, at, keys[k])) {
                 positions[k] = at;

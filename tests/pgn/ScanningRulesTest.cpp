@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "MiscUnit/Text.h"
+#include "MiscUnit/TextFile.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "pgn/GameReader.h"
+#include "pgn/OutputFiles.h"
 #include "pgn/TagValues.h"
 
 namespace {
@@ -82,7 +84,46 @@ std::string RandomTagText(std::mt19937& random) {
     return text;
 }
 
+// The bytes WriteGame writes, as the rule reads: a line end, the text with
+// each CR as CR LF and an empty line after the tag line followed by move 1,
+// a line end.
+std::string WrittenGameByTheRules(const std::string& text) {
+    size_t gap = text.find("]\r1");
+    if (gap != std::string::npos)
+        ++gap;
+    std::string bytes = "\r\n";
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            bytes += text[i];
+            continue;
+        }
+        bytes += i == gap ? "\r\n\r\n" : "\r\n";
+    }
+    return bytes + "\r\n";
+}
+
 } // namespace
+
+TEST(WriteGame, WritesTheBytesTheRuleSays) {
+    std::mt19937 random(29);
+    static const char* const Pieces[] = {
+        "[White \"A\"]", "\r", "1.e4", " ", "]", "1", "\r\r", "Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7"};
+    TempFolder folder;
+    std::string expected;
+    TextWriter file;
+    ASSERT_TRUE(CreateTextFile(file, folder.File("out.pgn")));
+    ScriptedConsole sc("");
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const size_t count = random() % 30;
+        for (size_t i = 0; i < count; ++i)
+            text += Pieces[random() % std::size(Pieces)];
+        WriteGame(sc.con, file, text);
+        expected += WrittenGameByTheRules(text);
+    }
+    ASSERT_TRUE(CloseTextWriter(file));
+    EXPECT_EQ(folder.Read("out.pgn"), expected);
+}
 
 TEST(ReadGameFile, NormalizesRandomGamesAsTheRulesSay) {
     std::mt19937 random(20240713);
