@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "MiscUnit/Text.h"
@@ -252,6 +249,7 @@ bool InLearningFile(const LearnLists& learn, const std::string& key) {
 // does not settle, in game order.
 void CollectPlayerKeys(const RunState& run, size_t first, size_t last,
                        std::vector<std::string>& keys) {
+    keys.reserve(2 * (last - first));
     for (size_t g = first; g < last; ++g) {
         GameTags tags;
         if (!TakeGameTags(run.games.games[g], nullptr, tags))
@@ -272,35 +270,17 @@ void ScorePlayersAhead(RunState& run) {
     if (workers < 2 || run.ratings.lines.empty())
         return;
     // Taking the tags of every game costs about as much as the scoring of a
-    // short rating file, so the keys are collected on every processor too:
+    // short rating file, so the keys are collected on the same processors:
     // each share of the games on its own, the shares joined in game order.
     const size_t games = run.games.games.size();
     const size_t shares =
         std::clamp<size_t>(games / MinGamesPerShare, 1, static_cast<size_t>(workers));
-    std::vector<std::vector<std::string>> shareKeys(shares);
-    auto collect = [&run, &shareKeys, games, shares](size_t s) {
-        CollectPlayerKeys(run, games * s / shares, games * (s + 1) / shares, shareKeys[s]);
-    };
-    std::vector<std::thread> threads;
-    std::vector<size_t> leftOver; // shares without a thread of their own
-    threads.reserve(shares - 1);
-    for (size_t s = 1; s < shares; ++s) {
-        try {
-            threads.emplace_back(collect, s);
-        } catch (const std::system_error&) {
-            leftOver.push_back(s); // fewer threads only make it slower
-        }
-    }
-    collect(0);
-    for (size_t s : leftOver)
-        collect(s);
-    for (std::thread& thread : threads)
-        thread.join();
-    std::vector<std::string> keys;
-    for (std::vector<std::string>& share : shareKeys)
-        keys.insert(keys.end(), std::make_move_iterator(share.begin()),
-                    std::make_move_iterator(share.end()));
-    RememberMatches(run.memo, keys, run.match, run.ratings, run.keys, workers);
+    CollectAndRememberMatches(
+        run.memo, shares,
+        [&run, games, shares](size_t s, std::vector<std::string>& keys) {
+            CollectPlayerKeys(run, games * s / shares, games * (s + 1) / shares, keys);
+        },
+        run.match, run.ratings, run.keys, workers);
 }
 
 // Tags, resolution and rewrite of game number gameNumber.

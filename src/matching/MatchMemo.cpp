@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -48,51 +49,83 @@ void ResolveNameRemembered(MatchMemo& memo, MatchResult& match, const std::strin
 void RememberMatches(MatchMemo& memo, const std::vector<std::string>& nameKeys,
                      const MatchResult& settings, const RatingTable& table, const RatingKeys& keys,
                      int workers) {
-    // The distinct keys not yet remembered, in their first order; the views
-    // point into nameKeys, which outlives the call. A collection holds
-    // thousands of names, so the ones met are kept in a flat table of their
-    // places in pending (open addressing, no memory per name).
-    std::vector<std::string_view> pending;
-    const size_t slots = std::bit_ceil(2 * nameKeys.size() + 1);
-    std::vector<uint32_t> seen(slots, NoPlace);
-    const std::hash<std::string_view> hash;
-    for (const std::string& key : nameKeys) {
-        if (!memo.results.empty() && memo.results.count(key))
-            continue;
-        size_t slot = hash(key) & (slots - 1);
-        while (seen[slot] != NoPlace && pending[seen[slot]] != key)
-            slot = (slot + 1) & (slots - 1);
-        if (seen[slot] == NoPlace) {
-            seen[slot] = static_cast<uint32_t>(pending.size());
-            pending.push_back(key);
-        }
-    }
-    if (pending.empty())
+    // No more threads than names to score.
+    size_t unknown = 0;
+    for (const std::string& key : nameKeys)
+        unknown += memo.results.count(key) == 0;
+    if (unknown == 0)
         return;
+    CollectAndRememberMatches(
+        memo, 1, [&nameKeys](size_t, std::vector<std::string>& shareKeys) { shareKeys = nameKeys; },
+        settings, table, keys, static_cast<int>(std::min<size_t>(unknown, std::max(workers, 1))));
+}
 
-    // Each worker takes the next name as it becomes free; every result lands
-    // in the name's own slot, so the outcome does not depend on the timing.
-    std::vector<RememberedMatch> results(pending.size());
-    std::atomic<size_t> next{0};
+void CollectAndRememberMatches(MatchMemo& memo, size_t shares, const KeyCollector& collect,
+                               const MatchResult& settings, const RatingTable& table,
+                               const RatingKeys& keys, int workers) {
+    if (shares == 0)
+        return;
+    std::vector<std::vector<std::string>> shareKeys(shares);
+    std::vector<std::string> pending; // the distinct keys not yet remembered, in first order
+    std::vector<RememberedMatch> results;
+    std::atomic<size_t> nextShare{0};
+    std::atomic<size_t> nextName{0};
+
+    // Between the two phases, on one thread while the others wait: the keys
+    // of the shares in share order, each new one moved to pending. A
+    // collection holds thousands of names, so the ones met are kept in a
+    // flat table of their places in pending (open addressing, no memory per
+    // name).
+    auto gather = [&]() noexcept {
+        size_t total = 0;
+        for (const std::vector<std::string>& share : shareKeys)
+            total += share.size();
+        const size_t slots = std::bit_ceil(2 * total + 1);
+        std::vector<uint32_t> seen(slots, NoPlace);
+        const std::hash<std::string_view> hash;
+        for (std::vector<std::string>& share : shareKeys) {
+            for (std::string& key : share) {
+                if (!memo.results.empty() && memo.results.count(key))
+                    continue;
+                size_t slot = hash(key) & (slots - 1);
+                while (seen[slot] != NoPlace && pending[seen[slot]] != key)
+                    slot = (slot + 1) & (slots - 1);
+                if (seen[slot] == NoPlace) {
+                    seen[slot] = static_cast<uint32_t>(pending.size());
+                    pending.push_back(std::move(key));
+                }
+            }
+            share = std::vector<std::string>();
+        }
+        results.resize(pending.size());
+    };
+    const size_t threadCount = static_cast<size_t>(std::max(workers, 1));
+    std::barrier<decltype(gather)> collected(static_cast<std::ptrdiff_t>(threadCount), gather);
+
+    // Every thread takes the next share as it becomes free, then the next
+    // name; every result lands in the name's own slot, so the outcome does
+    // not depend on the timing.
     auto work = [&] {
+        for (size_t s = nextShare++; s < shares; s = nextShare++)
+            collect(s, shareKeys[s]);
+        collected.arrive_and_wait();
         MatchResult match;
         match.RatingCount = settings.RatingCount;
         match.MaxCandidates = settings.MaxCandidates;
-        std::string key;
-        for (size_t i = next++; i < pending.size(); i = next++) {
-            key.assign(pending[i]);
-            ResolveName(match, key, table, keys);
+        for (size_t i = nextName++; i < pending.size(); i = nextName++) {
+            ResolveName(match, pending[i], table, keys);
             results[i] = Remember(match);
         }
     };
-    const size_t helpers = workers > 1 ? std::min(pending.size(), size_t(workers)) - 1 : 0;
     std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (size_t t = 0; t < helpers; ++t) {
+    threads.reserve(threadCount - 1);
+    for (size_t t = 1; t < threadCount; ++t) {
         try {
             threads.emplace_back(work);
         } catch (const std::system_error&) {
-            break; // fewer threads only make it slower
+            // Fewer threads only make it slower; the barrier stops waiting
+            // for the missing one.
+            collected.arrive_and_drop();
         }
     }
     work();
@@ -100,7 +133,7 @@ void RememberMatches(MatchMemo& memo, const std::vector<std::string>& nameKeys,
         thread.join();
     memo.results.reserve(memo.results.size() + pending.size());
     for (size_t i = 0; i < pending.size(); ++i)
-        memo.results.emplace(std::string(pending[i]), std::move(results[i]));
+        memo.results.emplace(std::move(pending[i]), std::move(results[i]));
 }
 
 int AvailableProcessors() {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +38,17 @@ void ResolveNameRemembered(MatchMemo& memo, MatchResult& match, const std::strin
 void RememberMatches(MatchMemo& memo, const std::vector<std::string>& nameKeys,
                      const MatchResult& settings, const RatingTable& table, const RatingKeys& keys,
                      int workers);
+
+// Fills keys with the name keys of one share of the work (share 0 to
+// shares-1); called on several threads at once, each share once.
+using KeyCollector = std::function<void(size_t share, std::vector<std::string>& keys)>;
+
+// RememberMatches for the keys that collect gives for shares 0..shares-1,
+// joined in share order; the keys are collected on the same workers threads
+// that score them, so the threads are started once.
+void CollectAndRememberMatches(MatchMemo& memo, size_t shares, const KeyCollector& collect,
+                               const MatchResult& settings, const RatingTable& table,
+                               const RatingKeys& keys, int workers);
 
 // The number of processors this process may run on (at least 1).
 int AvailableProcessors();
