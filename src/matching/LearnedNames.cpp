@@ -64,6 +64,14 @@ bool FindLearned(LearnLists& lists, const std::string& name, std::string& result
     result.clear();
     hasTarget = 0;
     level = 0;
+    // With nothing learned and nothing loaded there is no key to look for.
+    const bool nothingLearned = !lists.learnedPresent || lists.learned.slots.empty() ||
+                                lists.learned.slots.front().Variant.empty();
+    const bool nothingLoaded =
+        !lists.loadedPresent ||
+        std::min(lists.loadedCount, static_cast<int>(lists.loaded.slots.size())) < 1;
+    if (nothingLearned && nothingLoaded)
+        return false;
     std::string key = name;
     NameKey(key);
 

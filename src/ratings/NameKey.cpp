@@ -2,6 +2,7 @@
 #include "ratings/NameKey.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "MiscUnit/Fatal.h"
@@ -12,6 +13,14 @@ namespace {
 
 // Characters that separate the parts of a name as a blank does.
 constexpr char Separators[] = {',', '.', '_', '-'};
+// The bytes a name key turns into blanks: the separators and the tab.
+constexpr std::array<bool, 256> BecomesBlank = [] {
+    std::array<bool, 256> blank{};
+    for (char separator : Separators)
+        blank[static_cast<unsigned char>(separator)] = true;
+    blank[static_cast<unsigned char>('\t')] = true;
+    return blank;
+}();
 // The rating at the end of a rating line, blanked before the name is keyed.
 constexpr size_t RatingWidth = 4;
 inline const char* const NoNameKey = "*no_name*";
@@ -38,8 +47,7 @@ void NameKey(std::string& name) {
     size_t kept = 0;
     bool blankBefore = true; // a blank at the start goes
     for (char ch : name) {
-        if (ch == '\t' ||
-            std::find(std::begin(Separators), std::end(Separators), ch) != std::end(Separators))
+        if (BecomesBlank[static_cast<unsigned char>(ch)])
             ch = ' ';
         if (ch == ' ') {
             if (blankBefore)
