@@ -44,6 +44,20 @@ constexpr size_t YearLength = 4;
 // are collected ahead.
 constexpr size_t MinGamesPerShare = 64;
 
+struct GameTags {
+    std::string white, black, whiteElo, blackElo, site, date;
+};
+
+// The tags of a game as taken ahead on another thread: what TakeGameTags
+// gives, and the raw texts the capture of the tag lines works on (kept only
+// when names are normalized).
+struct TakenTags {
+    bool bothFound = false; // White and Black found: the tag lines are captured
+    bool parsed = false;    // what TakeGameTags returns
+    GameTags tags;
+    std::string whiteRaw, blackRaw, resultRaw, whiteEloRaw, blackEloRaw;
+};
+
 // Everything a run keeps from the phase that creates it to the end.
 struct RunState {
     RunRec settings;
@@ -59,6 +73,9 @@ struct RunState {
     uint32_t lastMenuTicks = 0;
     bool pausePrompts = true;
     MatchMemo memo;
+    // Game i's tags as taken ahead, or empty when the players were not scored
+    // ahead. Kept to the end of the run: ProcessGame works on them in place.
+    std::vector<TakenTags> taken;
 };
 
 void WriteLine(Console& con, const std::string& text) {
@@ -180,15 +197,13 @@ void PauseAfterGame(Console& con, RunState& run, int gameNumber) {
 }
 
 // The tag values of one game as the resolution takes them.
-struct GameTags {
-    std::string white, black, whiteElo, blackElo, site, date;
-};
-
 // Takes the tag values out of a game's text and tests them; true when the game
 // is parsed. When tagLines is given (names are normalized), the game's tag
 // lines are captured for the rewrite on the way.
-bool TakeGameTags(const GameEntry& game, TagLineState* tagLines, GameTags& tags) {
-    const std::string& text = game.text;
+// The raw windows of the tags of text: White and Black, and when both are
+// found the others (Elo, Site and Date, and Result when result is given);
+// true when both are found.
+bool TakeTagWindows(const std::string& text, GameTags& tags, std::string* result) {
     // All the keys are looked for in one pass over the text.
     enum : size_t { White, Black, WhiteElo, BlackElo, Site, Date, Result, KeyCount };
     static constexpr std::string_view Keys[KeyCount] = {
@@ -206,13 +221,16 @@ bool TakeGameTags(const GameEntry& game, TagLineState* tagLines, GameTags& tags)
             tags.site = " ";
         if (!TagWindowAt(text, at[Date], DateTagLength, tags.date))
             tags.date = " ";
-        if (tagLines != nullptr) {
-            std::string result;
-            if (!TagWindowAt(text, at[Result], ResultTagLength, result))
-                result.clear();
-            CaptureTagLines(*tagLines, tags.white, tags.black, result, tags.whiteElo,
-                            tags.blackElo);
-        }
+        if (result != nullptr && !TagWindowAt(text, at[Result], ResultTagLength, *result))
+            result->clear();
+    }
+    return bothFound;
+}
+
+// Cuts the raw windows to their values and tests them; true when the game is
+// parsed.
+bool CheckGameTags(GameTags& tags, bool bothFound) {
+    if (bothFound) {
         if (!CheckTagValue(tags.site, false))
             tags.site = " ";
         if (CheckTagValue(tags.date, true))
@@ -222,6 +240,30 @@ bool TakeGameTags(const GameEntry& game, TagLineState* tagLines, GameTags& tags)
     }
     return bothFound && CheckTagValue(tags.white, true) && CheckTagValue(tags.black, true) &&
            CheckTagValue(tags.whiteElo, false) && CheckTagValue(tags.blackElo, false);
+}
+
+// Takes the tag values out of a game's text and tests them; true when the game
+// is parsed. When tagLines is given (names are normalized), the game's tag
+// lines are captured for the rewrite on the way.
+bool TakeGameTags(const GameEntry& game, TagLineState* tagLines, GameTags& tags) {
+    std::string result;
+    const bool bothFound = TakeTagWindows(game.text, tags, tagLines != nullptr ? &result : nullptr);
+    if (bothFound && tagLines != nullptr)
+        CaptureTagLines(*tagLines, tags.white, tags.black, result, tags.whiteElo, tags.blackElo);
+    return CheckGameTags(tags, bothFound);
+}
+
+// TakeGameTags without the capture, which needs the run's tag line state:
+// the raw texts it works on are kept for it when normalize is set.
+void TakeTagsAhead(const GameEntry& game, bool normalize, TakenTags& taken) {
+    taken.bothFound = TakeTagWindows(game.text, taken.tags, normalize ? &taken.resultRaw : nullptr);
+    if (taken.bothFound && normalize) {
+        taken.whiteRaw = taken.tags.white;
+        taken.blackRaw = taken.tags.black;
+        taken.whiteEloRaw = taken.tags.whiteElo;
+        taken.blackEloRaw = taken.tags.blackElo;
+    }
+    taken.parsed = CheckGameTags(taken.tags, taken.bothFound);
 }
 
 // The name key under which the resolution looks a player up.
@@ -247,13 +289,17 @@ bool InLearningFile(const LearnLists& learn, const std::string& key) {
 
 // The name keys of the players of games first..last-1 that the learning file
 // does not settle, in game order.
+// The tags of games first..last-1 are taken into taken[first..last-1] on the
+// way, for ProcessGame.
 void CollectPlayerKeys(const RunState& run, size_t first, size_t last,
-                       std::vector<std::string>& keys) {
+                       std::vector<TakenTags>& taken, std::vector<std::string>& keys) {
+    const bool normalize = run.settings.AutoSelect >= NormalizeLevel;
     keys.reserve(2 * (last - first));
     for (size_t g = first; g < last; ++g) {
-        GameTags tags;
-        if (!TakeGameTags(run.games.games[g], nullptr, tags))
+        TakeTagsAhead(run.games.games[g], normalize, taken[g]);
+        if (!taken[g].parsed)
             continue;
+        const GameTags& tags = taken[g].tags;
         for (const std::string* player : {&tags.white, &tags.black}) {
             std::string key = PlayerKey(*player);
             if (!InLearningFile(run.learn, key))
@@ -272,13 +318,15 @@ void ScorePlayersAhead(RunState& run) {
     // Taking the tags of every game costs about as much as the scoring of a
     // short rating file, so the keys are collected on the same processors:
     // each share of the games on its own, the shares joined in game order.
+    // Their tags are kept for the resolution, which then takes them ready.
     const size_t games = run.games.games.size();
     const size_t shares =
         std::clamp<size_t>(games / MinGamesPerShare, 1, static_cast<size_t>(workers));
+    run.taken.assign(games, TakenTags{});
     CollectAndRememberMatches(
         run.memo, shares,
         [&run, games, shares](size_t s, std::vector<std::string>& keys) {
-            CollectPlayerKeys(run, games * s / shares, games * (s + 1) / shares, keys);
+            CollectPlayerKeys(run, games * s / shares, games * (s + 1) / shares, run.taken, keys);
         },
         run.match, run.ratings, run.keys, workers);
 }
@@ -289,8 +337,22 @@ void ProcessGame(Console& con, RunState& run, ResolveContext& ctx, int gameNumbe
     const RunRec& rec = run.settings;
     const bool normalize = rec.AutoSelect >= NormalizeLevel;
 
-    GameTags tags;
-    if (!TakeGameTags(game, normalize ? &run.tagLines : nullptr, tags)) {
+    // The tags taken ahead are worked on in place; only the capture of the
+    // tag lines, which needs the run's state, is left to do.
+    GameTags fresh;
+    GameTags& tags =
+        run.taken.empty() ? fresh : run.taken[static_cast<size_t>(gameNumber - 1)].tags;
+    bool parsed = false;
+    if (run.taken.empty()) {
+        parsed = TakeGameTags(game, normalize ? &run.tagLines : nullptr, tags);
+    } else {
+        const TakenTags& taken = run.taken[static_cast<size_t>(gameNumber - 1)];
+        if (taken.bothFound && normalize)
+            CaptureTagLines(run.tagLines, taken.whiteRaw, taken.blackRaw, taken.resultRaw,
+                            taken.whiteEloRaw, taken.blackEloRaw);
+        parsed = taken.parsed;
+    }
+    if (!parsed) {
         WriteLineEnd(con);
         WriteLine(con, " Could not parse game number " + std::to_string(gameNumber));
         return;

@@ -5,7 +5,6 @@
 // selected games to the Rated file and the rest to the Unranked file.
 #include "pgn/OutputFiles.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -140,7 +139,7 @@ void WriteGame(Console& con, TextWriter& file, const std::string& text) {
         ++gap;
     // Every CR becomes CR LF; the bytes are counted first and copied between
     // the CRs, found a block at a time.
-    const size_t lineBreaks = static_cast<size_t>(std::count(text.begin(), text.end(), '\r'));
+    const size_t lineBreaks = CountByte(text.data(), text.data() + text.size(), '\r');
     const size_t gapBytes = gap != std::string::npos ? LineEnd.size() : 0;
     std::string bytes(text.size() + lineBreaks + gapBytes + 2 * LineEnd.size(), '\0');
     char* out = bytes.data();

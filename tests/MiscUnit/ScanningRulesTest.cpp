@@ -4,11 +4,13 @@
 // inputs put line ends, Ctrl-Z and buffer refills at every position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "MiscUnit/ByteScan.h"
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "RunProgram.h"
@@ -190,5 +192,25 @@ TEST(PutField, CopiesTheFieldAsTheColumnRuleSays) {
         PutFieldByTheRules(src, expected, col, width);
         PutField(src, line, col, width);
         ASSERT_EQ(line, expected) << "src " << src << " col " << col << " width " << width;
+    }
+}
+
+TEST(FindByte, FindsAndCountsWhatTheLibraryFindsAndCounts) {
+    std::mt19937 random(37);
+    for (int round = 0; round < 400; ++round) {
+        const size_t length = random() % 4 == 0 ? random() % 9000 : random() % 70;
+        std::string text(length, 'a');
+        const char wanted = static_cast<char>(random() % 2 == 0 ? '\r' : '\xff');
+        const size_t hits = random() % 3 == 0 ? length : random() % 6;
+        for (size_t i = 0; i < hits && length > 0; ++i)
+            text[random() % length] = wanted;
+        SCOPED_TRACE(round);
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        for (size_t from = 0; from <= text.size(); from += 1 + random() % 40) {
+            ASSERT_EQ(FindByte(begin + from, end, wanted), std::find(begin + from, end, wanted));
+            ASSERT_EQ(CountByte(begin + from, end, wanted),
+                      static_cast<size_t>(std::count(begin + from, end, wanted)));
+        }
     }
 }
