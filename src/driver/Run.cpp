@@ -44,18 +44,17 @@ constexpr size_t YearLength = 4;
 // are collected ahead.
 constexpr size_t MinGamesPerShare = 64;
 
+// The tag values of one game as the resolution takes them.
 struct GameTags {
     std::string white, black, whiteElo, blackElo, site, date;
 };
 
-// The tags of a game as taken ahead on another thread: what TakeGameTags
-// gives, and the raw texts the capture of the tag lines works on (kept only
-// when names are normalized).
+// The tags of a game as taken ahead on another thread: the raw windows, as
+// TakeGameTags takes them before the capture of the tag lines and the checks.
 struct TakenTags {
-    bool bothFound = false; // White and Black found: the tag lines are captured
-    bool parsed = false;    // what TakeGameTags returns
-    GameTags tags;
-    std::string whiteRaw, blackRaw, resultRaw, whiteEloRaw, blackEloRaw;
+    bool bothFound = false; // White and Black found
+    GameTags tags;          // the raw windows
+    std::string result;     // the Result window, when names are normalized
 };
 
 // Everything a run keeps from the phase that creates it to the end.
@@ -73,9 +72,12 @@ struct RunState {
     uint32_t lastMenuTicks = 0;
     bool pausePrompts = true;
     MatchMemo memo;
-    // Game i's tags as taken ahead, or empty when the players were not scored
-    // ahead. Kept to the end of the run: ProcessGame works on them in place.
-    std::vector<TakenTags> taken;
+    // The tag windows taken ahead, a list per share of the games (each made
+    // by the thread that takes them), with the index of each share's first
+    // game; empty when the players were not scored ahead. Kept to the end of
+    // the run: ProcessGame works on them in place.
+    std::vector<std::vector<TakenTags>> taken;
+    std::vector<size_t> takenFirst;
 };
 
 void WriteLine(Console& con, const std::string& text) {
@@ -196,10 +198,6 @@ void PauseAfterGame(Console& con, RunState& run, int gameNumber) {
         QuitProgram(con);
 }
 
-// The tag values of one game as the resolution takes them.
-// Takes the tag values out of a game's text and tests them; true when the game
-// is parsed. When tagLines is given (names are normalized), the game's tag
-// lines are captured for the rewrite on the way.
 // The raw windows of the tags of text: White and Black, and when both are
 // found the others (Elo, Site and Date, and Result when result is given);
 // true when both are found.
@@ -227,6 +225,13 @@ bool TakeTagWindows(const std::string& text, GameTags& tags, std::string* result
     return bothFound;
 }
 
+// Cuts the raw windows of the players and their ratings to their values and
+// tests them; true when all four pass.
+bool CheckPlayerTags(GameTags& tags) {
+    return CheckTagValue(tags.white, true) && CheckTagValue(tags.black, true) &&
+           CheckTagValue(tags.whiteElo, false) && CheckTagValue(tags.blackElo, false);
+}
+
 // Cuts the raw windows to their values and tests them; true when the game is
 // parsed.
 bool CheckGameTags(GameTags& tags, bool bothFound) {
@@ -238,8 +243,7 @@ bool CheckGameTags(GameTags& tags, bool bothFound) {
         else
             tags.date = " ";
     }
-    return bothFound && CheckTagValue(tags.white, true) && CheckTagValue(tags.black, true) &&
-           CheckTagValue(tags.whiteElo, false) && CheckTagValue(tags.blackElo, false);
+    return bothFound && CheckPlayerTags(tags);
 }
 
 // Takes the tag values out of a game's text and tests them; true when the game
@@ -251,19 +255,6 @@ bool TakeGameTags(const GameEntry& game, TagLineState* tagLines, GameTags& tags)
     if (bothFound && tagLines != nullptr)
         CaptureTagLines(*tagLines, tags.white, tags.black, result, tags.whiteElo, tags.blackElo);
     return CheckGameTags(tags, bothFound);
-}
-
-// TakeGameTags without the capture, which needs the run's tag line state:
-// the raw texts it works on are kept for it when normalize is set.
-void TakeTagsAhead(const GameEntry& game, bool normalize, TakenTags& taken) {
-    taken.bothFound = TakeTagWindows(game.text, taken.tags, normalize ? &taken.resultRaw : nullptr);
-    if (taken.bothFound && normalize) {
-        taken.whiteRaw = taken.tags.white;
-        taken.blackRaw = taken.tags.black;
-        taken.whiteEloRaw = taken.tags.whiteElo;
-        taken.blackEloRaw = taken.tags.blackElo;
-    }
-    taken.parsed = CheckGameTags(taken.tags, taken.bothFound);
 }
 
 // The name key under which the resolution looks a player up.
@@ -288,19 +279,27 @@ bool InLearningFile(const LearnLists& learn, const std::string& key) {
 }
 
 // The name keys of the players of games first..last-1 that the learning file
-// does not settle, in game order.
-// The tags of games first..last-1 are taken into taken[first..last-1] on the
-// way, for ProcessGame.
+// does not settle, in game order. The tag windows of those games are kept in
+// taken, one entry per game, for ProcessGame.
 void CollectPlayerKeys(const RunState& run, size_t first, size_t last,
                        std::vector<TakenTags>& taken, std::vector<std::string>& keys) {
     const bool normalize = run.settings.AutoSelect >= NormalizeLevel;
     keys.reserve(2 * (last - first));
+    taken.resize(last - first);
+    GameTags checked; // the players checked on copies, so that the windows stay raw
     for (size_t g = first; g < last; ++g) {
-        TakeTagsAhead(run.games.games[g], normalize, taken[g]);
-        if (!taken[g].parsed)
+        TakenTags& game = taken[g - first];
+        game.bothFound =
+            TakeTagWindows(run.games.games[g].text, game.tags, normalize ? &game.result : nullptr);
+        if (!game.bothFound)
             continue;
-        const GameTags& tags = taken[g].tags;
-        for (const std::string* player : {&tags.white, &tags.black}) {
+        checked.white = game.tags.white;
+        checked.black = game.tags.black;
+        checked.whiteElo = game.tags.whiteElo;
+        checked.blackElo = game.tags.blackElo;
+        if (!CheckPlayerTags(checked))
+            continue;
+        for (const std::string* player : {&checked.white, &checked.black}) {
             std::string key = PlayerKey(*player);
             if (!InLearningFile(run.learn, key))
                 keys.push_back(std::move(key));
@@ -318,17 +317,35 @@ void ScorePlayersAhead(RunState& run) {
     // Taking the tags of every game costs about as much as the scoring of a
     // short rating file, so the keys are collected on the same processors:
     // each share of the games on its own, the shares joined in game order.
-    // Their tags are kept for the resolution, which then takes them ready.
+    // The tag windows are kept for the resolution, which then finds them
+    // ready.
     const size_t games = run.games.games.size();
     const size_t shares =
         std::clamp<size_t>(games / MinGamesPerShare, 1, static_cast<size_t>(workers));
-    run.taken.assign(games, TakenTags{});
+    run.taken.assign(shares, {});
+    run.takenFirst.clear();
+    for (size_t s = 0; s < shares; ++s)
+        run.takenFirst.push_back(games * s / shares);
     CollectAndRememberMatches(
         run.memo, shares,
         [&run, games, shares](size_t s, std::vector<std::string>& keys) {
-            CollectPlayerKeys(run, games * s / shares, games * (s + 1) / shares, run.taken, keys);
+            CollectPlayerKeys(run, games * s / shares, games * (s + 1) / shares, run.taken[s],
+                              keys);
         },
         run.match, run.ratings, run.keys, workers);
+}
+
+// The tag windows of game index g as taken ahead, or nullptr when they were
+// not.
+TakenTags* TakenTagsOf(RunState& run, size_t g) {
+    if (run.takenFirst.empty() || g < run.takenFirst.front())
+        return nullptr;
+    const size_t s =
+        static_cast<size_t>(std::upper_bound(run.takenFirst.begin(), run.takenFirst.end(), g) -
+                            run.takenFirst.begin() - 1);
+    std::vector<TakenTags>& share = run.taken[s];
+    const size_t at = g - run.takenFirst[s];
+    return at < share.size() ? &share[at] : nullptr;
 }
 
 // Tags, resolution and rewrite of game number gameNumber.
@@ -337,20 +354,19 @@ void ProcessGame(Console& con, RunState& run, ResolveContext& ctx, int gameNumbe
     const RunRec& rec = run.settings;
     const bool normalize = rec.AutoSelect >= NormalizeLevel;
 
-    // The tags taken ahead are worked on in place; only the capture of the
-    // tag lines, which needs the run's state, is left to do.
+    // The tag windows taken ahead are worked on in place: the capture of the
+    // tag lines, which needs the run's state, and the checks are left to do.
+    TakenTags* taken = TakenTagsOf(run, static_cast<size_t>(gameNumber - 1));
     GameTags fresh;
-    GameTags& tags =
-        run.taken.empty() ? fresh : run.taken[static_cast<size_t>(gameNumber - 1)].tags;
+    GameTags& tags = taken != nullptr ? taken->tags : fresh;
     bool parsed = false;
-    if (run.taken.empty()) {
+    if (taken == nullptr) {
         parsed = TakeGameTags(game, normalize ? &run.tagLines : nullptr, tags);
     } else {
-        const TakenTags& taken = run.taken[static_cast<size_t>(gameNumber - 1)];
-        if (taken.bothFound && normalize)
-            CaptureTagLines(run.tagLines, taken.whiteRaw, taken.blackRaw, taken.resultRaw,
-                            taken.whiteEloRaw, taken.blackEloRaw);
-        parsed = taken.parsed;
+        if (taken->bothFound && normalize)
+            CaptureTagLines(run.tagLines, tags.white, tags.black, taken->result, tags.whiteElo,
+                            tags.blackElo);
+        parsed = CheckGameTags(tags, taken->bothFound);
     }
     if (!parsed) {
         WriteLineEnd(con);

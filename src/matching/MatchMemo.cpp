@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <latch>
 #include <sched.h>
 #include <string_view>
 #include <system_error>
@@ -105,7 +106,11 @@ void CollectAndRememberMatches(MatchMemo& memo, size_t shares, const KeyCollecto
     // Every thread takes the next share as it becomes free, then the next
     // name; every result lands in the name's own slot, so the outcome does
     // not depend on the timing.
+    // The threads begin together once all are started: starting a thread
+    // maps its stack, which waits while others are taking fresh memory.
+    std::latch started(1);
     auto work = [&] {
+        started.wait();
         for (size_t s = nextShare++; s < shares; s = nextShare++)
             collect(s, shareKeys[s]);
         collected.arrive_and_wait();
@@ -128,6 +133,7 @@ void CollectAndRememberMatches(MatchMemo& memo, size_t shares, const KeyCollecto
             collected.arrive_and_drop();
         }
     }
+    started.count_down();
     work();
     for (std::thread& thread : threads)
         thread.join();
