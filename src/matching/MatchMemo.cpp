@@ -83,6 +83,7 @@ void CollectAndRememberMatches(MatchMemo& memo, size_t shares, const KeyCollecto
             total += share.size();
         const size_t slots = std::bit_ceil(2 * total + 1);
         std::vector<uint32_t> seen(slots, NoPlace);
+        pending.reserve(total);
         const std::hash<std::string_view> hash;
         for (std::vector<std::string>& share : shareKeys) {
             for (std::string& key : share) {

@@ -532,6 +532,9 @@ bool ReadGameFile(Console& con, const std::string& path, GameTable& table, std::
         return false;
     }
     input.work.reserve(static_cast<size_t>(MaxGameText) + MaxGameLine + 1);
+    // The table never grows past MaxGames entries: room for them at once
+    // spares the moves of a growing table.
+    table.games.reserve(static_cast<size_t>(MaxGames));
     do {
         GameOutcome outcome = ReadOneGame(input, table);
         ReportOutcome(con, outcome, input, table);
