@@ -25,6 +25,7 @@ constexpr int16_t CreateReference = 640;
 constexpr int MaxOptionAnswer = 31;
 constexpr uint8_t SingleFileProcess = 0;
 constexpr std::string_view LineEnd = "\r\n";
+constexpr size_t WriteBlock = 1 << 16;
 
 enum class GamesOfFile { All, Selected, NotSelected };
 
@@ -75,6 +76,44 @@ char AskAboutExistingFile(Console& con, const std::string& name) {
     return first == 'A' || first == 'O' ? first : 'C';
 }
 
+// Appends the bytes WriteGame writes for text to out.
+void AppendGameBytes(std::string& out, const std::string& text) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    // The first tag line followed by move 1 gets an empty line after it.
+    size_t gap = std::string::npos;
+    for (const char* p = FindByte(begin, end, ']'); p != end; p = FindByte(p + 1, end, ']')) {
+        if (end - p >= 3 && p[1] == '\r' && p[2] == '1') {
+            gap = static_cast<size_t>(p - begin) + 1;
+            break;
+        }
+    }
+    // Every CR becomes CR LF; the bytes are counted first and copied between
+    // the CRs, found a block at a time.
+    const size_t lineBreaks = CountByte(begin, end, '\r');
+    const size_t gapBytes = gap != std::string::npos ? LineEnd.size() : 0;
+    const size_t start = out.size();
+    out.resize(start + text.size() + lineBreaks + gapBytes + 2 * LineEnd.size());
+    char* put = out.data() + start;
+    auto putLineEnd = [&put] {
+        std::memcpy(put, LineEnd.data(), LineEnd.size());
+        put += LineEnd.size();
+    };
+    putLineEnd();
+    for (const char* p = begin;;) {
+        const char* cr = FindByte(p, end, '\r');
+        std::memcpy(put, p, static_cast<size_t>(cr - p));
+        put += cr - p;
+        if (cr == end)
+            break;
+        putLineEnd();
+        if (static_cast<size_t>(cr - begin) == gap)
+            putLineEnd();
+        p = cr + 1;
+    }
+    putLineEnd();
+}
+
 // Writes one file; false when the user cancelled at the existing-file question.
 bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table) {
     char choice = 'O';
@@ -93,12 +132,26 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
         CreateTextFile(file, output.name);
         CheckIoResult(con, CreateReference, file.error);
     }
+    // The games go out in blocks of about WriteBlock bytes: a write of that
+    // size passes the file's buffer by, and a failure is found by the block
+    // that meets it, as by the buffer that the library writes out.
     long long count = 0;
+    std::string block;
+    block.reserve(2 * WriteBlock);
     for (const GameEntry& game : table.games) {
         if (!BelongsTo(game, output.games))
             continue;
-        WriteGame(con, file, game.text);
+        AppendGameBytes(block, game.text);
         ++count;
+        if (block.size() >= WriteBlock) {
+            WriteBytes(file, block);
+            CheckIoResult(con, GameWriteReference, file.error);
+            block.clear();
+        }
+    }
+    if (!block.empty()) {
+        WriteBytes(file, block);
+        CheckIoResult(con, GameWriteReference, file.error);
     }
     // Games still buffered are written on closing; a failure there loses
     // them as surely as a failed write, so it is checked the same way.
@@ -133,35 +186,8 @@ bool WriteOutputFiles(Console& con, const RunRec& rec, const GameTable& table) {
 }
 
 void WriteGame(Console& con, TextWriter& file, const std::string& text) {
-    // The first tag line followed by move 1 gets an empty line after it.
-    size_t gap = text.find("]\r1");
-    if (gap != std::string::npos)
-        ++gap;
-    // Every CR becomes CR LF; the bytes are counted first and copied between
-    // the CRs, found a block at a time.
-    const size_t lineBreaks = CountByte(text.data(), text.data() + text.size(), '\r');
-    const size_t gapBytes = gap != std::string::npos ? LineEnd.size() : 0;
-    std::string bytes(text.size() + lineBreaks + gapBytes + 2 * LineEnd.size(), '\0');
-    char* out = bytes.data();
-    auto putLineEnd = [&out] {
-        std::memcpy(out, LineEnd.data(), LineEnd.size());
-        out += LineEnd.size();
-    };
-    putLineEnd();
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    for (const char* p = begin;;) {
-        const char* cr = FindByte(p, end, '\r');
-        std::memcpy(out, p, static_cast<size_t>(cr - p));
-        out += cr - p;
-        if (cr == end)
-            break;
-        putLineEnd();
-        if (static_cast<size_t>(cr - begin) == gap)
-            putLineEnd();
-        p = cr + 1;
-    }
-    putLineEnd();
+    std::string bytes;
+    AppendGameBytes(bytes, text);
     WriteBytes(file, bytes);
     CheckIoResult(con, GameWriteReference, file.error);
 }
