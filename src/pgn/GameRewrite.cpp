@@ -67,7 +67,7 @@ bool CutAtLineBreak(const std::string& raw, std::string& line) {
         line.clear();
         return false;
     }
-    line = raw.substr(0, lineEnd + 1);
+    line.assign(raw, 0, lineEnd + 1); // into line's own storage, kept from game to game
     return true;
 }
 
