@@ -11,22 +11,6 @@
 
 namespace {
 
-// A fresh working folder for one run; the old one comes back.
-struct WorkingFolder {
-    TempFolder folder;
-    std::string previous;
-    WorkingFolder() {
-        char buffer[4096];
-        previous = getcwd(buffer, sizeof buffer) ? buffer : ".";
-        if (chdir(folder.path.c_str()) != 0)
-            ADD_FAILURE() << "cannot enter " << folder.path;
-    }
-    ~WorkingFolder() {
-        if (chdir(previous.c_str()) != 0)
-            ADD_FAILURE() << "cannot return to " << previous;
-    }
-};
-
 const char* const Ratings = "Kasparov, Garry 2812\r\nKarpov, Anatoly 2700\r\n";
 
 // A game whose two players are in the rating file exactly, so that it is

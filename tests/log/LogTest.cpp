@@ -13,19 +13,6 @@
 
 namespace {
 
-// The log is written in the working directory: each test works in a fresh
-// folder and returns to where it was.
-struct InFolder {
-    TempFolder folder;
-    std::string previous;
-    InFolder() {
-        char buffer[4096];
-        previous = getcwd(buffer, sizeof buffer) != nullptr ? buffer : ".";
-        EXPECT_EQ(chdir(folder.path.c_str()), 0);
-    }
-    ~InFolder() { EXPECT_EQ(chdir(previous.c_str()), 0); }
-};
-
 RunRec Options(int16_t selection, int16_t consider, int16_t autoSelect) {
     RunRec rec;
     rec.Selection = selection;
@@ -53,7 +40,7 @@ TEST(Log, StartsWithItsFiveHeaderLines) {
     } cases[] = {{Options(1, 2, 9), "1,2,9,L"}, {Options(2, 0, 10), "2,0,10,L"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        InFolder here;
+        WorkingFolder here;
         ScriptedConsole sc;
         TextWriter log;
         CreateLog(sc.con, c.rec, log);
@@ -64,7 +51,7 @@ TEST(Log, StartsWithItsFiveHeaderLines) {
 }
 
 TEST(Log, HoldsTheGameLinesWithCrLf) {
-    InFolder here;
+    WorkingFolder here;
     ScriptedConsole sc;
     TextWriter log;
     CreateLog(sc.con, Options(1, 2, 9), log);
@@ -81,7 +68,7 @@ TEST(Log, HoldsTheGameLinesWithCrLf) {
 }
 
 TEST(Log, ReplacesAnEarlierLog) {
-    InFolder here;
+    WorkingFolder here;
     here.folder.Write("CDLog.txt", "an old log that is longer than the new header will be\r\n"
                                    "and more of it\r\nand more\r\nand more\r\nand more\r\n");
     ScriptedConsole sc;
@@ -92,7 +79,7 @@ TEST(Log, ReplacesAnEarlierLog) {
 }
 
 TEST(Log, StaysBufferedUntilClosed) {
-    InFolder here;
+    WorkingFolder here;
     ScriptedConsole sc;
     TextWriter log;
     CreateLog(sc.con, Options(1, 2, 9), log);
@@ -107,7 +94,7 @@ TEST(Log, StaysBufferedUntilClosed) {
 }
 
 TEST(Log, ThatCannotBeCreatedEndsTheRun) {
-    InFolder here;
+    WorkingFolder here;
     ASSERT_EQ(mkdir("CDLog.txt", 0755), 0);
     ScriptedConsole sc("\n");
     TextWriter log;
@@ -118,7 +105,7 @@ TEST(Log, ThatCannotBeCreatedEndsTheRun) {
 TEST(Log, AFileErrorAtClosingIsReportedWithReference753) {
     if (access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "no /dev/full on this machine";
-    InFolder here;
+    WorkingFolder here;
     ASSERT_EQ(symlink("/dev/full", "CDLog.txt"), 0);
     ScriptedConsole sc("\n");
     TextWriter log;

@@ -12,22 +12,6 @@
 
 namespace {
 
-// A temporary working folder; the old one comes back afterwards.
-struct WorkingFolder {
-    TempFolder folder;
-    std::string previous;
-    WorkingFolder() {
-        char buffer[4096];
-        previous = getcwd(buffer, sizeof buffer) ? buffer : ".";
-        if (chdir(folder.path.c_str()) != 0)
-            ADD_FAILURE() << "cannot enter " << folder.path;
-    }
-    ~WorkingFolder() {
-        if (chdir(previous.c_str()) != 0)
-            ADD_FAILURE() << "cannot return to " << previous;
-    }
-};
-
 // What the line editor shows when it opens on text, up to its first input.
 std::string EditorOpens(const std::string& label, const std::string& text) {
     return "\n Underwrite with changes or press Enter to accept.\n\n " + label + " > " + text +

@@ -47,17 +47,6 @@ RunRecImage ImageWithZeroRun(size_t length) {
     return image;
 }
 
-// A folder that is the working directory while the test runs.
-struct WorkingFolder {
-    TempFolder folder;
-    std::string previous;
-    WorkingFolder() {
-        previous = std::filesystem::current_path().string();
-        std::filesystem::current_path(folder.path);
-    }
-    ~WorkingFolder() { std::filesystem::current_path(previous); }
-};
-
 // A record with names of every length and many byte values; the numbers too.
 RunRec VariedRecord(std::mt19937& random) {
     auto name = [&random](size_t maxLength) {

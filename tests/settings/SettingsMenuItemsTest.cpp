@@ -40,22 +40,6 @@ std::string Describe(const RunRec& r) {
            " Unranked=" + r.UnrankedOutFile;
 }
 
-// A temporary working folder for the file-name items; the old one comes back.
-struct WorkingFolder {
-    TempFolder folder;
-    std::string previous;
-    WorkingFolder() {
-        char buffer[4096];
-        previous = getcwd(buffer, sizeof buffer) ? buffer : ".";
-        if (chdir(folder.path.c_str()) != 0)
-            ADD_FAILURE() << "cannot enter " << folder.path;
-    }
-    ~WorkingFolder() {
-        if (chdir(previous.c_str()) != 0)
-            ADD_FAILURE() << "cannot return to " << previous;
-    }
-};
-
 // What the line editor shows when it opens on text, up to its first input.
 std::string EditorOpens(const std::string& label, const std::string& text) {
     return "\n Underwrite with changes or press Enter to accept.\n\n " + label + " > " + text +

@@ -1,5 +1,7 @@
 #include "RunProgram.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -46,6 +48,18 @@ std::string TempFolder::Read(const std::string& name) const {
 
 bool TempFolder::Exists(const std::string& name) const {
     return std::filesystem::exists(File(name));
+}
+
+WorkingFolder::WorkingFolder() {
+    char buffer[4096];
+    previous = getcwd(buffer, sizeof buffer) != nullptr ? buffer : ".";
+    if (chdir(folder.path.c_str()) != 0)
+        ADD_FAILURE() << "cannot enter " << folder.path;
+}
+
+WorkingFolder::~WorkingFolder() {
+    if (chdir(previous.c_str()) != 0)
+        ADD_FAILURE() << "cannot return to " << previous;
 }
 
 RunOutcome RunCadmelon(const TempFolder& folder, const std::string& input, int timeoutSeconds) {

@@ -17,6 +17,17 @@ struct TempFolder {
     bool Exists(const std::string& name) const;
 };
 
+// A fresh temporary folder made the working folder for as long as it lives;
+// the previous working folder comes back on destruction.
+struct WorkingFolder {
+    TempFolder folder;
+    std::string previous;
+    WorkingFolder();
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+};
+
 struct RunOutcome {
     int exitCode = -1;      // the exit status, or -1 when killed
     std::string transcript; // everything written to standard output
