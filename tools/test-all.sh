@@ -16,6 +16,9 @@ fuzz_seconds=${FUZZ_SECONDS:-20}
 
 step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 
+step "Packages the build and the tests need"
+bash tools/setup.sh
+
 step "Release build and tests in build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"

@@ -1,5 +1,7 @@
 #include "MiscUnit/TextFile.h"
 
+#include "MiscUnit/TempFiles.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -289,15 +291,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& content, int& error) {
-    std::string folder = ".";
-    size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos)
-        folder = slash == 0 ? "/" : path.substr(0, slash);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = (folder == "/" ? "" : folder) + "/." + base + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
+    std::string temp;
+    int fd = CreateTempFileFor(path, temp);
     if (fd < 0) {
         error = errno;
         return false;
@@ -319,7 +314,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content, 
                 continue;
             error = errno;
             close(fd);
-            unlink(name.data());
+            DiscardTempFile(temp);
             return false;
         }
         done += static_cast<size_t>(put);
@@ -327,19 +322,20 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content, 
     if (fsync(fd) != 0 && errno != EINVAL) {
         error = errno;
         close(fd);
-        unlink(name.data());
+        DiscardTempFile(temp);
         return false;
     }
     if (close(fd) != 0) {
         error = errno;
-        unlink(name.data());
+        DiscardTempFile(temp);
         return false;
     }
-    if (rename(name.data(), path.c_str()) != 0) {
+    if (rename(temp.c_str(), path.c_str()) != 0) {
         error = errno;
-        unlink(name.data());
+        DiscardTempFile(temp);
         return false;
     }
+    ForgetTempFile(temp);
     error = 0;
     return true;
 }

@@ -1,0 +1,28 @@
+// The program's temporary files: every file it writes is first written
+// completely under a temporary name in the folder of the file it will
+// replace, then renamed into place. The names of those temporary files are
+// kept here, so that an interrupted run can remove them (from a signal
+// handler) and the next start in the folder can recognise leftovers of a run
+// that was killed outright.
+//
+// A temporary name is "." + the final file's own name + ".cadmelon-" + six
+// characters chosen by mkstemp, in the final file's folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Creates a new, empty temporary file for path (exclusively, mode 0600) and
+// keeps its name until ForgetTempFile. Returns the open descriptor and puts
+// the temporary file's name in tempName; -1 with errno set on failure.
+int CreateTempFileFor(const std::string& path, std::string& tempName);
+// The temporary file has been renamed into place or removed: no longer kept.
+void ForgetTempFile(const std::string& tempName);
+// Removes the temporary file and forgets it.
+void DiscardTempFile(const std::string& tempName);
+// Removes every temporary file kept now. Safe to call from a signal handler
+// (only unlink is called).
+void RemoveTempFilesNow();
+// True when fileName (a name without folder) has the form of the program's
+// temporary names.
+bool IsTempFileName(std::string_view fileName);

@@ -1,0 +1,31 @@
+// Narrowing a rating list to the players of a collection of games: the lines
+// that the matcher needs to decide every White and Black name of the games as
+// it would against the whole list.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct NarrowResult {
+    // Indices into the lines given, the lines to keep: the best line of every
+    // name first, then the second of every name, and so on, each index once;
+    // at most the limit. The caller writes them in the lines' own order.
+    std::vector<size_t> kept;
+    size_t names = 0;       // distinct player names found in the games
+    size_t gamesRead = 0;   // games read from the game files
+    size_t namesCut = 0;    // names that could not keep all their lines within the limit
+};
+
+// Called now and then while the names are scored: names done, names in all.
+using NarrowProgress = std::function<void(size_t done, size_t total)>;
+
+// lines: the rating-file lines ("Name Rating") of the filtered list, in the
+// order in which they will be written (highest rating first). gameFiles: the
+// PGN files, read as the main program reads its games. False with error set
+// ("FILE: what") when a game file cannot be read.
+bool NarrowToGames(const std::vector<std::string>& lines,
+                   const std::vector<std::string>& gameFiles, size_t limit,
+                   NarrowResult& result, std::string& error,
+                   const NarrowProgress& progress = {});
