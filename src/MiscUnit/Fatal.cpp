@@ -12,8 +12,10 @@ void FatalError(Console& con, const std::string& message) {
     WriteLineEnd(con);
     WriteText(con, "Press Enter to Halt...");
     std::string answer;
+    // A fatal stop is never reported as success: a bare Enter (or the end
+    // of input) skips the window but ends with the window's exit code.
     if (!ReadAnswerOrEnd(con, 5, answer) || answer.empty())
-        EndProgram(con, 0, true);
+        EndProgram(con, FatalExitCode, true);
     ShowFatalWindow(con, message);
 }
 
@@ -45,5 +47,5 @@ void ShowFatalWindow(Console& con, const std::string& message) {
     WriteText(con, " Press Enter to close > ");
     std::string ignored;
     ReadAnswerOrEnd(con, MaxShortText, ignored);
-    EndProgram(con, 999, true);
+    EndProgram(con, FatalExitCode, true);
 }

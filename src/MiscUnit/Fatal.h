@@ -6,9 +6,12 @@
 
 struct Console;
 
+// The exit code of every fatal stop.
+constexpr int FatalExitCode = 999;
+
 // "Terminating Error: " message, then "Press Enter to Halt...": an empty
-// answer (or end of input) ends with exit code 0, anything else shows the
-// fatal window (exit code 999). The console stays open.
+// answer (or end of input) ends at once, anything else shows the fatal window
+// first; both end with FatalExitCode. The console stays open.
 [[noreturn]] void FatalError(Console& con, const std::string& message);
 
 // When pendingError is not 0 (an errno value of the last file operation):

@@ -1,6 +1,7 @@
 #include "driver/Console.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
@@ -34,6 +35,35 @@ void WriteText(Console& con, std::string_view text) {
     con.out->write(text.data(), text.size());
 }
 
+std::string VisibleText(std::string_view text) {
+    constexpr unsigned char FirstPrintable = 0x20;
+    constexpr unsigned char Delete = 0x7F;
+    constexpr char CaretOffset = 0x40;
+    std::string shown;
+    shown.reserve(text.size());
+    for (char ch : text) {
+        const unsigned char byte = static_cast<unsigned char>(ch);
+        if (byte < FirstPrintable) {
+            shown.push_back('^');
+            shown.push_back(static_cast<char>(ch + CaretOffset));
+        } else if (byte == Delete) {
+            shown.append("^?");
+        } else {
+            shown.push_back(ch);
+        }
+    }
+    return shown;
+}
+
+void WriteUserText(Console& con, std::string_view text) {
+    if (!con.isTerminal) {
+        WriteText(con, text);
+        return;
+    }
+    const std::string shown = VisibleText(text);
+    WriteText(con, shown);
+}
+
 void WriteChar(Console& con, char ch) {
     con.out->put(ch);
 }
@@ -57,12 +87,44 @@ void ClearConsole(Console& con) {
     *con.out << "\033[H\033[2J\033[3J";
 }
 
+// The line is read in pieces straight from the stream's buffer and only what
+// the prompt keeps is stored, so an endless line (a file of zero bytes given
+// as input) costs no memory. The kept part ends at a zero byte: the rest of
+// such a line is dropped, so that a name shown is always the name used.
 bool ReadAnswerOrEnd(Console& con, int maxChars, std::string& line) {
     con.out->flush();
     line.clear();
-    if (!std::getline(*con.in, line) && line.empty())
+    std::istream& in = *con.in;
+    std::streambuf* source = in.good() ? in.rdbuf() : nullptr;
+    if (source == nullptr)
         return false;
-    if (!line.empty() && line.back() == '\r')
+    // One byte beyond the prompt's length is kept for a CR that may end it.
+    const size_t keep = maxChars >= 0 ? static_cast<size_t>(maxChars) + 1 : SIZE_MAX;
+    bool any = false;
+    bool cut = false;      // a zero byte or the length ended the kept part
+    bool lastWasCr = false; // the line's last byte so far
+    for (;;) {
+        const int next = source->sbumpc();
+        if (next == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            break;
+        }
+        const char ch = static_cast<char>(next);
+        any = true;
+        if (ch == '\n')
+            break;
+        lastWasCr = ch == '\r';
+        if (cut)
+            continue;
+        if (ch == '\0' || line.size() >= keep) {
+            cut = true;
+            continue;
+        }
+        line.push_back(ch);
+    }
+    if (!any)
+        return false;
+    if (!cut && lastWasCr && !line.empty())
         line.pop_back();
     if (maxChars >= 0 && line.size() > static_cast<size_t>(maxChars))
         line.resize(static_cast<size_t>(maxChars));

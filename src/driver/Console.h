@@ -29,6 +29,13 @@ Console MakeStandardConsole(const std::string& programPath);
 void SetConsoleGeometry(Console& con);
 
 void WriteText(Console& con, std::string_view text);
+// Writes text that comes from the user's files (names, sites, file names,
+// rating lines). On a terminal its control characters are shown in caret
+// notation (ESC as ^[, DEL as ^?), so that a file cannot retitle, clear or
+// move the terminal; elsewhere the bytes go out unchanged.
+void WriteUserText(Console& con, std::string_view text);
+// The text as WriteUserText shows it on a terminal.
+std::string VisibleText(std::string_view text);
 void WriteChar(Console& con, char ch);
 void WriteNumber(Console& con, long long value);
 void WriteLineEnd(Console& con);

@@ -128,6 +128,19 @@ bool CanRewriteFile(const std::string& path) {
 
 } // namespace
 
+bool LearnBackupName(const std::string& learningFile, std::string& backupName) {
+    // Only the file's own name is cut: a period in a folder name such as
+    // d.v2/ belongs to the folder.
+    const size_t slash = learningFile.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = learningFile.find('.', nameStart);
+    if (dot == std::string::npos)
+        return false;
+    backupName = learningFile.substr(0, dot) + ".bak";
+    CutText(backupName, MaxFileName);
+    return true;
+}
+
 void LoadLearnList(Console& /*con*/, const RunRec& rec, LearnLists& lists) {
     if (lists.loadedPresent)
         return;

@@ -69,6 +69,11 @@ bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, boo
 // Does nothing when nothing was written.
 void CommitLearnUpdate(Console& con, LearnUpdate& update);
 
+// The name of the learning file's backup: the file's own name cut before its
+// first "." with ".bak" added, at most 63 bytes ("d.v2/RateAll.lrn" gives
+// "d.v2/RateAll.bak"); false when the file's own name has no ".".
+bool LearnBackupName(const std::string& learningFile, std::string& backupName);
+
 // One entry as the learning file holds it, without its line end.
 std::string FormatLearnLine(const LearnEntry& entry);
 

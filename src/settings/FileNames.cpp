@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <glob.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,18 +44,9 @@ bool CanOpenForReading(const std::string& path) {
     return true;
 }
 
-// The pattern search: wildcards (*, ? and [...]) do not match a leading "." of
-// a name, the way hidden files stay out of a listing; a backslash is an
-// ordinary character of a name.
-bool PatternMatchesOrdinaryFile(const std::string& pattern) {
-    glob_t found{};
-    bool matched = false;
-    if (glob(pattern.c_str(), GLOB_NOSORT | GLOB_NOESCAPE, nullptr, &found) == 0) {
-        for (size_t i = 0; i < found.gl_pathc && !matched; ++i)
-            matched = IsOrdinaryFile(found.gl_pathv[i]);
-    }
-    globfree(&found);
-    return matched;
+// Empty, or beginning with a blank or "*": no name a user means.
+bool IsUsableFileName(const std::string& name) {
+    return !name.empty() && name[0] != ' ' && name[0] != '*';
 }
 
 // Asks whether to give up on the name and take the default; no ends the program.
@@ -87,16 +77,20 @@ std::string CompleteExtension(Console& con, const std::string& name,
     return typed;
 }
 
-bool FileExists(Console& con, const std::string& name) {
-    if (name.empty() || name[0] == ' ' || name[0] == '*')
-        FatalError(con, "***bad file name");
-    // The name is a search pattern, but a name that is itself an ordinary file
-    // counts even when it holds pattern characters such as [ and ].
-    return IsOrdinaryFile(name) || PatternMatchesOrdinaryFile(name);
+bool FileExists(Console& /*con*/, const std::string& name) {
+    // A name that cannot be a typed file name is answered as one that is not
+    // found, and the dialogues ask again. A name is only ever the file of that
+    // very name: the run opens the name as written, so a pattern that matches
+    // other files must not be taken for them.
+    if (!IsUsableFileName(name))
+        return false;
+    return IsOrdinaryFile(name);
 }
 
 bool PathIsUsable(Console& con, const std::string& name, bool& exists) {
     exists = false;
+    if (!IsUsableFileName(name))
+        return false;
     if (FileExists(con, name)) {
         exists = true;
         return true;
@@ -131,7 +125,9 @@ void EnterInputFileName(Console& con, const std::string& label, std::string& nam
         if (name == DefaultMark || FileExists(con, name))
             return;
         WriteLineEnd(con);
-        WriteText(con, " File " + name + " could not be found. Try again? y/n > ");
+        WriteText(con, " File ");
+        WriteUserText(con, name);
+        WriteText(con, " could not be found. Try again? y/n > ");
         if (AskYesNo(con))
             continue;
         OfferDefault(con, name);
@@ -154,18 +150,93 @@ void EnterOutputFileName(Console& con, const std::string& label, std::string& na
                 // when the run writes the file.
                 Beep(con);
                 WriteLineEnd(con);
-                WriteLine(con, " Warning: file " + name + " already exists");
+                WriteText(con, " Warning: file ");
+                WriteUserText(con, name);
+                WriteLine(con, " already exists");
             }
             return;
         }
         WriteLineEnd(con);
         if (name.empty())
             WriteText(con, " Type an * to clear a file name. Try again ? y/n > ");
-        else
-            WriteText(con, " File " + name + " has bad path. Try again? y/n > ");
+        else {
+            WriteText(con, " File ");
+            WriteUserText(con, name);
+            WriteText(con, " has bad path. Try again? y/n > ");
+        }
         if (AskYesNo(con))
             continue;
         OfferDefault(con, name);
         return;
     }
+}
+
+namespace {
+
+// Links followed at most when a link leads to nothing, as the system does.
+constexpr int MaxLinkSteps = 40;
+
+// A name without its trailing slashes (a lone "/" stays).
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string FolderPart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string OwnNamePart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name that a chain of links ends in when its last link leads to
+// nothing: writing through the first link would make that file.
+std::string EndOfLinks(std::string path) {
+    for (int step = 0; step < MaxLinkSteps; ++step) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        char target[4096];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+        if (length <= 0)
+            break;
+        std::string next(target, static_cast<size_t>(length));
+        path = next[0] == '/' ? next : FolderPart(path) + "/" + next;
+        path = WithoutTrailingSlashes(path);
+    }
+    return path;
+}
+
+} // namespace
+
+FileIdentity IdentityOf(const std::string& name) {
+    FileIdentity id;
+    struct stat info;
+    if (!name.empty() && stat(name.c_str(), &info) == 0) {
+        id.exists = true;
+        id.ordinary = S_ISREG(info.st_mode);
+        id.device = static_cast<uint64_t>(info.st_dev);
+        id.inode = static_cast<uint64_t>(info.st_ino);
+        return id;
+    }
+    const std::string path = EndOfLinks(WithoutTrailingSlashes(name));
+    if (stat(FolderPart(path).c_str(), &info) == 0) {
+        id.device = static_cast<uint64_t>(info.st_dev);
+        id.inode = static_cast<uint64_t>(info.st_ino);
+        id.newName = OwnNamePart(path);
+    } else {
+        id.newName = path;
+    }
+    return id;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.exists == b.exists && a.device == b.device && a.inode == b.inode &&
+           a.newName == b.newName;
 }

@@ -4,6 +4,7 @@
 // which the caller puts in. The dialogues may end the program (QuitProgram).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct Console;
@@ -17,11 +18,26 @@ void EnterInputFileName(Console& con, const std::string& label, std::string& nam
 // The name of a file to write: edited, checked (an existing file draws a
 // warning), retried or restored ("*").
 void EnterOutputFileName(Console& con, const std::string& label, std::string& name);
-// True when an ordinary file matches name (a search pattern whose wildcards
-// skip names beginning with ".") or name itself is an ordinary file. An empty
-// name, or one beginning with a blank or "*", is FatalError "***bad file name".
+// True when name itself is an ordinary file (or a link to one); wildcard
+// characters in it are ordinary characters. An empty name, or one beginning
+// with a blank or "*", is no file.
 bool FileExists(Console& con, const std::string& name);
 // Whether a file of that name exists or could be created; exists tells which.
-// Anything else of that name (a folder, a device, a link to nothing) is not
-// usable; the probe file is created exclusively and only it is deleted.
+// Anything else of that name (a folder, a device, a link to nothing), and a
+// name FileExists takes for no file name, is not usable; the probe file is
+// created exclusively and only it is deleted.
 bool PathIsUsable(Console& con, const std::string& name, bool& exists);
+
+// What a name stands for on disk, so that two names of one file are known as
+// one: the file it names after following links (its device and inode), or,
+// for a name of nothing yet, the folder it would be made in and its own name.
+struct FileIdentity {
+    bool exists = false;   // the name (after its links) is something on disk
+    bool ordinary = false; // and that something is an ordinary file
+    uint64_t device = 0;   // of the file, or of the folder of a new name
+    uint64_t inode = 0;
+    std::string newName; // the own name of a new file; the whole path when its folder is missing
+};
+FileIdentity IdentityOf(const std::string& name);
+// True when both names stand for the same file, existing or to be made.
+bool SameFile(const FileIdentity& a, const FileIdentity& b);

@@ -15,7 +15,10 @@
 // line is decoded.
 #include "settings/RunRec.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -128,6 +131,63 @@ FileVerdict DecodeSettingsFile(const std::string& bytes, RunRecImage& image) {
     if (bytes.size() > MaxSettingsFileSize)
         return FileVerdict::Damaged;
     return DecodeSettings(text, image) ? FileVerdict::Decoded : FileVerdict::Damaged;
+}
+
+enum class SettingsRead { Missing, TooLarge, Short, Read };
+
+// Reads the settings file, which is never larger than the loader's buffer:
+// a larger file is known by its size and not read at all, so that no file
+// put in its place can cost memory. Missing: it cannot be opened (or is no
+// ordinary file); Short: fewer bytes arrived than its size.
+SettingsRead ReadSettingsFile(std::string& bytes) {
+    bytes.clear();
+    struct stat info;
+    if (stat(SettingsFileName, &info) != 0 || !S_ISREG(info.st_mode))
+        return SettingsRead::Missing;
+    // Not blocking: something else may have taken the name since.
+    const int fd = open(SettingsFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return SettingsRead::Missing;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return SettingsRead::Missing;
+    }
+    if (info.st_size > static_cast<off_t>(MaxSettingsFileSize)) {
+        close(fd);
+        return SettingsRead::TooLarge;
+    }
+    const size_t size = static_cast<size_t>(info.st_size);
+    // One byte more than the buffer, to see a file that grew meanwhile.
+    char buffer[MaxSettingsFileSize + 1];
+    size_t got = 0;
+    while (got < sizeof buffer) {
+        const ssize_t part = read(fd, buffer + got, sizeof buffer - got);
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part < 0) {
+            close(fd);
+            return SettingsRead::Missing;
+        }
+        if (part == 0)
+            break;
+        got += static_cast<size_t>(part);
+    }
+    close(fd);
+    if (got > MaxSettingsFileSize)
+        return SettingsRead::TooLarge;
+    if (got < size)
+        return SettingsRead::Short;
+    bytes.assign(buffer, size);
+    return SettingsRead::Read;
+}
+
+// Beep, " defaults will be set (new version)", Enter.
+void ShowDamagedSettings(Console& con) {
+    Beep(con);
+    WriteLineEnd(con);
+    WriteText(con, NewVersionMessage);
+    WriteLineEnd(con);
+    PressEnter(con);
 }
 
 } // namespace
@@ -273,28 +333,25 @@ bool DecodeSettings(const std::string& text, RunRecImage& image) {
 }
 
 bool LoadSettings(Console& con, RunRec& rec) {
-    struct stat info;
-    if (stat(SettingsFileName, &info) != 0)
-        return false;
     std::string bytes;
-    int error = 0;
-    if (!ReadWholeFile(SettingsFileName, bytes, error))
+    switch (ReadSettingsFile(bytes)) {
+    case SettingsRead::Missing:
         return false;
-    const size_t size = static_cast<size_t>(info.st_size);
-    if (bytes.size() < size)
+    case SettingsRead::TooLarge:
+        ShowDamagedSettings(con);
+        return false;
+    case SettingsRead::Short:
         FatalError(con, ShortReadMessage);
-    bytes.resize(size);
+    case SettingsRead::Read:
+        break;
+    }
 
     RunRecImage image{};
     switch (DecodeSettingsFile(bytes, image)) {
     case FileVerdict::Foreign:
         return false;
     case FileVerdict::Damaged:
-        Beep(con);
-        WriteLineEnd(con);
-        WriteText(con, NewVersionMessage);
-        WriteLineEnd(con);
-        PressEnter(con);
+        ShowDamagedSettings(con);
         return false;
     case FileVerdict::Decoded:
         break;

@@ -1,10 +1,13 @@
 #include "settings/SettingsMenu.h"
 
 #include <string>
+#include <vector>
 
 #include "MiscUnit/Fatal.h"
 #include "MiscUnit/Text.h"
 #include "driver/Console.h"
+#include "log/Log.h"
+#include "ratings/LearnFile.h"
 #include "settings/FileNames.h"
 #include "settings/RunRec.h"
 
@@ -92,6 +95,15 @@ void WriteItemLine(Console& con, int indent, const std::string& label, const std
     WriteText(con, std::string(static_cast<size_t>(indent), ' '));
     WriteText(con, label);
     WriteLine(con, value);
+}
+
+// A file name comes from the user's settings file: shown as user text.
+void WriteFileItemLine(Console& con, int indent, const std::string& label,
+                       const std::string& name) {
+    WriteText(con, std::string(static_cast<size_t>(indent), ' '));
+    WriteText(con, label);
+    WriteUserText(con, name);
+    WriteLineEnd(con);
 }
 
 // A Process outside 0 to 2 can only come from a damaged settings file; its
@@ -212,9 +224,100 @@ void EditOutputFile(Console& con, std::string& field, const std::string& value,
 void OfferLearningFile(Console& con, RunRec& rec) {
     std::string derived = LearningFileName(rec.RatingFile);
     WriteLineEnd(con);
-    WriteText(con, " Use Learning file " + derived + "? y/n > ");
+    WriteText(con, " Use Learning file ");
+    WriteUserText(con, derived);
+    WriteText(con, "? y/n > ");
     if (AskYesNo(con))
         rec.LearningFile = derived;
+}
+
+// One file that a run reads or writes, with the words the menu uses for it.
+struct FileRole {
+    std::string label;
+    std::string name;
+    bool written = false; // false: only read
+};
+
+// The files that a run with these settings reads and writes. A refresh run
+// (kind 3) works on the rating file, the learning file and its backup only.
+std::vector<FileRole> RolesOfRun(const RunRec& rec) {
+    std::vector<FileRole> roles;
+    if (rec.Process == ProcessRefresh) {
+        roles.push_back({"Rating file", rec.RatingFile, false});
+        roles.push_back({"Learning file", rec.LearningFile, true});
+        std::string backup;
+        // A learning file named like its own backup gets no backup.
+        if (LearnBackupName(rec.LearningFile, backup) && backup != rec.LearningFile)
+            roles.push_back({"Learning file backup", backup, true});
+    } else {
+        roles.push_back({"PGN Input", rec.PgnInputFile, false});
+        roles.push_back({"Rating file", rec.RatingFile, false});
+        if (rec.Learn != 0)
+            roles.push_back({"Learning file", rec.LearningFile, true});
+        else
+            roles.push_back({"read only Learning file", rec.LearningFile, false});
+        if (rec.Process == ProcessNormalize) {
+            roles.push_back({"output PGN Rated", rec.NormalizedOutFile, true});
+        } else {
+            roles.push_back({"output PGN Ranked", rec.RatedOutFile, true});
+            roles.push_back({"output PGN Unranked", rec.UnrankedOutFile, true});
+        }
+        if (rec.Log != 0)
+            roles.push_back({"log file", LogFileName, true});
+    }
+    roles.push_back({"settings file", SettingsFileName, true});
+    return roles;
+}
+
+// The two warnings after which the menu comes back: the run starts only once
+// the user has changed the settings.
+void WriteNotAFile(Console& con, const FileRole& role) {
+    Beep(con);
+    WriteLineEnd(con);
+    WriteText(con, " File ");
+    WriteUserText(con, role.name);
+    WriteLine(con, " has bad path: the " + role.label + " must be an ordinary file.");
+    WriteLine(con, " Change it to start the run.");
+}
+
+void WriteSameFile(Console& con, const FileRole& first, const FileRole& second) {
+    Beep(con);
+    WriteLineEnd(con);
+    WriteText(con, " " + first.label + " ");
+    WriteUserText(con, first.name);
+    WriteText(con, " and " + second.label + " ");
+    WriteUserText(con, second.name);
+    WriteLine(con, " are the same file.");
+    WriteLine(con, " Change one of them to start the run.");
+}
+
+// True when no file of the run is something other than an ordinary file, and
+// no two roles share a file where one of them is written. Files are told
+// apart by what they are on disk, not by their names.
+bool RolesAreSeparate(Console& con, const RunRec& rec) {
+    std::vector<FileRole> roles = RolesOfRun(rec);
+    std::vector<FileIdentity> ids;
+    for (const FileRole& role : roles)
+        ids.push_back(IdentityOf(role.name));
+    for (size_t i = 0; i < roles.size(); ++i) {
+        // A pipe or a device would make the run wait for ever; a folder
+        // cannot be read or written as a file.
+        if (ids[i].exists && !ids[i].ordinary) {
+            WriteNotAFile(con, roles[i]);
+            return false;
+        }
+    }
+    for (size_t i = 0; i < roles.size(); ++i) {
+        for (size_t j = i + 1; j < roles.size(); ++j) {
+            if (roles[i].name.empty() || roles[j].name.empty())
+                continue;
+            if ((roles[i].written || roles[j].written) && SameFile(ids[i], ids[j])) {
+                WriteSameFile(con, roles[i], roles[j]);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // The label of the output files a and b follows the kind of run.
@@ -246,20 +349,20 @@ void ShowSettings(Console& con, const RunRec& rec) {
         WriteItemLine(con, ItemIndent, "Log             5 : ", LogShown(rec.Log));
         WriteItemLine(con, ItemIndent, "Learn           6 : ", LearnShown(rec.Learn));
         WriteLineEnd(con);
-        WriteItemLine(con, ItemIndent, "PGN Input       7 : ", rec.PgnInputFile);
+        WriteFileItemLine(con, ItemIndent, "PGN Input       7 : ", rec.PgnInputFile);
     } else if (rec.Process == ProcessRefresh) {
         WriteLineEnd(con);
     }
-    WriteItemLine(con, ItemIndent, "Rating file     8 : ", rec.RatingFile);
+    WriteFileItemLine(con, ItemIndent, "Rating file     8 : ", rec.RatingFile);
     if (rec.Learn != 0 || rec.Process == ProcessRefresh)
-        WriteItemLine(con, ItemIndent, "Learning file   9 : ", rec.LearningFile);
+        WriteFileItemLine(con, ItemIndent, "Learning file   9 : ", rec.LearningFile);
     else
-        WriteItemLine(con, ReadOnlyIndent, "read only Learning file   9 : ", rec.LearningFile);
+        WriteFileItemLine(con, ReadOnlyIndent, "read only Learning file   9 : ", rec.LearningFile);
     if (rec.Process == ProcessNormalize) {
-        WriteItemLine(con, OutputIndent, "output PGN Rated       a : ", rec.NormalizedOutFile);
+        WriteFileItemLine(con, OutputIndent, "output PGN Rated       a : ", rec.NormalizedOutFile);
     } else if (rec.Process == ProcessSeparate) {
-        WriteItemLine(con, OutputIndent, "output PGN Ranked      a : ", rec.RatedOutFile);
-        WriteItemLine(con, OutputIndent, "output PGN Unranked    b : ", rec.UnrankedOutFile);
+        WriteFileItemLine(con, OutputIndent, "output PGN Ranked      a : ", rec.RatedOutFile);
+        WriteFileItemLine(con, OutputIndent, "output PGN Unranked    b : ", rec.UnrankedOutFile);
     }
 }
 
@@ -477,10 +580,15 @@ bool ValidateSettings(Console& con, RunRec& rec) {
     }
     clash =
         clash || same(rec.PgnInputFile, rec.LearningFile) || same(rec.RatingFile, rec.LearningFile);
-    if (!clash)
-        return true;
-    Beep(con);
-    WriteLineEnd(con);
-    WriteText(con, " Output file same as input file. Continue? y/n > ");
-    return AskYesNo(con);
+    if (clash) {
+        Beep(con);
+        WriteLineEnd(con);
+        WriteText(con, " Output file same as input file. Continue? y/n > ");
+        if (!AskYesNo(con))
+            return false;
+    }
+    // Whatever the names look like, the run must not start when it would
+    // write a file that it reads, write one file in two roles, or open
+    // something that is no file.
+    return RolesAreSeparate(con, rec);
 }

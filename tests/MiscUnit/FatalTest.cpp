@@ -4,15 +4,16 @@
 #include "MiscUnit/Fatal.h"
 #include "ScriptedConsole.h"
 
-TEST(FatalError, EmptyAnswerEndsWithZero) {
+TEST(FatalError, EmptyAnswerEndsWithoutTheWindowButNeverWithZero) {
     ScriptedConsole sc("\n");
-    EXPECT_EQ(ExitCodeOf([&] { FatalError(sc.con, "Logic 5398"); }), 0);
+    EXPECT_EQ(ExitCodeOf([&] { FatalError(sc.con, "Logic 5398"); }), 999);
     EXPECT_EQ(sc.Output(), "\nTerminating Error: Logic 5398\nPress Enter to Halt...");
 }
 
 TEST(FatalError, EndOfInputCountsAsEnter) {
     ScriptedConsole sc("");
-    EXPECT_EQ(ExitCodeOf([&] { FatalError(sc.con, "Logic 5398"); }), 0);
+    EXPECT_EQ(ExitCodeOf([&] { FatalError(sc.con, "Logic 5398"); }), 999);
+    EXPECT_EQ(sc.Output().find("FATALD"), std::string::npos);
 }
 
 TEST(FatalError, AnyTypedTextOpensTheFatalWindow) {

@@ -11,6 +11,26 @@ TEST(ReadAnswer, CutsToItsLengthAndDropsCarriageReturn) {
     EXPECT_EQ(ReadAnswer(sc.con, 5), "");
 }
 
+TEST(ReadAnswer, EndsTheKeptTextAtAZeroByte) {
+    // The name used and the name shown are the same: nothing after the zero
+    // byte counts, up to the line end.
+    ScriptedConsole sc(std::string("RateAll.txt\0.lrn\n", 17) + std::string("\0\0\0\r\n", 5) +
+                       "next\n");
+    EXPECT_EQ(ReadAnswer(sc.con, 63), "RateAll.txt");
+    EXPECT_EQ(ReadAnswer(sc.con, 63), "");
+    EXPECT_EQ(ReadAnswer(sc.con, 63), "next");
+}
+
+TEST(ReadAnswer, DropsTheRestOfALongLineAndReadsTheNextWhole) {
+    const std::string longLine = "abc" + std::string(1 << 20, 'x') + "\r\n";
+    ScriptedConsole sc(longLine + "abcdef\r\n" + "abcde\r\n" + "ab\r\r\n");
+    EXPECT_EQ(ReadAnswer(sc.con, 5), "abcxx");
+    EXPECT_EQ(ReadAnswer(sc.con, 5), "abcde");
+    EXPECT_EQ(ReadAnswer(sc.con, 5), "abcde");
+    // Only the CR at the line end goes.
+    EXPECT_EQ(ReadAnswer(sc.con, 5), "ab\r");
+}
+
 TEST(ReadAnswer, TakesALastLineWithoutLineEnd) {
     ScriptedConsole sc("last");
     EXPECT_EQ(ReadAnswer(sc.con, 63), "last");
@@ -80,4 +100,16 @@ TEST(Console, OnATerminalSetsTitleAndMarksItInactiveWhenLeftOpen) {
     EXPECT_EQ(sc.Output(), "\033]0;/opt/cadmelon\007");
     EXPECT_EQ(ExitCodeOf([&] { EndProgram(sc.con, 0, true); }), 0);
     EXPECT_EQ(sc.Output(), "\033]0;/opt/cadmelon\007\033]0;(Inactive /opt/cadmelon)\007");
+}
+
+TEST(WriteUserText, ShowsControlCharactersInCaretNotationOnATerminalOnly) {
+    const std::string site = "\033]2;owned\a \x7f\t\r\x01Wijk \xe9\x9b";
+    EXPECT_EQ(VisibleText(site), "^[]2;owned^G ^?^I^M^AWijk \xe9\x9b");
+    ScriptedConsole terminal;
+    terminal.con.isTerminal = true;
+    WriteUserText(terminal.con, site);
+    EXPECT_EQ(terminal.Output(), VisibleText(site));
+    ScriptedConsole plain;
+    WriteUserText(plain.con, site);
+    EXPECT_EQ(plain.Output(), site);
 }

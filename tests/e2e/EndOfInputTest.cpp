@@ -13,6 +13,9 @@
 
 namespace {
 
+// A fatal stop ends with 999, of which the exit status keeps the low byte.
+constexpr int FatalExit = 999 & 0xFF;
+
 // What a folder holds before the run.
 enum class Setup {
     Empty,              // nothing at all
@@ -24,7 +27,7 @@ enum class Setup {
     TooManyGames,       // more games than the game table holds
     DamagedSettings,    // a settings file of this version that does not decode
     BadSelection,       // settings whose Selection is neither 1 nor 2
-    LogIsFolder,        // "CDLog.txt" is a folder, so the log cannot be created
+    LogCannotBeMade,    // "CDLog.txt" is a link into a folder that does not exist
     RefreshRun,         // settings for a run of the third kind and a learning file
     NoLearningName,     // settings whose learning file name is empty
 };
@@ -41,6 +44,7 @@ struct Case {
     const char* input; // the answers before the input ends
     std::string end;   // the transcript ends with this text
     Settings settings;
+    int exitCode = 0;
 };
 
 const Case Cases[] = {
@@ -106,6 +110,8 @@ const Case Cases[] = {
     {"full game table", Setup::TooManyGames, "\n",
      "\nGames in file exceed 4000. Balance ignored.\n\n Press Enter to continue... ",
      Settings::Saved},
+    {"try again after a name that cannot be a file name", Setup::Sample, "7 *x\n\n",
+     " File *x could not be found. Try again? y/n > ", Settings::AsBefore},
     {"choice menu", Setup::Sample, "\ng\n", "   5 Lindqvist, Oskar 2288\n > ", Settings::Saved},
     {"help on option 9", Setup::Sample, "\ng\nh\n",
      " Do you want additional help on Option 9 entries? (y/n) > ", Settings::Saved},
@@ -119,12 +125,12 @@ const Case Cases[] = {
 
 // The prompts where the end of the input counts as Enter.
 const Case EnterCases[] = {
-    {"halt after a fatal error", Setup::LogIsFolder, "\n",
-     "\nTerminating Error: Cannot allocate Log File\nPress Enter to Halt...", Settings::Saved},
-    {"halt after a bad file name", Setup::Sample, "7 *x\n\n",
-     "\nTerminating Error: ***bad file name\nPress Enter to Halt...", Settings::AsBefore},
+    // A fatal stop is never a success, however it is closed.
+    {"halt after a fatal error", Setup::LogCannotBeMade, "\n",
+     "\nTerminating Error: Cannot allocate Log File\nPress Enter to Halt...", Settings::Saved,
+     FatalExit},
     {"halt after damaged settings", Setup::BadSelection, "",
-     "\nTerminating Error: logic #6620\nPress Enter to Halt...", Settings::AsBefore},
+     "\nTerminating Error: logic #6620\nPress Enter to Halt...", Settings::AsBefore, FatalExit},
     {"done", Setup::Sample, "\ng\n1\n0\n", "\n Done. Press enter... ", Settings::Saved},
     {"done after a refresh", Setup::RefreshRun, "\n", "\n Done. Press enter... ", Settings::Saved},
 };
@@ -196,8 +202,8 @@ void Prepare(const TempFolder& folder, Setup setup) {
     case Setup::BadSelection:
         rec.Selection = 3;
         break;
-    case Setup::LogIsFolder:
-        std::filesystem::create_directory(folder.File("CDLog.txt"));
+    case Setup::LogCannotBeMade:
+        std::filesystem::create_symlink("gone/CDLog.txt", folder.File("CDLog.txt"));
         break;
     case Setup::NoLearningName:
         rec.LearningFile.clear();
@@ -233,7 +239,7 @@ void RunUntilTheInputEnds(const Case& c) {
     Prepare(folder, c.setup);
     std::string before = folder.Exists("Cadmelon.INI") ? folder.Read("Cadmelon.INI") : "";
     RunOutcome run = RunCadmelon(folder, c.input, 10);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_TRUE(EndsWith(run.transcript, c.end))
         << "expected the end\n"
         << c.end << "\ngot\n"

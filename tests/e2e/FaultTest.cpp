@@ -138,20 +138,6 @@ bool HaveFullDevice() {
 
 } // namespace
 
-TEST(FaultOutputFile, OnAFullDeviceIsReportedWith614AndKeepsTheLearningFile) {
-    if (!HaveFullDevice())
-        GTEST_SKIP() << "no /dev/full on this machine";
-    FaultFolder f;
-    ASSERT_EQ(symlink("/dev/full", f.folder.File("TrialOut.txt").c_str()), 0);
-    RunOutcome run = RunCadmelon(f.folder, SampleAnswers + "\n");
-    EXPECT_EQ(run.exitCode, FatalExit);
-    EXPECT_TRUE(Contains(run.transcript, IoError(614, NoSpaceLeft))) << run.transcript;
-    EXPECT_FALSE(Contains(run.transcript, " games written to "));
-    EXPECT_FALSE(Contains(run.transcript, " updating Learning file..."));
-    EXPECT_TRUE(IsSymbolicLinkTo(f.folder.File("TrialOut.txt"), "/dev/full"));
-    ExpectStateIntact(f);
-}
-
 TEST(FaultOutputFile, InAFolderThatDoesNotExistIsReportedWith640) {
     FaultFolder f;
     f.settings.NormalizedOutFile = "gone/TrialOut.txt";
@@ -219,35 +205,6 @@ TEST(FaultLearningFile, ThatCannotBeWrittenIsReportedWith549AndStaysAsItWas) {
     ExpectStateIntact(f);
 }
 
-TEST(FaultLearningFile, ThatIsAFolderIsNeitherReadNorReplaced) {
-    FaultFolder f;
-    std::filesystem::remove(f.folder.File("RateAll.lrn"));
-    std::filesystem::create_directory(f.folder.File("RateAll.lrn"));
-    f.folder.Write("RateAll.lrn/keep.txt", "kept\r\n");
-    RunOutcome run = RunCadmelon(f.folder, SampleAnswers + "\n");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(Contains(run.transcript, " updating Learning file..."));
-    EXPECT_TRUE(Contains(run.transcript, " Done. Press enter... "));
-    EXPECT_TRUE(std::filesystem::is_directory(f.folder.File("RateAll.lrn")));
-    EXPECT_EQ(f.folder.Read("RateAll.lrn/keep.txt"), "kept\r\n");
-    EXPECT_EQ(f.HiddenFiles(), "");
-}
-
-TEST(FaultLearningFile, OnAFullDeviceIsNeitherReadForeverNorReplaced) {
-    if (!HaveFullDevice())
-        GTEST_SKIP() << "no /dev/full on this machine";
-    FaultFolder f;
-    std::filesystem::remove(f.folder.File("RateAll.lrn"));
-    ASSERT_EQ(symlink("/dev/full", f.folder.File("RateAll.lrn").c_str()), 0);
-    RunOutcome run = RunCadmelon(f.folder, SampleAnswers + "\n");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(Contains(run.transcript, " Done. Press enter... "));
-    EXPECT_TRUE(IsSymbolicLinkTo(f.folder.File("RateAll.lrn"), "/dev/full"));
-    struct stat device;
-    ASSERT_EQ(stat("/dev/full", &device), 0);
-    EXPECT_TRUE(S_ISCHR(device.st_mode));
-}
-
 TEST(FaultLearningFile, WhoseFolderDisappearsDuringTheRunIsNotMadeAgain) {
     FaultFolder f;
     std::filesystem::create_directory(f.folder.File("lrn"));
@@ -313,42 +270,77 @@ TEST(FaultLogFile, ThatCannotBeCreatedStopsBeforeAnyGameIsRead) {
         const char* answer;
         int exitCode;
     };
-    // Enter (or the end of the input) at the halt prompt ends quietly; any
-    // text first opens the error window.
-    for (const Case& c : {Case{"\n", 0}, Case{"", 0}, Case{"x\n\n", FatalExit}}) {
+    // Enter (or the end of the input) at the halt prompt skips the error
+    // window, any text first opens it; a fatal stop never ends with 0.
+    for (const Case& c : {Case{"\n", FatalExit}, Case{"", FatalExit}, Case{"x\n\n", FatalExit}}) {
         SCOPED_TRACE(c.answer);
         FaultFolder f;
-        std::filesystem::create_directory(f.folder.File("CDLog.txt"));
+        // A link into a folder that does not exist: the log cannot be made.
+        ASSERT_EQ(symlink("gone/CDLog.txt", f.folder.File("CDLog.txt").c_str()), 0);
         RunOutcome run = RunCadmelon(f.folder, std::string("\n") + c.answer);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(Contains(run.transcript, "\nTerminating Error: Cannot allocate Log File\n"
                                              "Press Enter to Halt..."));
-        EXPECT_EQ(Contains(run.transcript, "| Cannot allocate Log File"), c.exitCode == FatalExit);
+        EXPECT_EQ(Contains(run.transcript, "| Cannot allocate Log File"), c.answer[0] == 'x');
         EXPECT_FALSE(Contains(run.transcript, " Reading games..."));
         EXPECT_FALSE(f.folder.Exists("TrialOut.txt"));
+        EXPECT_FALSE(f.folder.Exists("gone"));
         ExpectStateIntact(f);
     }
 }
 
-TEST(FaultLogFile, OnAFullDeviceIsReportedWith753AfterEverythingElseIsWritten) {
-    if (!HaveFullDevice())
-        GTEST_SKIP() << "no /dev/full on this machine";
-    FaultFolder f;
-    ASSERT_EQ(symlink("/dev/full", f.folder.File("CDLog.txt").c_str()), 0);
-    RunOutcome run = RunCadmelon(f.folder, SampleAnswers + "\n");
-    EXPECT_EQ(run.exitCode, FatalExit);
-    EXPECT_TRUE(Contains(run.transcript, " 4 games written to TrialOut.txt"));
-    EXPECT_TRUE(Contains(run.transcript, IoError(753, NoSpaceLeft))) << run.transcript;
-    EXPECT_FALSE(Contains(run.transcript, " Log file: CDLog.txt created"));
-    // The learning file was rewritten whole before the log was closed: this
-    // run's decisions on top, the earlier ones after them.
-    std::string learned = f.folder.Read("RateAll.lrn");
-    size_t decision = learned.find("[Castelano Rosa] [Castellano, Rosa 2601]\r\n");
-    ASSERT_NE(decision, std::string::npos) << learned;
-    EXPECT_LT(decision, learned.find("[Earlier Player1]"));
-    EXPECT_TRUE(Contains(learned, "[Earlier Player3]"));
-    EXPECT_EQ(learned.substr(learned.size() - 2), "\r\n");
-    EXPECT_EQ(f.HiddenFiles(), "");
+TEST(FaultFiles, ThatAreNoOrdinaryFilesAreRefusedBeforeTheRunTouchesAnything) {
+    // A device, a pipe or a folder in the place of a file the run writes or
+    // reads would be written into, wait for ever, or fail half-way: the menu
+    // says so and comes back, and the run does not start.
+    struct Case {
+        const char* name;
+        const char* kind; // "device", "folder" or "pipe"
+        const char* warning;
+    } cases[] = {
+        {"TrialOut.txt", "device", "the output PGN Rated must be"},
+        {"RateAll.lrn", "folder", "the Learning file must be"},
+        {"RateAll.lrn", "device", "the Learning file must be"},
+        {"CDLog.txt", "folder", "the log file must be"},
+        {"CDLog.txt", "device", "the log file must be"},
+        {"CDLog.txt", "pipe", "the log file must be"},
+        {"Trial.txt", "pipe", "the PGN Input must be"},
+        {"RateAll.txt", "pipe", "the Rating file must be"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " as a " + c.kind);
+        FaultFolder f;
+        const std::string path = f.folder.File(c.name);
+        std::filesystem::remove(path);
+        const std::string kind = c.kind;
+        if (kind == "device") {
+            ASSERT_EQ(symlink("/dev/null", path.c_str()), 0);
+        } else if (kind == "folder") {
+            std::filesystem::create_directory(path);
+            f.folder.Write(std::string(c.name) + "/keep.txt", "kept\r\n");
+        } else {
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        }
+        RunOutcome run = RunCadmelon(f.folder, "\nq\n");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(Contains(run.transcript, std::string("\a\n File ") + c.name +
+                                                 " has bad path: " + c.warning +
+                                                 " an ordinary file.\n"
+                                                 " Change it to start the run.\n"))
+            << run.transcript;
+        EXPECT_FALSE(Contains(run.transcript, " Reading ratings..."));
+        EXPECT_EQ(f.folder.Read("Cadmelon.INI"), f.oldSettings);
+        if (std::string(c.name) != "RateAll.lrn") {
+            EXPECT_EQ(f.folder.Read("RateAll.lrn"), f.oldLearning);
+        }
+        if (kind == "folder") {
+            EXPECT_EQ(f.folder.Read(std::string(c.name) + "/keep.txt"), "kept\r\n");
+        }
+        if (kind == "device") {
+            EXPECT_TRUE(IsSymbolicLinkTo(path, "/dev/null"));
+        }
+        EXPECT_EQ(f.HiddenFiles(), "");
+    }
 }
 
 TEST(FaultSettingsFile, ThatCannotBeSavedStaysAsItWas) {

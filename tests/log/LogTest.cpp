@@ -98,7 +98,7 @@ TEST(Log, ThatCannotBeCreatedEndsTheRun) {
     ASSERT_EQ(mkdir("CDLog.txt", 0755), 0);
     ScriptedConsole sc("\n");
     TextWriter log;
-    EXPECT_EQ(ExitCodeOf([&] { CreateLog(sc.con, Options(1, 2, 9), log); }), 0);
+    EXPECT_EQ(ExitCodeOf([&] { CreateLog(sc.con, Options(1, 2, 9), log); }), 999);
     EXPECT_EQ(sc.Output(), "\nTerminating Error: Cannot allocate Log File\nPress Enter to Halt...");
 }
 

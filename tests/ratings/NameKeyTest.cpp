@@ -100,7 +100,7 @@ TEST(BuildRatingKeys, StopsOnALineShorterThanItsRating) {
     table.lines = {"Kasparov, Garry 2851", "abc"};
     ScriptedConsole sc;
     RatingKeys keys;
-    EXPECT_EQ(ExitCodeOf([&] { BuildRatingKeys(sc.con, table, keys); }), 0);
+    EXPECT_EQ(ExitCodeOf([&] { BuildRatingKeys(sc.con, table, keys); }), 999);
     EXPECT_EQ(sc.Output(), "\nTerminating Error: Logic 5398\nPress Enter to Halt...");
 }
 

@@ -34,8 +34,6 @@ bool IsLink(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-const char* const FatalBadName = "\nTerminating Error: ***bad file name\nPress Enter to Halt...";
-
 } // namespace
 
 TEST(CompleteExtension, TakesTheFirstExtensionWithAFile) {
@@ -73,11 +71,11 @@ TEST(CompleteExtension, TakesTheFirstExtensionWithAFile) {
 
 TEST(CompleteExtension, ListNotMadeOfThreeLetterExtensionsIsFatal) {
     ScriptedConsole sc("\n");
-    EXPECT_EQ(ExitCodeOf([&] { CompleteExtension(sc.con, "games", "pgntx"); }), 0);
+    EXPECT_EQ(ExitCodeOf([&] { CompleteExtension(sc.con, "games", "pgntx"); }), 999);
     EXPECT_EQ(sc.Output(), "\nTerminating Error: Logic MiscUnit 397\nPress Enter to Halt...");
 }
 
-TEST(FileExists, FindsOrdinaryFilesByPattern) {
+TEST(FileExists, FindsOrdinaryFilesByTheirNameOnly) {
     WorkingFolder work;
     mkdir("adir", 0755);
     for (const char* name : {"Trial.txt", ".hidden.txt", "a[1].txt", "adir/inner.txt"})
@@ -87,18 +85,19 @@ TEST(FileExists, FindsOrdinaryFilesByPattern) {
         bool expected;
     } cases[] = {
         {"Trial.txt", true},
-        {"Tri?l.txt", true},
-        {"T*.txt", true},
-        {"[ST]rial.txt", true},
+        // A name is never taken for the other files it matches as a pattern.
+        {"Tri?l.txt", false},
+        {"T*.txt", false},
+        {"[ST]rial.txt", false},
         {"missing.txt", false},
         {"adir", false}, // folders do not count
         {"a*r", false},
-        {"adir/*.txt", true},
+        {"adir/*.txt", false},
+        {"adir/inner.txt", true},
         {"nodir/Trial.txt", false},
         {".hidden.txt", true}, // a hidden name given in full is found
-        {".h*", true},
-        {"?hidden.txt", false}, // wildcards do not reach hidden names
-        {"a[1].txt", true},     // the name itself is a file, though also a pattern
+        {".h*", false},
+        {"a[1].txt", true}, // pattern characters are part of the name
         {work.folder.path + "/Trial.txt", true},
     };
     for (const Case& c : cases) {
@@ -113,12 +112,16 @@ TEST(FileExists, DevicesDoNotCount) {
     EXPECT_FALSE(FileExists(sc.con, "/dev/null"));
 }
 
-TEST(FileExists, EmptyOrBlankOrStarNameIsFatal) {
+TEST(FileExists, EmptyOrBlankOrStarNameIsNoFileAndNoFatalStop) {
+    WorkingFolder work;
+    // Even when files of these very names exist.
+    for (const char* name : {" x.txt", "*.txt", "*"})
+        work.folder.Write(name, "x");
     for (const char* name : {"", " x.txt", "*.txt", "*"}) {
         SCOPED_TRACE(name);
-        ScriptedConsole sc("\n");
-        EXPECT_EQ(ExitCodeOf([&] { FileExists(sc.con, name); }), 0);
-        EXPECT_EQ(sc.Output(), FatalBadName);
+        ScriptedConsole sc;
+        EXPECT_EQ(ExitCodeOf([&] { EXPECT_FALSE(FileExists(sc.con, name)); }), -1);
+        EXPECT_EQ(sc.Output(), "");
     }
 }
 
@@ -147,7 +150,8 @@ TEST(PathIsUsable, NeverDestroysWhatIsThere) {
         bool exists;
     } cases[] = {
         {"Trial.txt", true, true},  {".hidden", true, true},         {"a[1].txt", true, true},
-        {"Tri*.txt", true, true}, // a pattern that matches names an existing file
+        {"Tri*.txt", true, false}, // only the name as written counts, which is new
+        {"*x", false, false},       {" x", false, false},
         {"adir", false, false},     {"adir/", false, false},         {"pipe", false, false},
         {"dangling", false, false}, {"nodir/out.txt", false, false}, {"/dev/null", false, false},
     };
@@ -195,8 +199,8 @@ std::string BadPath(const std::string& name) {
 const DialogueCase InputCases[] = {
     {"an existing file is accepted", "Trial.txt", "\n", "Trial.txt",
      EditorOpens(InputLabel, "Trial.txt")},
-    {"a wildcard that matches counts as existing", "T*l.txt", "\n", "T*l.txt",
-     EditorOpens(InputLabel, "T*l.txt")},
+    {"a pattern is no name of the files it matches", "T*l.txt", "\nn\ny\n", "*",
+     EditorOpens(InputLabel, "T*l.txt") + NotFound("T*l.txt") + RestoreQuestion},
     {"a default request returns at once", "*", "", "*", ""},
     {"an asterisk typed in the editor asks nothing more", "Trial.txt", "*\n", "*",
      EditorOpens(InputLabel, "Trial.txt")},
@@ -214,8 +218,10 @@ const DialogueCase InputCases[] = {
      EditorOpens(InputLabel, "missing.txt") + NotFound("missing.txt") + RestoreQuestion, 0},
     {"a folder is not an input file", "adir", "\nn\ny\n", "*",
      EditorOpens(InputLabel, "adir") + NotFound("adir") + RestoreQuestion},
-    {"a name that starts with an asterisk is fatal", "*.pgn", "\n\n", "*.pgn",
-     EditorOpens(InputLabel, "*.pgn") + FatalBadName, 0},
+    {"a name that starts with an asterisk is tried again", "*.pgn", "\ny\nTrial.txt\n\n",
+     "Trial.txt",
+     EditorOpens(InputLabel, "*.pgn") + NotFound("*.pgn") + EditorOpens(InputLabel, "*.pgn") +
+         EditorShowsAgain(InputLabel, "Trial.txt")},
 };
 
 const DialogueCase OutputCases[] = {
@@ -240,8 +246,8 @@ const DialogueCase OutputCases[] = {
          RestoreQuestion},
     {"q at the bad-path question ends the program", "adir", "\nquit\n", "adir",
      EditorOpens(OutputLabel, "adir") + BadPath("adir"), 0},
-    {"a name that starts with an asterisk is fatal", "*x", "\n\n", "*x",
-     EditorOpens(OutputLabel, "*x") + FatalBadName, 0},
+    {"a name that starts with an asterisk is a bad path", "*x", "\nn\ny\n", "*",
+     EditorOpens(OutputLabel, "*x") + BadPath("*x") + RestoreQuestion},
 };
 
 template <size_t N> void RunDialogues(const DialogueCase (&cases)[N], bool input) {
@@ -276,4 +282,46 @@ TEST(EnterInputFileName, DialoguesEndAsAnswered) {
 
 TEST(EnterOutputFileName, DialoguesEndAsAnswered) {
     RunDialogues(OutputCases, false);
+}
+
+TEST(IdentityOf, TellsFilesApartByWhatTheyAreNotByTheirNames) {
+    WorkingFolder work;
+    mkdir("sub", 0755);
+    work.folder.Write("Trial.txt", "x");
+    work.folder.Write("Other.txt", "x");
+    ASSERT_EQ(link("Trial.txt", "Hard.txt"), 0);
+    ASSERT_EQ(symlink("Trial.txt", "Soft.txt"), 0);
+    ASSERT_EQ(symlink("sub/new.txt", "ToNew.txt"), 0);
+    ASSERT_EQ(symlink("ToNew.txt", "ToToNew.txt"), 0);
+    struct Case {
+        std::string first;
+        std::string second;
+        bool same;
+    } cases[] = {
+        {"Trial.txt", "./Trial.txt", true},
+        {"Trial.txt", "sub/../Trial.txt", true},
+        {"Trial.txt", work.folder.path + "/Trial.txt", true},
+        {"Trial.txt", "Hard.txt", true},
+        {"Trial.txt", "Soft.txt", true},
+        {"Trial.txt", "Other.txt", false},
+        {"Trial.txt", "TRIAL.txt", false},
+        // Names of files still to be made: the folder and the own name.
+        {"new.txt", "./new.txt", true},
+        {"sub/new.txt", "./sub/new.txt", true},
+        {"sub/new.txt", "ToNew.txt", true}, // a link to nothing makes its target
+        {"sub/new.txt", "ToToNew.txt", true},
+        {"new.txt", "sub/new.txt", false},
+        {"new.txt", "New.txt", false},
+        {"gone/new.txt", "gone/new.txt", true},
+        {"gone/new.txt", "new.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + " and " + c.second);
+        EXPECT_EQ(SameFile(IdentityOf(c.first), IdentityOf(c.second)), c.same);
+    }
+    EXPECT_TRUE(IdentityOf("Trial.txt").ordinary);
+    EXPECT_TRUE(IdentityOf("sub").exists);
+    EXPECT_FALSE(IdentityOf("sub").ordinary);
+    EXPECT_FALSE(IdentityOf("ToNew.txt").exists);
+    EXPECT_FALSE(work.folder.Exists("sub/new.txt"));
 }

@@ -203,8 +203,11 @@ const ItemCase ItemCases[] = {
     // File names: extension completion, the learning file question, defaults.
     {"7 games", "\n", Nothing, [](RunRec& r) { r.PgnInputFile = "games.txt"; },
      EditorOpens("PGN Games input file", "games.txt")},
-    {"7 Tri?l.txt", "\n", Nothing, [](RunRec& r) { r.PgnInputFile = "Tri?l.txt"; },
-     EditorOpens("PGN Games input file", "Tri?l.txt")},
+    // A pattern is not taken for the file that it matches.
+    {"7 Tri?l.txt", "\nn\ny\n", Nothing, [](RunRec&) {},
+     EditorOpens("PGN Games input file", "Tri?l.txt") +
+         "\n File Tri?l.txt could not be found. Try again? y/n > "
+         "\n Restore default file? y/n > "},
     {"8 ratings", "\ny\n", Nothing,
      [](RunRec& r) {
          r.RatingFile = "ratings.rtg";

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "settings/RunRec.h"
 #include "settings/SettingsMenu.h"
@@ -133,7 +134,7 @@ TEST(ShowSettings, DamagedSelectionIsFatalWhenShown) {
         rec.Process = process;
         rec.Selection = 0;
         ScriptedConsole sc("\n");
-        EXPECT_EQ(ExitCodeOf([&] { ShowSettings(sc.con, rec); }), 0);
+        EXPECT_EQ(ExitCodeOf([&] { ShowSettings(sc.con, rec); }), 999);
         EXPECT_NE(sc.Output().find("\nTerminating Error: logic #6620\nPress Enter to Halt..."),
                   std::string::npos);
     }
@@ -191,10 +192,17 @@ struct ValidateCase {
     int exitCode; // -1: the check returns
     bool result;
     int16_t selectionAfter;
-    const char* output;
+    std::string output;
 };
 
-const char* const ClashQuestion = "\a\n Output file same as input file. Continue? y/n > ";
+const std::string ClashQuestion = "\a\n Output file same as input file. Continue? y/n > ";
+
+// The warning about two roles of the run on one file, after which the menu
+// comes back.
+std::string SameFile(const std::string& first, const std::string& second) {
+    return "\a\n " + first + " and " + second + " are the same file.\n"
+           " Change one of them to start the run.\n";
+}
 const char* const SelectionNote =
     "\a\n Selection for normalization (only) must allow either player.\n"
     " The value has been changed from 2 to 1.\n"
@@ -212,18 +220,22 @@ const ValidateCase ValidateCases[] = {
      "", -1, true, 2, ""},
     {"input same as normalized output, any case, no goes back",
      [](RunRec& r) { r.NormalizedOutFile = "TRIAL.txt"; }, "n\n", -1, false, 1, ClashQuestion},
-    {"input same as normalized output, yes continues",
-     [](RunRec& r) { r.NormalizedOutFile = "Trial.txt"; }, "y\n", -1, true, 1, ClashQuestion},
+    {"input same as normalized output, yes is still refused: it is one file",
+     [](RunRec& r) { r.NormalizedOutFile = "Trial.txt"; }, "y\n", -1, false, 1,
+     ClashQuestion + SameFile("PGN Input Trial.txt", "output PGN Rated Trial.txt")},
+    {"names that differ in case only are two files: yes continues",
+     [](RunRec& r) { r.NormalizedOutFile = "TRIAL.txt"; }, "y\n", -1, true, 1, ClashQuestion},
     {"the note comes before the clash question",
      [](RunRec& r) {
          r.Selection = 2;
          r.NormalizedOutFile = "Trial.txt";
      },
-     "\nyes\n", -1, true, 1,
+     "\nyes\n", -1, false, 1,
      "\a\n Selection for normalization (only) must allow either player.\n"
      " The value has been changed from 2 to 1.\n"
      "\n Press Enter to continue... "
-     "\a\n Output file same as input file. Continue? y/n > "},
+     "\a\n Output file same as input file. Continue? y/n > " +
+         SameFile("PGN Input Trial.txt", "output PGN Rated Trial.txt")},
     {"normalized output is not checked under rank separation",
      [](RunRec& r) {
          r.Process = 1;
@@ -256,11 +268,49 @@ const ValidateCase ValidateCases[] = {
          r.Process = 2;
          r.LearningFile = "RateAll.txt";
      },
-     "y\n", -1, true, 1, ClashQuestion},
+     "y\n", -1, false, 1,
+     ClashQuestion + SameFile("Rating file RateAll.txt", "Learning file RateAll.txt")},
     {"input same as learning file", [](RunRec& r) { r.LearningFile = "Trial.txt"; }, "x\n", -1,
      false, 1, ClashQuestion},
-    {"names are compared as typed, no path resolved",
-     [](RunRec& r) { r.NormalizedOutFile = "./Trial.txt"; }, "", -1, true, 1, ""},
+    {"a path to the input is the input",
+     [](RunRec& r) { r.NormalizedOutFile = "./Trial.txt"; }, "", -1, false, 1,
+     SameFile("PGN Input Trial.txt", "output PGN Rated ./Trial.txt")},
+    {"rated and unranked output are two files",
+     [](RunRec& r) {
+         r.Process = 1;
+         r.UnrankedOutFile = "TrialOut.txt";
+     },
+     "", -1, false, 1,
+     SameFile("output PGN Ranked TrialOut.txt", "output PGN Unranked TrialOut.txt")},
+    {"the learning file is not the log",
+     [](RunRec& r) { r.LearningFile = "CDLog.txt"; }, "", -1, false, 1,
+     SameFile("Learning file CDLog.txt", "log file CDLog.txt")},
+    {"without the log its name is free", [](RunRec& r) {
+         r.Log = 0;
+         r.PgnInputFile = "CDLog.txt";
+     },
+     "", -1, true, 1, ""},
+    {"an output is not the settings file",
+     [](RunRec& r) { r.NormalizedOutFile = "./Cadmelon.INI"; }, "", -1, false, 1,
+     SameFile("output PGN Rated ./Cadmelon.INI", "settings file Cadmelon.INI")},
+    {"a read-only learning file may be read as the rating file too",
+     [](RunRec& r) {
+         r.Learn = 0;
+         r.LearningFile = "./RateAll.txt";
+     },
+     "", -1, true, 1, ""},
+    {"the backup of a refresh run is not the rating file",
+     [](RunRec& r) {
+         r.Process = 2;
+         r.RatingFile = "RateAll.bak";
+     },
+     "", -1, false, 1, SameFile("Rating file RateAll.bak", "Learning file backup RateAll.bak")},
+    {"a learning file named like its backup gets no backup, so no clash",
+     [](RunRec& r) {
+         r.Process = 2;
+         r.LearningFile = "Old.bak";
+     },
+     "", -1, true, 1, ""},
     {"q at the clash question quits", [](RunRec& r) { r.LearningFile = "RateAll.txt"; }, "q\n", 0,
      false, 1, ClashQuestion},
 };
@@ -268,6 +318,8 @@ const ValidateCase ValidateCases[] = {
 } // namespace
 
 TEST(ValidateSettings, ChecksClashesAndSelection) {
+    // An empty folder: every name is a file still to be made.
+    WorkingFolder work;
     for (const ValidateCase& c : ValidateCases) {
         SCOPED_TRACE(c.what);
         RunRec rec = DefaultSettings();
