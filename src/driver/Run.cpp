@@ -131,7 +131,9 @@ void ReadRatings(Console& con, RunState& run) {
     LineReader file;
     if (!OpenLineReader(file, run.settings.RatingFile)) {
         WriteLineEnd(con);
-        WriteLine(con, " Cannot open " + run.settings.RatingFile + " - terminating");
+        WriteText(con, " Cannot open ");
+        WriteUserText(con, run.settings.RatingFile);
+        WriteLine(con, " - terminating");
         WriteLineEnd(con);
         WriteLine(con, " Note: it is probably because this ver not yet set for drag/drop");
         EndProgram(con, 0, true);

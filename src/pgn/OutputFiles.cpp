@@ -58,7 +58,7 @@ bool FileCanBeRead(const std::string& name) {
 char AskAboutExistingFile(Console& con, const std::string& name) {
     WriteLineEnd(con);
     WriteText(con, " File ");
-    WriteText(con, name);
+    WriteUserText(con, name);
     WriteText(con, " already exists...");
     WriteLineEnd(con);
     WriteLineEnd(con);
@@ -163,7 +163,7 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
     WriteText(con, " games ");
     WriteText(con, verb);
     WriteText(con, " to ");
-    WriteText(con, output.name);
+    WriteUserText(con, output.name);
     WriteLineEnd(con);
     return true;
 }

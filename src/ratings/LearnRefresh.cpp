@@ -50,7 +50,7 @@ void WriteUnmatched(Console& con, const LearnEntry& entry, bool& headerShown) {
     line += entry.Variant;
     line += "  ";
     line += entry.Target;
-    WriteText(con, line);
+    WriteUserText(con, line);
     WriteLineEnd(con);
 }
 
@@ -130,11 +130,11 @@ void RunLearnRefresh(Console& con, const RunRec& rec, const RatingTable& table, 
     std::string backupName;
     if (BackupLearnFile(name, backupName)) {
         WriteLineEnd(con);
-        WriteText(con, " " + name + " backed up to " + backupName);
+        WriteUserText(con, " " + name + " backed up to " + backupName);
         WriteLineEnd(con);
     } else {
         Beep(con);
-        WriteText(con, " could not create " + name + " backup");
+        WriteUserText(con, " could not create " + name + " backup");
         WriteLineEnd(con);
     }
     RefreshLearnedRatings(con, table, lists);
@@ -150,11 +150,11 @@ void RunLearnRefresh(Console& con, const RunRec& rec, const RatingTable& table, 
 
     WriteLineEnd(con);
     if (written) {
-        WriteText(con,
-                  " " + std::to_string(lists.loadedCount) + " updated records written to " + name);
+        WriteUserText(con,
+                      " " + std::to_string(lists.loadedCount) + " updated records written to " + name);
     } else {
         Beep(con);
-        WriteText(con, " could not write " + name);
+        WriteUserText(con, " could not write " + name);
     }
     WriteLineEnd(con);
 }

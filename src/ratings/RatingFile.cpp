@@ -38,8 +38,9 @@ bool IsGoodRating(const std::string& ratingText) {
     return (value >= LowestRating && value <= HighestRating) || value == TopRating;
 }
 
+// Every report shows a line of the user's rating file.
 void WriteLine(Console& con, const std::string& text) {
-    WriteText(con, text);
+    WriteUserText(con, text);
     WriteLineEnd(con);
 }
 

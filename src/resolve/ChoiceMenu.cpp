@@ -16,6 +16,12 @@ void WriteLine(Console& con, const std::string& text) {
     WriteLineEnd(con);
 }
 
+// A line that shows a player's name or a rating line.
+void WriteUserLine(Console& con, const std::string& text) {
+    WriteUserText(con, text);
+    WriteLineEnd(con);
+}
+
 // What the menu knows about the name and its candidates, fixed for one menu.
 struct MenuView {
     int16_t topCertainty = 0;
@@ -35,11 +41,11 @@ int ShowCandidates(Console& con, const MenuView& view, const MatchResult& match)
             std::string shown = candidate;
             CutText(shown, MaxNameLength);
             UpperAscii(shown);
-            WriteLine(con, "   1 " + shown);
+            WriteUserLine(con, "   1 " + shown);
         } else if (i == 1 && view.singleWord) {
-            WriteLine(con, "   1*" + candidate);
+            WriteUserLine(con, "   1*" + candidate);
         } else {
-            WriteLine(con, "   " + std::to_string(i) + " " + candidate);
+            WriteUserLine(con, "   " + std::to_string(i) + " " + candidate);
         }
     }
     if (view.showHelpLine)
@@ -81,7 +87,7 @@ bool ChoiceMenu(Console& con, const RunRec& rec, const MatchResult& match, const
     view.showHelpLine = view.singleWord && rec.RunCount <= HelpLineMaxRunCount;
 
     WriteLineEnd(con);
-    WriteLine(con, "     " + name + " " + std::to_string(view.topCertainty));
+    WriteUserLine(con, "     " + name + " " + std::to_string(view.topCertainty));
     WriteLineEnd(con);
     WriteLine(con, view.topCertainty < DefaultTakenLevel ? "   0 REJECT (default)" : "   0 Reject");
 

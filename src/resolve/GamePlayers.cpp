@@ -58,7 +58,7 @@ std::string BuildGameLine(const std::string& white, const std::string& black,
 }
 
 void ShowGameLine(Console& con, TextWriter* log, const std::string& line) {
-    WriteText(con, line);
+    WriteUserText(con, line);
     WriteLineEnd(con);
     if (log != nullptr)
         WriteLogLine(*log, line);
@@ -183,7 +183,8 @@ int16_t ResolveGamePlayers(Console& con, ResolveContext& ctx, const RunRec& rec,
                            std::string& black, std::string& whiteElo, std::string& blackElo,
                            const std::string& site, const std::string& year, int16_t resultCode) {
     std::string line = BuildGameLine(white, black, whiteElo, blackElo, site, year, resultCode);
-    WriteText(con, line);
+    // Names and site come from the games: shown as user text, logged as they are.
+    WriteUserText(con, line);
     WriteLineEnd(con);
     if (ctx.log != nullptr) {
         WriteLogLine(*ctx.log, "");

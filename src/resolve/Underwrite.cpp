@@ -67,7 +67,9 @@ void Underwrite(Console& con, const std::string& label, std::string& text) {
                 WriteLine(con, " (fill the entire field with spaces to restore the original text)");
         }
         WriteLineEnd(con);
-        WriteLine(con, " " + shownLabel + " > " + text + note);
+        // The text is a name from the user's files.
+        WriteUserText(con, " " + shownLabel + " > " + text + note);
+        WriteLineEnd(con);
         note = " (press Enter if ok)";
 
         WriteText(con, inputLead);

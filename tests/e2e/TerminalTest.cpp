@@ -59,3 +59,30 @@ TEST(TerminalRun, WholeSampleRunShowsEveryPromptBeforeWaiting) {
     EXPECT_TRUE(folder.Exists("CDLog.txt"));
     EXPECT_TRUE(folder.Exists("RateAll.lrn"));
 }
+
+TEST(TerminalRun, ControlCharactersFromTheUsersFilesAreShownVisibly) {
+    // A site that would retitle and clear the terminal, and a rating line
+    // that would clear it, reach the screen in caret notation; the
+    // program's own title and beeps stay, and the output file keeps the bytes.
+    TempFolder folder;
+    const std::string site = "\033]2;owned\007\033[2J";
+    folder.Write("RateAll.txt", "Aldana, Marco 2712\r\nEvil\033[2J Name\177 12\r\n"
+                                "Dvorak, Pavel 2580\r\n");
+    folder.Write("Trial.txt", "[Site \"" + site +
+                                  "\"]\r\n[Date \"2024.03.02\"]\r\n[White \"Aldana, Marco\"]\r\n"
+                                  "[Black \"Dvorak, Pavel\"]\r\n[Result \"1-0\"]\r\n\r\n"
+                                  "1. e4 e5 1-0\r\n");
+    TerminalRun run;
+    ASSERT_TRUE(StartInTerminal(run, folder.path));
+    ASSERT_TRUE(WaitFor(run, "cadmelon\007"));
+    Answer(run, "Change item number? > ", "");
+    ASSERT_TRUE(WaitFor(run, " Bad rating: \"12\" from Line: Evil^[[2J Name^? 12"));
+    Answer(run, " Enter G to Go (or GN), else press Enter > ", "g");
+    ASSERT_TRUE(WaitFor(run, "^[]2;owned^G"));
+    Answer(run, " Done. Press enter... ", "");
+    EXPECT_EQ(WaitForExit(run), 0);
+    EXPECT_EQ(run.seen.find("\033]2;owned"), std::string::npos);
+    EXPECT_EQ(run.seen.find("\033[2J"), std::string::npos);
+    EXPECT_NE(folder.Read("TrialOut.txt").find(site), std::string::npos);
+    EXPECT_NE(folder.Read("CDLog.txt").find(site.substr(0, 10)), std::string::npos);
+}
