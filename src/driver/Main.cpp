@@ -4,6 +4,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "driver/Arguments.h"
 #include "driver/Console.h"
 #include "driver/Run.h"
 
@@ -16,7 +17,9 @@ static std::string ProgramPath(const char* argv0) {
     return argv0 != nullptr ? argv0 : "cadmelon";
 }
 
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
+    if (int answered = AnswerArguments(argc, argv, std::cout, std::cerr); answered != StartTheRun)
+        return answered;
     std::ios::sync_with_stdio(false);
     // A file that would grow past the file size limit is to fail the write,
     // as a full disk does, so that the run reports it as an I/O error

@@ -1,0 +1,132 @@
+// The README's way through a collection larger than one run reads: split it
+// with pgn-extract into files of 4000 games, run them one after another in
+// the same folder, join the outputs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CommandRun.h"
+#include "RunProgram.h"
+
+namespace {
+
+constexpr int CollectionGames = 9000;
+constexpr int GamesPerFile = 4000;
+
+// Players of the sample rating list, written as the list writes them.
+const char* const ListedPlayers[] = {
+    "Aldana, Marco",   "Brannigan, Sean",  "Dvorak, Pavel",   "Fontaine, Claire",
+    "Gallardo, Ines",  "Haraldsen, Nils",  "Ivanova, Daria",  "Jablonski, Tomasz",
+    "Kowalczyk, Anna", "Lindqvist, Oskar", "Moreau, Julien",  "Novak, Petra",
+    "Okafor, Emeka",   "Petrescu, Ion",    "Quintero, Lucia",
+};
+constexpr int ListedCount = sizeof ListedPlayers / sizeof ListedPlayers[0];
+
+// The name that the list writes "Castellano, Rosa": asked about once, in the
+// first game of the first file, and met again in the first game of the
+// others.
+const char* const Misspelt = "Castelano, Rosa";
+
+bool OpensAFile(int game) {
+    return game % GamesPerFile == 1;
+}
+
+// LF line ends, legal moves (pgn-extract drops a game whose moves are not).
+std::string MakeCollection() {
+    std::string pgn;
+    for (int game = 1; game <= CollectionGames; ++game) {
+        std::string white = OpensAFile(game) ? Misspelt : ListedPlayers[game % ListedCount];
+        std::string black = ListedPlayers[(game + 7) % ListedCount];
+        pgn += "[Event \"Big Open\"]\n[Site \"Oslo\"]\n[Date \"2024.05.01\"]\n";
+        pgn += "[Round \"" + std::to_string(game) + "\"]\n";
+        pgn += "[White \"" + white + "\"]\n[Black \"" + black + "\"]\n[Result \"1-0\"]\n\n";
+        pgn += "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n";
+    }
+    return pgn;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// The answers the README gives for run n: the input and output files at the
+// settings menu (each name confirmed in the file name editor), Enter to
+// start, Enter at the notice that a full file of 4000 games draws (the
+// program shows it whenever its table is full, also when nothing is left
+// over), GN at the go prompt (go, with no pause every 13 games), and Enter
+// at the end. The first run is also asked about the misspelt name and takes
+// candidate 1.
+std::string Answers(int n, int games, bool askedAboutTheName) {
+    std::string number = std::to_string(n);
+    std::string answers = "7 " + number + ".pgn\n\na out" + number + ".pgn\n\n\n";
+    if (games == GamesPerFile)
+        answers += "\n";
+    answers += "gn\n";
+    if (askedAboutTheName)
+        answers += "1\n";
+    return answers + "\n";
+}
+
+} // namespace
+
+TEST(LargeCollection, SplitRunOneAfterAnotherAndJoinedAsTheReadmeSays) {
+    std::string pgnExtract = FindProgram("pgn-extract");
+    if (pgnExtract.empty())
+        GTEST_SKIP() << "pgn-extract is not installed (apt-get install pgn-extract); "
+                        "the README's commands for large collections are not run";
+    TempFolder folder;
+    std::filesystem::copy_file(std::string(CADMELON_SAMPLE) + "/RateAll.txt",
+                               folder.File("RateAll.txt"));
+    folder.Write("big.pgn", MakeCollection());
+
+    // pgn-extract -#4000 big.pgn
+    CommandOutcome split = RunCommand({pgnExtract, "-#4000", "big.pgn"}, folder.path);
+    ASSERT_EQ(split.exitCode, 0) << split.err;
+    const int expectedGames[] = {4000, 4000, 1000};
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(Count(folder.Read(std::to_string(n) + ".pgn"), "[Event "),
+                  static_cast<size_t>(expectedGames[n - 1]))
+            << n << ".pgn";
+    EXPECT_FALSE(folder.Exists("4.pgn"));
+
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE("run " + std::to_string(n));
+        const int games = expectedGames[n - 1];
+        RunOutcome run = RunCadmelon(folder, Answers(n, games, n == 1), 300);
+        EXPECT_EQ(run.exitCode, 0);
+        const std::string& shown = run.transcript;
+        EXPECT_NE(shown.find("\n " + std::to_string(games) + " games read\n"), std::string::npos);
+        EXPECT_EQ(Count(shown, "Games in file exceed 4000. Balance ignored."),
+                  games == GamesPerFile ? 1u : 0u);
+        // Only the first run asks; the others find its decision in the learning file.
+        EXPECT_EQ(Count(shown, "REJECT"), n == 1 ? 1u : 0u);
+        std::string written = std::to_string(games) + " games written to out";
+        written += std::to_string(n) + ".pgn\n";
+        EXPECT_NE(shown.find(written), std::string::npos) << written;
+        EXPECT_NE(shown.find(" Done. Press enter... "), std::string::npos);
+    }
+    EXPECT_NE(folder.Read("RateAll.lrn").find("[Castelano Rosa] [Castellano, Rosa 2601]\r\n"),
+              std::string::npos);
+
+    // cat out1.pgn out2.pgn out3.pgn > big-out.pgn
+    CommandOutcome join =
+        RunCommand({"sh", "-c", "cat out1.pgn out2.pgn out3.pgn > big-out.pgn"}, folder.path);
+    ASSERT_EQ(join.exitCode, 0) << join.err;
+    const std::string joined = folder.Read("big-out.pgn");
+    EXPECT_EQ(Count(joined, "[White "), static_cast<size_t>(CollectionGames));
+    EXPECT_EQ(Count(joined, "[WhiteElo "), static_cast<size_t>(CollectionGames));
+    EXPECT_EQ(Count(joined, "[BlackElo "), static_cast<size_t>(CollectionGames));
+    EXPECT_EQ(Count(joined, "[White \"Castellano, Rosa\"]\r\n"), 3u);
+    EXPECT_EQ(Count(joined, Misspelt), 0u);
+    // Every game once, in the order of the whole collection.
+    size_t at = 0;
+    for (int game = 1; game <= CollectionGames; ++game) {
+        at = joined.find("[Round \"" + std::to_string(game) + "\"]\r\n", at);
+        ASSERT_NE(at, std::string::npos) << "game " << game;
+    }
+}
