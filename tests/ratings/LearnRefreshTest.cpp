@@ -38,29 +38,41 @@ LearnLists Loaded(const std::vector<LearnEntry>& entries) {
 
 } // namespace
 
-TEST(BackupFileName, CutsBeforeTheFirstDotOfTheWholeName) {
+TEST(BackupFileName, CutsTheFilesOwnNameBeforeItsFirstDot) {
     const struct {
         const char* learningFile;
-        bool named;
-        const char* backup;
+        const char* backup; // empty: no backup name
     } cases[] = {
-        {"RateAll.lrn", true, "RateAll.bak"},        {"RateAll.2024.lrn", true, "RateAll.bak"},
-        {"games.v2/RateAll.lrn", true, "games.bak"}, {"./RateAll.lrn", true, ".bak"},
-        {"RateAll.", true, "RateAll.bak"},           {"RateAll", false, ""},
-        {"/tmp/no_dot/RateAll", false, ""},          {"", false, ""},
+        {"RateAll.lrn", "RateAll.bak"},
+        {"RateAll.2024.lrn", "RateAll.bak"},
+        {"games.v2/RateAll.lrn", "games.v2/RateAll.bak"},
+        {"./RateAll.lrn", "./RateAll.bak"},
+        {"../d.v2/x.y/RateAll.lrn", "../d.v2/x.y/RateAll.bak"},
+        {"/tmp/a.b/RateAll.lrn", "/tmp/a.b/RateAll.bak"},
+        {"RateAll.", "RateAll.bak"},
+        {"RateAll", ""},
+        {"/tmp/no_dot/RateAll", ""},
+        {"d.v2/RateAll", ""},
+        {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.learningFile);
-        std::string backup;
-        EXPECT_EQ(BackupFileName(c.learningFile, backup), c.named);
-        if (c.named) {
-            EXPECT_EQ(backup, c.backup);
-        }
+        EXPECT_EQ(BackupFileName(c.learningFile), c.backup);
     }
-    std::string longName = std::string(61, 'a') + ".lrn";
+    const std::string longName = std::string(61, 'a') + ".lrn";
+    EXPECT_EQ(BackupFileName(longName), std::string(61, 'a') + ".b");
+}
+
+TEST(BackupLearnFile, PutsTheBackupBesideAFileInADottedFolder) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("d.v2"));
+    folder.Write("d.v2/RateAll.lrn", "4 9 [Smith J] [Smith, John 2200]\r\n");
+    folder.Write("d.bak", "not a backup of this file\r\n");
     std::string backup;
-    ASSERT_TRUE(BackupFileName(longName, backup));
-    EXPECT_EQ(backup, std::string(61, 'a') + ".b");
+    ASSERT_TRUE(BackupLearnFile(folder.File("d.v2/RateAll.lrn"), backup));
+    EXPECT_EQ(backup, folder.File("d.v2/RateAll.bak"));
+    EXPECT_EQ(folder.Read("d.v2/RateAll.bak"), "4 9 [Smith J] [Smith, John 2200]\r\n");
+    EXPECT_EQ(folder.Read("d.bak"), "not a backup of this file\r\n");
 }
 
 TEST(BackupLearnFile, CopiesTheFileWithItsFinalLineEndAsCrLf) {
