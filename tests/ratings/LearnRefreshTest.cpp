@@ -2,7 +2,11 @@
 // take the new rating, the list of unmatched entries and the rewrite.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
@@ -61,6 +65,26 @@ TEST(BackupFileName, CutsTheFilesOwnNameBeforeItsFirstDot) {
     }
     const std::string longName = std::string(61, 'a') + ".lrn";
     EXPECT_EQ(BackupFileName(longName), std::string(61, 'a') + ".b");
+}
+
+// A learning file far too big for the copy is refused by its size: the run's
+// memory does not grow by the file.
+TEST(BackupLearnFile, RefusesAHugeFileWithoutReadingIt) {
+    TempFolder folder;
+    const std::string name = folder.File("Huge.lrn");
+    {
+        std::ofstream make(name, std::ios::binary);
+    }
+    constexpr off_t Huge = off_t{2} << 30;
+    ASSERT_EQ(truncate(name.c_str(), Huge), 0); // sparse: takes no room on disk
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    std::string backup;
+    EXPECT_FALSE(BackupLearnFile(name, backup));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes grown";
+    EXPECT_FALSE(folder.Exists("Huge.bak"));
 }
 
 TEST(BackupLearnFile, PutsTheBackupBesideAFileInADottedFolder) {
@@ -241,6 +265,25 @@ TEST(RunLearnRefresh, KeepsTheOldFileWhenTheRewriteFails) {
               std::string::npos);
     EXPECT_EQ(sc.Output().find("updated records written"), std::string::npos);
     EXPECT_EQ(folder.Read("RateAll.lrn"), old);
+}
+
+TEST(RunLearnRefresh, SaysWhyWhenTheFolderRefusesTheRewrite) {
+    TempFolder folder;
+    const std::string old = "4 9 [Smith J] [Smith, John 2200]\r\n";
+    folder.Write("Learned", old);
+    RunRec rec = LearnRec(folder.File("Learned"));
+    ScriptedConsole sc;
+    LearnLists lists;
+    LoadLearnList(sc.con, rec, lists);
+    FileReplacer refused = [](const std::string&, const std::string&, int& error) {
+        error = EACCES;
+        return false;
+    };
+    RunLearnRefresh(sc.con, rec, Ratings({"Smith, John 2245"}), lists, refused);
+    EXPECT_EQ(sc.Output(), "\a could not create " + rec.LearningFile + " backup\n" +
+                               "\n\a could not write " + rec.LearningFile +
+                               " - Permission denied\n");
+    EXPECT_EQ(folder.Read("Learned"), old);
 }
 
 TEST(RunLearnRefresh, SaysSoWhenTheLearningFileCannotBeWritten) {
