@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,22 +206,112 @@ void CloseLineReader(LineReader& reader) {
     reader.file = nullptr;
 }
 
-static bool OpenWriter(TextWriter& writer, const std::string& path, const char* mode) {
+namespace {
+
+// The C library would give the stream a buffer of one disk block (its size
+// argument counts only with a buffer of the caller's), and a game file then
+// goes out in thousands of small writes. The buffer lives until the stream
+// is closed; without one the stream keeps its own.
+bool AttachStream(TextWriter& writer, int fd) {
+    writer.file = fdopen(fd, "wb");
+    if (writer.file == nullptr) {
+        writer.error = errno ? errno : ENOMEM;
+        close(fd);
+        return false;
+    }
+    writer.buffer = static_cast<char*>(std::malloc(WriteBufferSize));
+    if (writer.buffer != nullptr)
+        std::setvbuf(writer.file, writer.buffer, _IOFBF, WriteBufferSize);
+    return true;
+}
+
+bool OpenWriter(TextWriter& writer, const std::string& path, const char* mode) {
     writer = TextWriter{};
     writer.file = std::fopen(path.c_str(), mode);
     if (writer.file == nullptr) {
         writer.error = errno ? errno : EACCES;
         return false;
     }
-    // The C library would give the stream a buffer of one disk block (its
-    // size argument counts only with a buffer of the caller's), and a game
-    // file then goes out in thousands of small writes. The buffer lives until
-    // the stream is closed; without one the stream keeps its own.
     writer.buffer = static_cast<char*>(std::malloc(WriteBufferSize));
     if (writer.buffer != nullptr)
         std::setvbuf(writer.file, writer.buffer, _IOFBF, WriteBufferSize);
     return true;
 }
+
+// The mode a new file gets: 0666 less the umask, as a plain create gives.
+mode_t NewFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// A replacement keeps what the old file had: its owner where the system lets
+// the program give it (the superuser's copy of a user's file stays the
+// user's), then its permissions; a new file gets those of a plain create.
+void GiveModeOf(int fd, const struct stat* old) {
+    if (old == nullptr) {
+        fchmod(fd, NewFileMode());
+        return;
+    }
+    struct stat made;
+    if (fstat(fd, &made) == 0 && (made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
+        fchown(fd, old->st_uid, old->st_gid) != 0) {
+        // Not the program's to give: the copy stays the program's user's.
+    }
+    fchmod(fd, old->st_mode & 07777);
+}
+
+// The file that a replacement of path puts in place: a name that is a
+// symbolic link is replaced where the link leads, and the link stays.
+std::string ReplacedFile(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return path;
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
+// The signals that end the program wait while a file is written where it
+// stands, so that a Ctrl-C cannot leave it half written. One such file is
+// open at a time.
+sigset_t heldBefore;
+
+void HoldEndingSignals(TextWriter& writer) {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&ending, sig);
+    if (pthread_sigmask(SIG_BLOCK, &ending, &heldBefore) == 0)
+        writer.signalsHeld = true;
+}
+
+void ReleaseEndingSignals(TextWriter& writer) {
+    if (!writer.signalsHeld)
+        return;
+    writer.signalsHeld = false;
+    pthread_sigmask(SIG_SETMASK, &heldBefore, nullptr);
+}
+
+// Flushes and closes the stream, keeping the first failure; a failed
+// in-place append is cut back to its old size first.
+void CloseStream(TextWriter& writer, bool syncFirst) {
+    if (std::fflush(writer.file) != 0 && writer.error == 0)
+        writer.error = errno ? errno : EIO;
+    if (syncFirst && writer.error == 0 && fsync(fileno(writer.file)) != 0 && errno != EINVAL)
+        writer.error = errno;
+    if (writer.error != 0 && writer.keptSize >= 0 &&
+        ftruncate(fileno(writer.file), static_cast<off_t>(writer.keptSize)) != 0) {
+        // The old bytes are there still; only the new ones could not be cut.
+    }
+    if (std::fclose(writer.file) != 0 && writer.error == 0)
+        writer.error = errno ? errno : EIO;
+    writer.file = nullptr;
+    std::free(writer.buffer);
+    writer.buffer = nullptr;
+}
+
+} // namespace
 
 bool CreateTextFile(TextWriter& writer, const std::string& path) {
     return OpenWriter(writer, path, "wb");
@@ -229,7 +321,142 @@ bool AppendTextFile(TextWriter& writer, const std::string& path) {
     return OpenWriter(writer, path, "ab");
 }
 
-void WriteBytes(TextWriter& writer, const std::string& bytes) {
+bool CreateFreshTextFile(TextWriter& writer, const std::string& path) {
+    writer = TextWriter{};
+    int fd = -1;
+    struct stat old;
+    if (lstat(path.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+            writer.error = NotAFileError(old);
+            return false;
+        }
+        if (unlink(path.c_str()) != 0) {
+            const int refused = errno;
+            // The folder keeps the name: a file of the program's own (an
+            // ordinary file with no other name) is emptied where it stands.
+            if (!S_ISREG(old.st_mode) || old.st_nlink > 1) {
+                writer.error = refused;
+                return false;
+            }
+            fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            struct stat opened;
+            if (fd >= 0 && (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+                            opened.st_ino != old.st_ino || opened.st_dev != old.st_dev ||
+                            ftruncate(fd, 0) != 0)) {
+                close(fd);
+                writer.error = refused;
+                return false;
+            }
+            if (fd < 0) {
+                writer.error = errno;
+                return false;
+            }
+        }
+    }
+    if (fd < 0)
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        writer.error = errno;
+        return false;
+    }
+    return AttachStream(writer, fd);
+}
+
+bool StartReplacement(TextWriter& writer, const std::string& path) {
+    writer = TextWriter{};
+    const std::string target = ReplacedFile(path);
+    struct stat old;
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        writer.error = NotAFileError(old);
+        return false;
+    }
+    std::string temp;
+    int fd = CreateTempFileFor(target, temp);
+    if (fd < 0) {
+        writer.error = errno;
+        return false;
+    }
+    GiveModeOf(fd, exists ? &old : nullptr);
+    if (!AttachStream(writer, fd)) {
+        DiscardTempFile(temp);
+        return false;
+    }
+    writer.tempName = temp;
+    writer.finalPath = target;
+    return true;
+}
+
+bool FinishReplacement(TextWriter& writer) {
+    if (writer.file == nullptr) {
+        if (writer.error == 0)
+            writer.error = EBADF;
+        return false;
+    }
+    CloseStream(writer, true);
+    if (writer.error == 0 && rename(writer.tempName.c_str(), writer.finalPath.c_str()) != 0)
+        writer.error = errno;
+    if (writer.error != 0) {
+        DiscardTempFile(writer.tempName);
+        return false;
+    }
+    ForgetTempFile(writer.tempName);
+    return true;
+}
+
+void AbandonReplacement(TextWriter& writer) {
+    if (writer.file != nullptr) {
+        const int pending = writer.error;
+        CloseStream(writer, false);
+        writer.error = pending;
+    }
+    if (!writer.tempName.empty())
+        DiscardTempFile(writer.tempName);
+}
+
+bool OpenInPlace(TextWriter& writer, const std::string& path, bool append) {
+    writer = TextWriter{};
+    // Not emptied on opening: what is opened may turn out not to be a file.
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        writer.error = errno;
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        writer.error = errno;
+        close(fd);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        writer.error = NotAFileError(info);
+        close(fd);
+        return false;
+    }
+    HoldEndingSignals(writer);
+    bool placed = append ? lseek(fd, 0, SEEK_END) >= 0 : ftruncate(fd, 0) == 0;
+    if (!placed || !AttachStream(writer, fd)) {
+        if (writer.error == 0)
+            writer.error = errno;
+        if (!placed)
+            close(fd);
+        ReleaseEndingSignals(writer);
+        return false;
+    }
+    if (append)
+        writer.keptSize = static_cast<long long>(info.st_size);
+    return true;
+}
+
+bool IsRefusedByFolder(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+std::string ErrorText(int error) {
+    return std::strerror(error);
+}
+
+void WriteBytes(TextWriter& writer, std::string_view bytes) {
     if (writer.file == nullptr) {
         writer.error = EBADF;
         return;
@@ -239,19 +466,16 @@ void WriteBytes(TextWriter& writer, const std::string& bytes) {
 }
 
 bool CloseTextWriter(TextWriter& writer) {
-    if (writer.file == nullptr)
+    if (writer.file == nullptr) {
+        ReleaseEndingSignals(writer);
         return writer.error == 0;
-    if (std::fflush(writer.file) != 0 && writer.error == 0)
-        writer.error = errno ? errno : EIO;
-    if (std::fclose(writer.file) != 0 && writer.error == 0)
-        writer.error = errno ? errno : EIO;
-    writer.file = nullptr;
-    std::free(writer.buffer);
-    writer.buffer = nullptr;
+    }
+    CloseStream(writer, false);
+    ReleaseEndingSignals(writer);
     return writer.error == 0;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, int& error, size_t maxBytes) {
     bytes.clear();
     if (!IsReadableKind(path, error))
         return false;
@@ -271,6 +495,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
         close(fd);
         return false;
     }
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+        error = EFBIG;
+        close(fd);
+        return false;
+    }
     char chunk[1 << 16];
     for (;;) {
         ssize_t got = read(fd, chunk, sizeof chunk);
@@ -284,6 +513,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
         if (got == 0)
             break;
         bytes.append(chunk, static_cast<size_t>(got));
+        if (bytes.size() > maxBytes) { // it grew while being read
+            bytes.clear();
+            error = EFBIG;
+            close(fd);
+            return false;
+        }
     }
     close(fd);
     error = 0;
@@ -291,21 +526,23 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& content, int& error) {
+    // A folder, pipe or device of that name is not the program's to replace.
+    struct stat named;
+    if (lstat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISLNK(named.st_mode)) {
+        error = NotAFileError(named);
+        return false;
+    }
     std::string temp;
     int fd = CreateTempFileFor(path, temp);
     if (fd < 0) {
         error = errno;
         return false;
     }
-    // Keep the permissions of the file being replaced, else the usual 0666 less umask.
+    // Keep the owner and permissions of the file being replaced, else those
+    // of a plain create.
     struct stat info;
-    if (stat(path.c_str(), &info) == 0) {
-        fchmod(fd, info.st_mode & 07777);
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
+    const bool exists = stat(path.c_str(), &info) == 0;
+    GiveModeOf(fd, exists ? &info : nullptr);
     size_t done = 0;
     while (done < content.size()) {
         ssize_t put = write(fd, content.data() + done, content.size() - done);

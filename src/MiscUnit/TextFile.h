@@ -42,23 +42,65 @@ struct TextWriter {
     std::FILE* file = nullptr;
     int error = 0;          // pending errno of the last operation
     char* buffer = nullptr; // the stream's buffer; freed by CloseTextWriter, after the stream
+    // A replacement (StartReplacement): the temporary file being written and
+    // the file it will take the place of.
+    std::string tempName;
+    std::string finalPath;
+    // A file written in place (OpenInPlace): the size it is cut back to when
+    // a write fails (-1: none), and whether the ending signals wait meanwhile.
+    long long keptSize = -1;
+    bool signalsHeld = false;
 };
 
 // Creates (or empties) path for writing; false with error set on failure.
 bool CreateTextFile(TextWriter& writer, const std::string& path);
 // Opens path for appending (creating it when missing); false with error set.
 bool AppendTextFile(TextWriter& writer, const std::string& path);
+// Creates path anew for writing: an ordinary file or a symbolic link of that
+// name is removed first and the new file is made exclusively, so nothing is
+// ever written through a link planted in its place. A folder, pipe or device
+// of that name is left alone (EISDIR or EINVAL), and nothing here waits.
+// When the folder does not let the old file go, an ordinary file with no
+// other name is emptied instead. False with error set on failure.
+bool CreateFreshTextFile(TextWriter& writer, const std::string& path);
+// Starts the replacement of path: the writer writes a new temporary file in
+// the folder of the file that path names (links followed), with that file's
+// permissions and owner, or those of a new file. FinishReplacement puts it in
+// place. False with error set (EISDIR or EINVAL when path names something
+// other than an ordinary file, which is never opened).
+bool StartReplacement(TextWriter& writer, const std::string& path);
+// Flushes the temporary file to disk, closes it and renames it over the final
+// file. On any failure the temporary file is removed, the old file stays as
+// it was and error is set. True when the new file is in place.
+bool FinishReplacement(TextWriter& writer);
+// Closes and removes the temporary file; the old file stays as it was.
+void AbandonReplacement(TextWriter& writer);
+// Opens the existing ordinary file path for writing where it stands, for the
+// cases where no complete copy can take its place (the folder refuses new
+// files, or the old content cannot be read for an append): emptied, or
+// positioned at its end when append. The signals that end the program wait
+// until CloseTextWriter, and an append that fails is cut back to the old
+// size there. False with error set; never waits for a pipe.
+bool OpenInPlace(TextWriter& writer, const std::string& path, bool append);
+// True when the file cannot be replaced because its folder refuses it
+// (permission, read-only file system), rather than because writing failed.
+bool IsRefusedByFolder(int error);
+// The system's text for an errno value.
+std::string ErrorText(int error);
 // Writes bytes; a failure sets error.
-void WriteBytes(TextWriter& writer, const std::string& bytes);
+void WriteBytes(TextWriter& writer, std::string_view bytes);
 // Flushes and closes; a failure sets error. Returns true when nothing failed.
 bool CloseTextWriter(TextWriter& writer);
 
 // Reads a whole file as bytes; false with error set when it cannot be read or
-// is not an ordinary file (as OpenLineReader).
-bool ReadWholeFile(const std::string& path, std::string& bytes, int& error);
+// is not an ordinary file (as OpenLineReader), or, with EFBIG, when it holds
+// more than maxBytes: that is found from its size, before anything is read.
+bool ReadWholeFile(const std::string& path, std::string& bytes, int& error,
+                   size_t maxBytes = static_cast<size_t>(-1));
 // Replaces path by a complete file with the given content: a temporary file in
 // the same folder, flushed to disk, then renamed over path. On failure the old
-// file is untouched, the temporary file is removed and error is set.
+// file is untouched, the temporary file is removed and error is set. A path
+// that names a folder, pipe or device is never replaced (EISDIR or EINVAL).
 bool ReplaceFileAtomically(const std::string& path, const std::string& content, int& error);
 // True when something of that name exists (of any kind).
 bool PathExists(const std::string& path);

@@ -117,7 +117,7 @@ void RunSettingsMenu(Console& con, RunRec& rec) {
 // Saves the settings again, waits for Enter and ends the program.
 [[noreturn]] void FinishRun(Console& con, RunRec& rec) {
     NormalizeRunRec(rec);
-    SaveSettings(rec);
+    SaveSettings(con, rec);
     WriteLineEnd(con);
     WriteText(con, " Done. Press enter... ");
     std::string ignored;
@@ -125,21 +125,32 @@ void RunSettingsMenu(Console& con, RunRec& rec) {
     EndProgram(con, 0, false);
 }
 
+// The end of a run without its rating file; the console stays open so that
+// the messages can be read.
+[[noreturn]] void EndWithoutRatings(Console& con, const std::string& ratingFile) {
+    WriteLineEnd(con);
+    WriteText(con, " Cannot open ");
+    WriteUserText(con, ratingFile);
+    WriteLine(con, " - terminating");
+    WriteLineEnd(con);
+    WriteLine(con, " Note: it is probably because this ver not yet set for drag/drop");
+    EndProgram(con, 0, true);
+}
+
 void ReadRatings(Console& con, RunState& run) {
     WriteLineEnd(con);
     WriteLine(con, " Reading ratings...");
     LineReader file;
-    if (!OpenLineReader(file, run.settings.RatingFile)) {
-        WriteLineEnd(con);
-        WriteText(con, " Cannot open ");
-        WriteUserText(con, run.settings.RatingFile);
-        WriteLine(con, " - terminating");
-        WriteLineEnd(con);
-        WriteLine(con, " Note: it is probably because this ver not yet set for drag/drop");
-        EndProgram(con, 0, true);
-    }
+    if (!OpenLineReader(file, run.settings.RatingFile))
+        EndWithoutRatings(con, run.settings.RatingFile);
     ReadRatingFile(con, file, run.readerState, run.ratings);
+    // A file that fails part-way is no more use than one that cannot be
+    // opened: its first part alone would teach the learning file rejections
+    // of the players it cuts off.
+    const bool readWhole = file.error == 0;
     CloseLineReader(file);
+    if (!readWhole)
+        EndWithoutRatings(con, run.settings.RatingFile);
     WriteLineEnd(con);
     WriteLine(con, " " + std::to_string(run.ratings.lines.size()) + " rated players read");
 
@@ -396,7 +407,7 @@ void RunProgram(Console& con) {
     ShowBanner(con);
     RunSettingsMenu(con, run.settings);
     NormalizeRunRec(run.settings);
-    SaveSettings(run.settings);
+    SaveSettings(con, run.settings);
 
     ReadRatings(con, run);
     LoadLearnList(con, run.settings, run.learn);

@@ -14,7 +14,9 @@ constexpr int16_t LogCloseReference = 753;
 } // namespace
 
 void CreateLog(Console& con, const RunRec& rec, TextWriter& log) {
-    if (!CreateTextFile(log, LogFileName))
+    // Made anew, never written through a link left in its place; a folder,
+    // pipe or device of that name is a log that cannot be made.
+    if (!CreateFreshTextFile(log, LogFileName))
         FatalError(con, "Cannot allocate Log File");
     WriteLogLine(log, "");
     WriteLogLine(log, " Note: existing ratings have not been replaced. Display");

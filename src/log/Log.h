@@ -9,8 +9,9 @@ struct TextWriter;
 
 inline const char* const LogFileName = "CDLog.txt";
 
-// Creates the log (replacing an old one) and writes its five header lines;
-// "Cannot allocate Log File" when it cannot be created.
+// Creates the log anew (an old file or link of that name goes first) and
+// writes its five header lines; "Cannot allocate Log File" when it cannot be
+// created, also when the name is a folder, pipe or device.
 void CreateLog(Console& con, const RunRec& rec, TextWriter& log);
 // Writes one line and its CR LF.
 void WriteLogLine(TextWriter& log, const std::string& line);

@@ -41,9 +41,29 @@ bool FitsField(const std::string& line, int field) {
     return line.size() <= static_cast<size_t>(field);
 }
 
+// A name as a tag value: a quote or a backslash in it is escaped by a
+// backslash, so that the value ends where the name does.
+std::string TagValueOf(const std::string& name) {
+    if (name.find_first_of("\"\\") == std::string::npos)
+        return name;
+    std::string value;
+    value.reserve(name.size() + 4);
+    for (char ch : name) {
+        if (ch == '"' || ch == '\\')
+            value += '\\';
+        value += ch;
+    }
+    return value;
+}
+
+// A line that already holds the name as the game wrote it stays as it is;
+// any other name goes in as a tag value.
 void ReplaceNameLine(Console& con, const std::string& templateLine, const std::string& capturedLine,
                      const std::string& name, std::string& text) {
     std::string newLine = FillTemplate(templateLine, name);
+    if (newLine == capturedLine)
+        return;
+    newLine = FillTemplate(templateLine, TagValueOf(name));
     if (newLine != capturedLine && !StrReplaceFirst(newLine, capturedLine, text))
         Beep(con);
 }

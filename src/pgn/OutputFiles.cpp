@@ -5,8 +5,12 @@
 // selected games to the Rated file and the rest to the Unranked file.
 #include "pgn/OutputFiles.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "MiscUnit/ByteScan.h"
@@ -26,6 +30,7 @@ constexpr int MaxOptionAnswer = 31;
 constexpr uint8_t SingleFileProcess = 0;
 constexpr std::string_view LineEnd = "\r\n";
 constexpr size_t WriteBlock = 1 << 16;
+constexpr size_t CopyChunk = 1 << 20;
 
 enum class GamesOfFile { All, Selected, NotSelected };
 
@@ -45,12 +50,113 @@ bool BelongsTo(const GameEntry& game, GamesOfFile games) {
     }
 }
 
-bool FileCanBeRead(const std::string& name) {
-    LineReader probe;
-    if (!OpenLineReader(probe, name))
+// What stands under an output's name. A file that the user may write but
+// not read is there all the same, to be appended to or overwritten; a
+// folder, pipe or device is never opened for writing (a pipe without a
+// reader would stop the run for good).
+enum class Existing { None, File, NotAFile };
+
+Existing LookAtOutput(const std::string& name, int& error) {
+    struct stat info;
+    if (stat(name.c_str(), &info) != 0)
+        return Existing::None;
+    if (S_ISREG(info.st_mode))
+        return Existing::File;
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return Existing::NotAFile;
+}
+
+// Whether an existing file takes writes, asked without changing it: a file
+// the user may not write is not replaced behind its back.
+int WriteRefusal(const std::string& name) {
+    int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    close(fd);
+    return 0;
+}
+
+// A failure while an output is being written ends the run; the new file is
+// not left behind (a replacement's old file stays as it was).
+void CheckOutput(Console& con, int16_t reference, TextWriter& file) {
+    if (file.error == 0)
+        return;
+    int error = file.error;
+    if (!file.tempName.empty())
+        AbandonReplacement(file);
+    else
+        CloseTextWriter(file);
+    CheckIoResult(con, reference, error);
+}
+
+// The old games first, copied into the new file. False with file.error set
+// when they cannot be read (EACCES when the user may not read them).
+bool CopyOldGames(TextWriter& file) {
+    int fd = open(file.finalPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        file.error = errno;
         return false;
-    CloseLineReader(probe);
-    return true;
+    }
+    std::string chunk(CopyChunk, '\0');
+    for (;;) {
+        ssize_t got = read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            file.error = errno;
+        if (got <= 0)
+            break;
+        WriteBytes(file, std::string_view(chunk.data(), static_cast<size_t>(got)));
+        if (file.error != 0)
+            break;
+    }
+    close(fd);
+    return file.error == 0;
+}
+
+// An append: the old games and the new ones go to a new file that takes the
+// old one's place once complete, so a run that ends on the way never leaves
+// half a game. Where no such copy can be made (the folder takes no new file,
+// or the user may write the old games but not read them) the games are added
+// to the old file itself, with the ending signals held off, and cut back off
+// it again when writing fails.
+void OpenForAppend(Console& con, const std::string& name, TextWriter& file) {
+    int refusal = WriteRefusal(name);
+    CheckIoResult(con, AppendOpenReference, refusal);
+    bool inPlace = false;
+    if (StartReplacement(file, name)) {
+        if (!CopyOldGames(file)) {
+            if (file.error != EACCES) {
+                CheckOutput(con, AppendOpenReference, file);
+                return;
+            }
+            AbandonReplacement(file);
+            inPlace = true;
+        }
+    } else {
+        if (!IsRefusedByFolder(file.error))
+            CheckOutput(con, AppendOpenReference, file);
+        inPlace = true;
+    }
+    if (inPlace) {
+        OpenInPlace(file, name, true);
+        CheckOutput(con, AppendOpenReference, file);
+    }
+}
+
+// A new file, or an overwrite: the games go to a new file that takes the old
+// one's place once complete. An existing file whose folder takes no new file
+// is overwritten where it stands.
+void OpenForOverwrite(Console& con, const std::string& name, bool exists, TextWriter& file) {
+    if (exists) {
+        int refusal = WriteRefusal(name);
+        CheckIoResult(con, CreateReference, refusal);
+    }
+    if (StartReplacement(file, name))
+        return;
+    if (exists && IsRefusedByFolder(file.error))
+        OpenInPlace(file, name, false);
+    CheckOutput(con, CreateReference, file);
 }
 
 // The existing-file question; the first letter of the cleaned answer, with
@@ -116,8 +222,11 @@ void AppendGameBytes(std::string& out, const std::string& text) {
 
 // Writes one file; false when the user cancelled at the existing-file question.
 bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table) {
+    int notAFile = 0;
+    const Existing existing = LookAtOutput(output.name, notAFile);
+    CheckIoResult(con, CreateReference, notAFile);
     char choice = 'O';
-    if (FileCanBeRead(output.name)) {
+    if (existing == Existing::File) {
         choice = AskAboutExistingFile(con, output.name);
         if (choice == 'C')
             return false;
@@ -125,12 +234,10 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
     TextWriter file;
     const char* verb = "written";
     if (choice == 'A') {
-        AppendTextFile(file, output.name);
-        CheckIoResult(con, AppendOpenReference, file.error);
+        OpenForAppend(con, output.name, file);
         verb = "appended";
     } else {
-        CreateTextFile(file, output.name);
-        CheckIoResult(con, CreateReference, file.error);
+        OpenForOverwrite(con, output.name, existing == Existing::File, file);
     }
     // The games go out in blocks of about WriteBlock bytes: a write of that
     // size passes the file's buffer by, and a failure is found by the block
@@ -145,17 +252,21 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
         ++count;
         if (block.size() >= WriteBlock) {
             WriteBytes(file, block);
-            CheckIoResult(con, GameWriteReference, file.error);
+            CheckOutput(con, GameWriteReference, file);
             block.clear();
         }
     }
     if (!block.empty()) {
         WriteBytes(file, block);
-        CheckIoResult(con, GameWriteReference, file.error);
+        CheckOutput(con, GameWriteReference, file);
     }
-    // Games still buffered are written on closing; a failure there loses
-    // them as surely as a failed write, so it is checked the same way.
-    CloseTextWriter(file);
+    // Games still buffered are written on closing, and a new file takes the
+    // old one's place only then; a failure there loses them as surely as a
+    // failed write, so it is checked the same way.
+    if (file.tempName.empty())
+        CloseTextWriter(file);
+    else
+        FinishReplacement(file);
     CheckIoResult(con, GameWriteReference, file.error);
     WriteLineEnd(con);
     WriteText(con, " ");

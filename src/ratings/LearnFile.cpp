@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "MiscUnit/Fatal.h"
+#include "driver/Console.h"
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "matching/PartitionSort.h"
@@ -37,6 +38,7 @@ constexpr double NoTargetPenalty = 0.2;
 constexpr int32_t MinLevel = 0;
 constexpr int32_t MaxLevel = 10;
 constexpr int16_t IoLearnClose = 549;
+const char* const BackupExtension = ".bak";
 const char* const LineEnd = "\r\n";
 
 // Tests one squeezed, non-empty line of the learning file, in this order:
@@ -108,7 +110,8 @@ std::string ReplacedPath(const std::string& path) {
 
 // Whether the learning file could be opened for writing, asked without
 // touching it: an existing file must be an ordinary file that takes writes,
-// and its folder must take the complete new file that replaces it.
+// and a new one needs a folder that takes it. (An existing file whose folder
+// refuses its replacement is found when the update is committed, and told.)
 bool CanRewriteFile(const std::string& path) {
     if (path.empty())
         return false;
@@ -116,30 +119,16 @@ bool CanRewriteFile(const std::string& path) {
     if (stat(path.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode))
             return false;
-        int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return false;
         close(fd);
-    } else if (errno != ENOENT) {
-        return false;
+        return true;
     }
-    return access(FolderOf(path).c_str(), W_OK | X_OK) == 0;
+    return errno == ENOENT && access(FolderOf(path).c_str(), W_OK | X_OK) == 0;
 }
 
 } // namespace
-
-bool LearnBackupName(const std::string& learningFile, std::string& backupName) {
-    // Only the file's own name is cut: a period in a folder name such as
-    // d.v2/ belongs to the folder.
-    const size_t slash = learningFile.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = learningFile.find('.', nameStart);
-    if (dot == std::string::npos)
-        return false;
-    backupName = learningFile.substr(0, dot) + ".bak";
-    CutText(backupName, MaxFileName);
-    return true;
-}
 
 void LoadLearnList(Console& /*con*/, const RunRec& rec, LearnLists& lists) {
     if (lists.loadedPresent)
@@ -192,6 +181,19 @@ void LoadLearnList(Console& /*con*/, const RunRec& rec, LearnLists& lists) {
     }
     lists.loadedCount = count;
     lists.loadedPresent = true;
+}
+
+std::string BackupFileName(const std::string& learningFile) {
+    // A "." in a folder name says nothing about the file: the cut is made in
+    // the file's own name, so the backup stands beside the file.
+    const size_t slash = learningFile.rfind('/');
+    const size_t ownName = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = learningFile.find('.', ownName);
+    if (dot == std::string::npos)
+        return "";
+    std::string backup = learningFile.substr(0, dot) + BackupExtension;
+    CutText(backup, MaxFileName);
+    return backup;
 }
 
 std::string FormatLearnLine(const LearnEntry& entry) {
@@ -253,20 +255,35 @@ bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, boo
     return true;
 }
 
-void CommitLearnUpdate(Console& con, LearnUpdate& update) {
+int CommitLearnUpdate(Console& con, LearnUpdate& update) {
     if (!update.started)
-        return;
+        return 0;
     update.started = false;
     int error = 0;
     bool done = update.replace ? update.replace(update.path, update.content, error)
                                : ReplaceFileAtomically(update.path, update.content, error);
     if (done)
-        return;
+        return 0;
+    // A file that takes writes in a folder that keeps its name (the file
+    // could be written over where it stands, but then a run that ends on the
+    // way would cut it): the old file stays, and the user is told.
+    if (IsRefusedByFolder(error))
+        return error;
     // The new lines reach the disk only here, where the file is completed and
-    // put in place, so any failure is one of closing the learning file.
+    // put in place, so any other failure is one of closing the learning file.
     if (error == 0)
         error = EIO;
     CheckIoResult(con, IoLearnClose, error);
+    return error;
+}
+
+void ReportLearnFileNotWritten(Console& con, const std::string& name, int error) {
+    Beep(con);
+    std::string line = " could not write " + name;
+    if (error != 0)
+        line += " - " + ErrorText(error);
+    WriteUserText(con, line);
+    WriteLineEnd(con);
 }
 
 void SortLearnList(LearnList& list, int first, int last, LearnSortMode mode) {
@@ -322,5 +339,7 @@ void UpdateLearningFile(Console& con, const RunRec& rec, LearnLists& lists,
                        0))
         WriteLearnList(rec, update, lists.loaded, lists.loadedPresent, LearnWriteMode::Append,
                        lists.loadedCount);
-    CommitLearnUpdate(con, update);
+    const int refused = CommitLearnUpdate(con, update);
+    if (refused != 0)
+        ReportLearnFileNotWritten(con, rec.LearningFile, refused);
 }

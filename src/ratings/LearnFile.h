@@ -64,15 +64,23 @@ void LoadLearnList(Console& con, const RunRec& rec, LearnLists& lists);
 bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, bool present,
                     LearnWriteMode mode, int count);
 
-// Puts the update's content in place of the learning file; a failure ends the
-// program through CheckIoResult (reference 549) with the old file intact.
-// Does nothing when nothing was written.
-void CommitLearnUpdate(Console& con, LearnUpdate& update);
+// Puts the update's content in place of the learning file. When the file's
+// folder refuses the replacement (permission, read-only file system) the old
+// file stays and that error is returned; any other failure ends the program
+// through CheckIoResult (reference 549), the old file intact. Returns 0 when
+// the file was replaced or nothing was written.
+int CommitLearnUpdate(Console& con, LearnUpdate& update);
 
-// The name of the learning file's backup: the file's own name cut before its
-// first "." with ".bak" added, at most 63 bytes ("d.v2/RateAll.lrn" gives
-// "d.v2/RateAll.bak"); false when the file's own name has no ".".
-bool LearnBackupName(const std::string& learningFile, std::string& backupName);
+// " could not write " and the learning file's name, with a beep, and the
+// reason when one is known (error not 0), as one console line.
+void ReportLearnFileNotWritten(Console& con, const std::string& name, int error);
+
+// The name of the learning file's backup: the file's own name (after the
+// last "/") cut before its first "." with ".bak" added, in the same folder,
+// at most 63 bytes in all; empty when the file's own name has no ".".
+// 'RateAll.lrn' gives 'RateAll.bak', 'd.v2/RateAll.lrn' gives
+// 'd.v2/RateAll.bak'. Depends on the name alone.
+std::string BackupFileName(const std::string& learningFile);
 
 // One entry as the learning file holds it, without its line end.
 std::string FormatLearnLine(const LearnEntry& entry);
@@ -86,6 +94,7 @@ int DropDuplicateVariants(LearnList& list, int count);
 
 // The end-of-run update: replace mode with the learned list, then, only if
 // that succeeded, append mode with the loaded list; committed as one file
-// through replace (ReplaceFileAtomically when empty).
+// through replace (ReplaceFileAtomically when empty). A file that could be
+// written but not replaced is reported (ReportLearnFileNotWritten).
 void UpdateLearningFile(Console& con, const RunRec& rec, LearnLists& lists,
                         const FileReplacer& replace = {});

@@ -14,7 +14,6 @@ namespace {
 // least one character of name.
 constexpr size_t RatingDigits = 4;
 constexpr size_t MinRatedTarget = RatingDigits + 2;
-const char* const BackupExtension = ".bak";
 
 bool HasRatingAtEnd(const std::string& target) {
     if (target.size() < MinRatedTarget)
@@ -56,26 +55,14 @@ void WriteUnmatched(Console& con, const LearnEntry& entry, bool& headerShown) {
 
 } // namespace
 
-bool BackupFileName(const std::string& learningFile, std::string& backupName) {
-    // The cut is made at the first "." of the whole name, also when it
-    // stands in a folder name.
-    size_t dot = learningFile.find('.');
-    if (dot == std::string::npos)
-        return false;
-    backupName = learningFile.substr(0, dot) + BackupExtension;
-    CutText(backupName, MaxFileName);
-    return true;
-}
-
 bool BackupLearnFile(const std::string& learningFile, std::string& backupName) {
     std::string bytes;
     int error = 0;
-    if (!ReadWholeFile(learningFile, bytes, error))
+    // The copy block holds the file and 2 bytes more, below MaxBackupBlock.
+    if (!ReadWholeFile(learningFile, bytes, error, MaxBackupBlock - 3))
         return false;
-    if (bytes.size() + 2 >= MaxBackupBlock)
-        return false;
-    std::string name;
-    if (!BackupFileName(learningFile, name))
+    const std::string name = BackupFileName(learningFile);
+    if (name.empty())
         return false;
     // A learning file whose own name ends in ".bak" would be written over
     // by its copy; that is no backup.
@@ -144,17 +131,16 @@ void RunLearnRefresh(Console& con, const RunRec& rec, const RatingTable& table, 
     // written at all is told as such rather than counted as written.
     LearnUpdate update;
     update.replace = replace;
-    bool written = WriteLearnList(rec, update, lists.loaded, lists.loadedPresent,
-                                  LearnWriteMode::Replace, lists.loadedCount);
-    CommitLearnUpdate(con, update);
+    const bool written = WriteLearnList(rec, update, lists.loaded, lists.loadedPresent,
+                                        LearnWriteMode::Replace, lists.loadedCount);
+    const int refused = CommitLearnUpdate(con, update);
 
     WriteLineEnd(con);
-    if (written) {
+    if (written && refused == 0) {
         WriteUserText(con,
-                      " " + std::to_string(lists.loadedCount) + " updated records written to " + name);
+                  " " + std::to_string(lists.loadedCount) + " updated records written to " + name);
+        WriteLineEnd(con);
     } else {
-        Beep(con);
-        WriteUserText(con, " could not write " + name);
+        ReportLearnFileNotWritten(con, name, refused);
     }
-    WriteLineEnd(con);
 }

@@ -15,13 +15,10 @@ constexpr size_t MaxBackupBlock = 65535;
 // Width of the right-aligned Variant in the list of unmatched entries.
 constexpr size_t UnmatchedVariantWidth = 30;
 
-// The backup's name: learningFile cut before its first "." with ".bak" added
-// (at most 63 bytes); false for a name without ".".
-bool BackupFileName(const std::string& learningFile, std::string& backupName);
-
-// Copies the learning file to its backup name, its final line end replaced by
-// CR LF; false (and no backupName) when the file cannot be read, is too big
-// for the copy block, has no "." in its name, or the copy cannot be written.
+// Copies the learning file to its backup name (BackupFileName), its final
+// line end replaced by CR LF; false (and no backupName) when the file cannot
+// be read, is too big for the copy block (found from its size, before it is
+// read), has no "." in its own name, or the copy cannot be written.
 bool BackupLearnFile(const std::string& learningFile, std::string& backupName);
 
 // Gives each loaded entry whose Target is found again, perfectly, in the

@@ -360,13 +360,33 @@ bool LoadSettings(Console& con, RunRec& rec) {
     return true;
 }
 
-void SaveSettings(RunRec& rec) {
+namespace {
+
+// Whether a plain create of the settings file would have worked: an ordinary
+// file that takes writes, or a new file in a folder that takes it. Only then
+// is a failed replacement worth telling; a file that cannot be created is
+// left alone without a word.
+bool CouldBeCreated() {
+    struct stat info;
+    if (stat(SettingsFileName, &info) != 0)
+        return errno == ENOENT && access(".", W_OK | X_OK) == 0;
+    if (!S_ISREG(info.st_mode))
+        return false;
+    int fd = open(SettingsFileName, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+// Writes the settings file; the error worth telling, or 0.
+int WriteSettingsFile(RunRec& rec) {
     RunRecImage image{};
     PackRunRec(rec, image);
     const RunRecImage saved = image;
     std::string encoded;
     if (!EncodeSettings(image, encoded))
-        return;
+        return 0;
     const std::string content = encoded + LineEnd;
     // A file that would not load back as these very settings is not worth
     // writing over one that does: with fewer than six free markers a byte 255
@@ -374,7 +394,24 @@ void SaveSettings(RunRec& rec) {
     // length does not fit the loader's buffer together with its line end.
     RunRecImage check{};
     if (DecodeSettingsFile(content, check) != FileVerdict::Decoded || check != saved)
-        return;
+        return 0;
     int error = 0;
-    ReplaceFileAtomically(SettingsFileName, content, error);
+    if (ReplaceFileAtomically(SettingsFileName, content, error) || !CouldBeCreated())
+        return 0;
+    return error != 0 ? error : EIO;
+}
+
+} // namespace
+
+void SaveSettings(RunRec& rec) {
+    WriteSettingsFile(rec);
+}
+
+void SaveSettings(Console& con, RunRec& rec) {
+    const int error = WriteSettingsFile(rec);
+    if (error == 0)
+        return;
+    Beep(con);
+    WriteText(con, std::string(" could not write ") + SettingsFileName + " - " + ErrorText(error));
+    WriteLineEnd(con);
 }

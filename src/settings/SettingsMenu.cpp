@@ -245,9 +245,9 @@ std::vector<FileRole> RolesOfRun(const RunRec& rec) {
     if (rec.Process == ProcessRefresh) {
         roles.push_back({"Rating file", rec.RatingFile, false});
         roles.push_back({"Learning file", rec.LearningFile, true});
-        std::string backup;
+        const std::string backup = BackupFileName(rec.LearningFile);
         // A learning file named like its own backup gets no backup.
-        if (LearnBackupName(rec.LearningFile, backup) && backup != rec.LearningFile)
+        if (!backup.empty() && backup != rec.LearningFile)
             roles.push_back({"Learning file backup", backup, true});
     } else {
         roles.push_back({"PGN Input", rec.PgnInputFile, false});

@@ -27,7 +27,6 @@ enum class Setup {
     TooManyGames,       // more games than the game table holds
     DamagedSettings,    // a settings file of this version that does not decode
     BadSelection,       // settings whose Selection is neither 1 nor 2
-    LogCannotBeMade,    // "CDLog.txt" is a link into a folder that does not exist
     RefreshRun,         // settings for a run of the third kind and a learning file
     NoLearningName,     // settings whose learning file name is empty
 };
@@ -126,9 +125,6 @@ const Case Cases[] = {
 // The prompts where the end of the input counts as Enter.
 const Case EnterCases[] = {
     // A fatal stop is never a success, however it is closed.
-    {"halt after a fatal error", Setup::LogCannotBeMade, "\n",
-     "\nTerminating Error: Cannot allocate Log File\nPress Enter to Halt...", Settings::Saved,
-     FatalExit},
     {"halt after damaged settings", Setup::BadSelection, "",
      "\nTerminating Error: logic #6620\nPress Enter to Halt...", Settings::AsBefore, FatalExit},
     {"done", Setup::Sample, "\ng\n1\n0\n", "\n Done. Press enter... ", Settings::Saved},
@@ -201,9 +197,6 @@ void Prepare(const TempFolder& folder, Setup setup) {
     }
     case Setup::BadSelection:
         rec.Selection = 3;
-        break;
-    case Setup::LogCannotBeMade:
-        std::filesystem::create_symlink("gone/CDLog.txt", folder.File("CDLog.txt"));
         break;
     case Setup::NoLearningName:
         rec.LearningFile.clear();

@@ -21,6 +21,7 @@ namespace {
 
 // Linux result codes, as the error window shows them.
 constexpr int NoSuchFile = 2;
+constexpr int InvalidArgument = 22;
 constexpr int FileTooLarge = 27;
 constexpr int NoSpaceLeft = 28;
 // The error window ends with 999, of which the exit status keeps the low byte.
@@ -138,6 +139,48 @@ bool HaveFullDevice() {
 
 } // namespace
 
+// A pipe or a device that takes the output's name after the settings were
+// accepted is never opened: a pipe without a reader would stop the run for
+// good. The run ends as for an output that cannot be created.
+TEST(FaultOutputFile, ThatIsAPipeOrADeviceIsNeverOpenedAndReportedWith640) {
+    struct Case {
+        const char* what;
+        bool device;
+    };
+    for (const Case& c : {Case{"pipe", false}, Case{"device", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.device && !HaveFullDevice())
+            continue;
+        FaultFolder f;
+        const std::string output = f.folder.File("TrialOut.txt");
+        TerminalRun run;
+        ASSERT_TRUE(StartInTerminal(run, f.folder.path));
+        ASSERT_TRUE(WaitFor(run, "Change item number? > "));
+        TypeLine(run, "");
+        ASSERT_TRUE(WaitFor(run, " Enter G to Go (or GN), else press Enter > "));
+        if (c.device)
+            ASSERT_EQ(symlink("/dev/full", output.c_str()), 0);
+        else
+            ASSERT_EQ(mkfifo(output.c_str(), 0644), 0);
+        TypeLine(run, "g");
+        ASSERT_TRUE(WaitFor(run, "     Castelano, Rosa 8"));
+        ASSERT_TRUE(WaitFor(run, " > "));
+        TypeLine(run, "1");
+        ASSERT_TRUE(WaitFor(run, "     Nobody, Known 2"));
+        ASSERT_TRUE(WaitFor(run, " > "));
+        TypeLine(run, "0");
+        EXPECT_TRUE(WaitFor(run, IoError(640, InvalidArgument))) << run.seen.substr(run.mark);
+        TypeLine(run, "");
+        EXPECT_EQ(WaitForExit(run), FatalExit);
+        EXPECT_FALSE(Contains(run.seen, " already exists..."));
+        EXPECT_FALSE(Contains(run.seen, " games written to "));
+        struct stat info;
+        ASSERT_EQ(lstat(output.c_str(), &info), 0);
+        EXPECT_TRUE(c.device ? S_ISLNK(info.st_mode) : S_ISFIFO(info.st_mode));
+        ExpectStateIntact(f);
+    }
+}
+
 TEST(FaultOutputFile, InAFolderThatDoesNotExistIsReportedWith640) {
     FaultFolder f;
     f.settings.NormalizedOutFile = "gone/TrialOut.txt";
@@ -244,6 +287,11 @@ TEST(FaultLearningFile, InAReadOnlyFolderStaysAsItWas) {
     RunOutcome run = RunCadmelon(f.folder, SampleAnswers + "\n");
     chmod(f.folder.File("lrn").c_str(), 0755);
     EXPECT_EQ(run.exitCode, 0);
+    // The file takes writes but its folder takes no new file: the user is
+    // told that this run's decisions are not kept, and why.
+    EXPECT_TRUE(Contains(run.transcript, "\n updating Learning file...\n"
+                                         "\a could not write lrn/RateAll.lrn - Permission denied\n"))
+        << run.transcript;
     EXPECT_TRUE(Contains(run.transcript, " Done. Press enter... "));
     EXPECT_EQ(f.folder.Read("lrn/RateAll.lrn"), f.oldLearning);
     EXPECT_EQ(f.HiddenFiles(), "");
@@ -266,6 +314,8 @@ TEST(FaultRefreshRun, ThatCannotRewriteTheLearningFileKeepsItAndItsOldBackup) {
 }
 
 TEST(FaultLogFile, ThatCannotBeCreatedStopsBeforeAnyGameIsRead) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "a read-only folder does not stop the superuser";
     struct Case {
         const char* answer;
         int exitCode;
@@ -275,17 +325,20 @@ TEST(FaultLogFile, ThatCannotBeCreatedStopsBeforeAnyGameIsRead) {
     for (const Case& c : {Case{"\n", FatalExit}, Case{"", FatalExit}, Case{"x\n\n", FatalExit}}) {
         SCOPED_TRACE(c.answer);
         FaultFolder f;
-        // A link into a folder that does not exist: the log cannot be made.
-        ASSERT_EQ(symlink("gone/CDLog.txt", f.folder.File("CDLog.txt").c_str()), 0);
+        // A folder that takes no new file: the log cannot be made.
+        ASSERT_EQ(chmod(f.folder.path.c_str(), 0555), 0);
         RunOutcome run = RunCadmelon(f.folder, std::string("\n") + c.answer);
+        chmod(f.folder.path.c_str(), 0755);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(Contains(run.transcript, "\nTerminating Error: Cannot allocate Log File\n"
                                              "Press Enter to Halt..."));
         EXPECT_EQ(Contains(run.transcript, "| Cannot allocate Log File"), c.answer[0] == 'x');
         EXPECT_FALSE(Contains(run.transcript, " Reading games..."));
         EXPECT_FALSE(f.folder.Exists("TrialOut.txt"));
-        EXPECT_FALSE(f.folder.Exists("gone"));
-        ExpectStateIntact(f);
+        EXPECT_FALSE(f.folder.Exists("CDLog.txt"));
+        EXPECT_EQ(f.folder.Read("Cadmelon.INI"), f.oldSettings);
+        EXPECT_EQ(f.folder.Read("RateAll.lrn"), f.oldLearning);
+        EXPECT_EQ(f.HiddenFiles(), "");
     }
 }
 
@@ -341,6 +394,32 @@ TEST(FaultFiles, ThatAreNoOrdinaryFilesAreRefusedBeforeTheRunTouchesAnything) {
         }
         EXPECT_EQ(f.HiddenFiles(), "");
     }
+}
+
+// A link planted in the log's place, to a file outside the folder: the file
+// it leads to keeps its bytes, and the log is made anew under its name.
+TEST(FaultLogFile, ALinkInItsPlaceIsReplacedNotWrittenThrough) {
+    FaultFolder f;
+    TempFolder elsewhere;
+    const std::string precious = "a file of the user's, not a log\r\n";
+    elsewhere.Write("precious.txt", precious);
+    ASSERT_EQ(symlink(elsewhere.File("precious.txt").c_str(), f.folder.File("CDLog.txt").c_str()),
+              0);
+    RunOutcome run = RunCadmelon(f.folder, SampleAnswers + "\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Contains(run.transcript, " Log file: CDLog.txt created")) << run.transcript;
+    EXPECT_EQ(elsewhere.Read("precious.txt"), precious);
+    EXPECT_FALSE(std::filesystem::is_symlink(f.folder.File("CDLog.txt")));
+    const std::string log = f.folder.Read("CDLog.txt");
+    EXPECT_EQ(log.substr(0, 2), "\r\n");
+    EXPECT_TRUE(Contains(log, "Castellano, Rosa")) << log;
+    // The learning file was rewritten whole: this run's decisions on top,
+    // the earlier ones after them.
+    std::string learned = f.folder.Read("RateAll.lrn");
+    size_t decision = learned.find("[Castelano Rosa] [Castellano, Rosa 2601]\r\n");
+    ASSERT_NE(decision, std::string::npos) << learned;
+    EXPECT_LT(decision, learned.find("[Earlier Player1]"));
+    EXPECT_EQ(f.HiddenFiles(), "");
 }
 
 TEST(FaultSettingsFile, ThatCannotBeSavedStaysAsItWas) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,16 +104,89 @@ TEST(Log, ThatCannotBeCreatedEndsTheRun) {
 }
 
 TEST(Log, AFileErrorAtClosingIsReportedWithReference753) {
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full on this machine";
     WorkingFolder here;
-    ASSERT_EQ(symlink("/dev/full", "CDLog.txt"), 0);
     ScriptedConsole sc("\n");
     TextWriter log;
-    CreateLog(sc.con, Options(1, 2, 9), log);
-    WriteLogLine(log, "a game line");
-    EXPECT_EQ(ExitCodeOf([&] { CloseLog(sc.con, log); }), 999);
-    EXPECT_NE(sc.Output().find("An I/O error has occurred at 753. The result code is 28"),
-              std::string::npos);
+    int exitCode = 0;
+    {
+        // Room for the header, not for the game lines written on closing.
+        FileSizeLimit limit(Header("1,2,9,L").size() + 10);
+        CreateLog(sc.con, Options(1, 2, 9), log);
+        for (int i = 0; i < 20; ++i)
+            WriteLogLine(log, "a game line");
+        exitCode = ExitCodeOf([&] { CloseLog(sc.con, log); });
+    }
+    EXPECT_EQ(exitCode, 999);
+    EXPECT_NE(sc.Output().find("An I/O error has occurred at 753. The result code is 27"),
+              std::string::npos)
+        << sc.Output();
     EXPECT_EQ(sc.Output().find(" Log file: "), std::string::npos);
+}
+
+// A link planted in the log's place, to a file elsewhere or to a device: the
+// link goes, a new log takes its name, and what it led to is never written.
+TEST(Log, IsMadeAnewInsteadOfWrittenThroughALink) {
+    TempFolder elsewhere;
+    elsewhere.Write("precious.txt", "not a log\r\n");
+    std::vector<std::string> targets = {elsewhere.File("precious.txt")};
+    if (access("/dev/full", W_OK) == 0)
+        targets.push_back("/dev/full");
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        WorkingFolder here;
+        ASSERT_EQ(symlink(target.c_str(), "CDLog.txt"), 0);
+        ScriptedConsole sc;
+        TextWriter log;
+        CreateLog(sc.con, Options(1, 2, 9), log);
+        CloseLog(sc.con, log);
+        EXPECT_EQ(sc.Output(), "\n Log file: CDLog.txt created\n");
+        struct stat info;
+        ASSERT_EQ(lstat("CDLog.txt", &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(here.folder.Read("CDLog.txt"), Header("1,2,9,L"));
+    }
+    EXPECT_EQ(elsewhere.Read("precious.txt"), "not a log\r\n");
+}
+
+// Another name of the old log's file keeps what it held.
+TEST(Log, LeavesAnotherNameOfTheOldLogAlone) {
+    WorkingFolder here;
+    here.folder.Write("kept.txt", "kept\r\n");
+    ASSERT_EQ(link("kept.txt", "CDLog.txt"), 0);
+    ScriptedConsole sc;
+    TextWriter log;
+    CreateLog(sc.con, Options(1, 2, 9), log);
+    CloseLog(sc.con, log);
+    EXPECT_EQ(here.folder.Read("CDLog.txt"), Header("1,2,9,L"));
+    EXPECT_EQ(here.folder.Read("kept.txt"), "kept\r\n");
+}
+
+// A pipe named like the log would stop the run for good once opened; it is a
+// log that cannot be made, as a folder is.
+TEST(Log, ThatIsAPipeEndsTheRunWithoutOpeningIt) {
+    WorkingFolder here;
+    ASSERT_EQ(mkfifo("CDLog.txt", 0644), 0);
+    ScriptedConsole sc("\n");
+    TextWriter log;
+    EXPECT_EQ(ExitCodeOf([&] { CreateLog(sc.con, Options(1, 2, 9), log); }), 999);
+    EXPECT_EQ(sc.Output(), "\nTerminating Error: Cannot allocate Log File\nPress Enter to Halt...");
+    struct stat info;
+    ASSERT_EQ(lstat("CDLog.txt", &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// In a folder that keeps its names the old log is emptied where it stands.
+TEST(Log, EmptiesTheOldLogInAReadOnlyFolder) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "a read-only folder does not stop the superuser";
+    WorkingFolder here;
+    here.folder.Write("CDLog.txt", "an old log that is longer than the new header will be\r\n"
+                                   "and more of it\r\nand more\r\nand more\r\nand more\r\n");
+    ASSERT_EQ(chmod(here.folder.path.c_str(), 0555), 0);
+    ScriptedConsole sc;
+    TextWriter log;
+    CreateLog(sc.con, Options(1, 2, 9), log);
+    CloseLog(sc.con, log);
+    chmod(here.folder.path.c_str(), 0755);
+    EXPECT_EQ(here.folder.Read("CDLog.txt"), Header("1,2,9,L"));
 }

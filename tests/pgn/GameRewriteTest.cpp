@@ -225,3 +225,30 @@ TEST(RewriteGame, HoldsLongNamesAndGrownTextsWhole) {
     EXPECT_EQ(after.text, expected);
     EXPECT_GT(after.text.size(), 7001u);
 }
+
+// A name with a quote or a backslash goes into its tag as a tag value, the
+// two escaped by a backslash, so that the tag ends where the name does. A
+// line that holds the name as the game wrote it is left alone.
+TEST(RewriteGame, EscapesQuotesAndBackslashesInNames) {
+    const std::string game = "[White \"Brannigan, S\"]\r[Black \"Foo\\Bar\"]\r"
+                             "[Result \"1-0\"]\r1.e4 1-0";
+    struct Case {
+        std::string white, black;
+        std::string whiteLine, blackLine;
+    };
+    const Case cases[] = {
+        {"Brannigan, Sean \"the Rook\"", "Foo\\Bar", "[White \"Brannigan, Sean \\\"the Rook\\\"\"]",
+         "[Black \"Foo\\Bar\"]"},
+        {"Brannigan, S", "Foo\\Bar, Baz", "[White \"Brannigan, S\"]",
+         "[Black \"Foo\\\\Bar, Baz\"]"},
+        {"Quote\"", "Both \\\"", "[White \"Quote\\\"\"]", "[Black \"Both \\\\\\\"\"]"},
+        {"Brannigan, Sean", "Plain, Name", "[White \"Brannigan, Sean\"]", "[Black \"Plain, Name\"]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.white + " / " + c.black);
+        Rewritten r = Rewrite(game, c.white, c.black, "2655", "   ");
+        EXPECT_EQ(r.text, c.whiteLine + "\r" + c.blackLine + "\r[Result \"1-0\"]\r" +
+                              "[WhiteElo \"2655\"]\r1.e4 1-0");
+        EXPECT_EQ(r.console, "");
+    }
+}

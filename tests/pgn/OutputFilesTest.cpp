@@ -2,8 +2,14 @@
 // run, the existing-file question and the fatal file errors.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "MiscUnit/TextFile.h"
 #include "RunProgram.h"
@@ -201,15 +207,148 @@ TEST(WriteOutputFiles, FileErrorsAreFatal) {
               std::string::npos);
 }
 
-TEST(WriteOutputFiles, GamesLostOnAFullDiskAreFatal) {
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full here";
-    RunRec rec;
-    rec.Process = 0;
-    rec.NormalizedOutFile = "/dev/full";
-    ScriptedConsole sc("o\n\n");
-    EXPECT_EQ(ExitCodeOf([&] { WriteOutputFiles(sc.con, rec, ThreeGames()); }), 999);
-    EXPECT_NE(sc.Output().find("An I/O error has occurred at 614. The result code is 28"),
-              std::string::npos);
-    EXPECT_EQ(sc.Output().find("games written"), std::string::npos);
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info;
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(WriteOutputFiles, GamesLostOnAFullDiskAreFatalAndKeepTheOldFile) {
+    // Room for a part of the games only.
+    const std::string big = std::string(60, 'x') + "\r\n";
+    ASSERT_GT((FileA + FileB + FileC).size(), 100u);
+    for (const char* answer : {"o\n\n", "a\n\n"}) {
+        SCOPED_TRACE(answer);
+        TempFolder folder;
+        folder.Write("TrialOut.txt", big);
+        RunRec rec = Settings(folder, 0);
+        ScriptedConsole sc(answer);
+        int exitCode = 0;
+        {
+            FileSizeLimit limit(100);
+            exitCode = ExitCodeOf([&] { WriteOutputFiles(sc.con, rec, ThreeGames()); });
+        }
+        EXPECT_EQ(exitCode, 999);
+        EXPECT_NE(sc.Output().find("An I/O error has occurred at 614. The result code is 27"),
+                  std::string::npos)
+            << sc.Output();
+        EXPECT_EQ(sc.Output().find("games "), std::string::npos);
+        EXPECT_EQ(folder.Read("TrialOut.txt"), big);
+        EXPECT_EQ(HiddenFilesIn(folder), "");
+    }
+}
+
+TEST(WriteOutputFiles, NeverOpensAFolderOrADevice) {
+    struct Case {
+        const char* what;
+        std::string name;
+        int code;
+    };
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("TrialOut.txt"));
+    std::vector<Case> cases = {{"folder", folder.File("TrialOut.txt"), 21}};
+    if (access("/dev/full", W_OK) == 0)
+        cases.push_back({"device", "/dev/full", 22});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunRec rec = Settings(folder, 0);
+        rec.NormalizedOutFile = c.name;
+        ScriptedConsole sc("o\n\n");
+        EXPECT_EQ(ExitCodeOf([&] { WriteOutputFiles(sc.con, rec, ThreeGames()); }), 999);
+        EXPECT_NE(sc.Output().find("An I/O error has occurred at 640. The result code is " +
+                                   std::to_string(c.code)),
+                  std::string::npos)
+            << sc.Output();
+        EXPECT_EQ(sc.Output().find("already exists"), std::string::npos);
+        EXPECT_EQ(sc.Output().find("games written"), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder.File("TrialOut.txt")));
+    EXPECT_EQ(HiddenFilesIn(folder), "");
+}
+
+TEST(WriteOutputFiles, ReplacesTheOldFileWholeKeepingItsPermissions) {
+    const std::string all = FileA + FileB + FileC;
+    for (const char* answer : {"a", "o"}) {
+        SCOPED_TRACE(answer);
+        TempFolder folder;
+        folder.Write("TrialOut.txt", OldContent);
+        ASSERT_EQ(chmod(folder.File("TrialOut.txt").c_str(), 0640), 0);
+        // What a reader that has the old file open sees: the old file is
+        // never changed, a complete new one takes its place.
+        int old = open(folder.File("TrialOut.txt").c_str(), O_RDONLY);
+        ASSERT_GE(old, 0);
+        RunRec rec = Settings(folder, 0);
+        ScriptedConsole sc(std::string(answer) + "\n");
+        EXPECT_TRUE(WriteOutputFiles(sc.con, rec, ThreeGames()));
+        EXPECT_EQ(folder.Read("TrialOut.txt"),
+                  answer[0] == 'a' ? OldContent + all : all);
+        EXPECT_EQ(ModeOf(folder.File("TrialOut.txt")), 0640u);
+        char seen[64] = {};
+        EXPECT_EQ(pread(old, seen, sizeof seen, 0), static_cast<ssize_t>(OldContent.size()));
+        EXPECT_EQ(std::string(seen), OldContent);
+        close(old);
+        EXPECT_EQ(HiddenFilesIn(folder), "");
+    }
+}
+
+TEST(WriteOutputFiles, WritesTheFileBehindASymbolicLink) {
+    TempFolder folder;
+    TempFolder elsewhere;
+    elsewhere.Write("games.pgn", OldContent);
+    ASSERT_EQ(symlink(elsewhere.File("games.pgn").c_str(), folder.File("TrialOut.txt").c_str()), 0);
+    RunRec rec = Settings(folder, 0);
+    ScriptedConsole sc("a\n");
+    EXPECT_TRUE(WriteOutputFiles(sc.con, rec, ThreeGames()));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("TrialOut.txt")));
+    EXPECT_EQ(elsewhere.Read("games.pgn"), OldContent + FileA + FileB + FileC);
+    EXPECT_EQ(HiddenFilesIn(elsewhere), "");
+}
+
+// The user may write the file but not read it (the superuser reads it all
+// the same). It is there: the question is asked, and an append keeps the old
+// bytes, which cannot be copied, by adding the games to the file itself.
+TEST(WriteOutputFiles, AsksAboutAFileThatCanBeWrittenButNotRead) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop the superuser from reading";
+    const std::string all = FileA + FileB + FileC;
+    for (const char* answer : {"a", "o", "c"}) {
+        SCOPED_TRACE(answer);
+        TempFolder folder;
+        folder.Write("TrialOut.txt", OldContent);
+        ASSERT_EQ(chmod(folder.File("TrialOut.txt").c_str(), 0200), 0);
+        RunRec rec = Settings(folder, 0);
+        ScriptedConsole sc(std::string(answer) + "\n");
+        EXPECT_EQ(WriteOutputFiles(sc.con, rec, ThreeGames()), answer[0] != 'c');
+        EXPECT_EQ(sc.Output().substr(0, Question(rec.NormalizedOutFile).size()),
+                  Question(rec.NormalizedOutFile));
+        EXPECT_EQ(ModeOf(folder.File("TrialOut.txt")), 0200u);
+        ASSERT_EQ(chmod(folder.File("TrialOut.txt").c_str(), 0600), 0);
+        const std::string expected =
+            answer[0] == 'a' ? OldContent + all : answer[0] == 'o' ? all : OldContent;
+        EXPECT_EQ(folder.Read("TrialOut.txt"), expected);
+        EXPECT_EQ(HiddenFilesIn(folder), "");
+    }
+}
+
+// A folder that takes no new file: the existing output is written where it
+// stands, as the user asked, rather than not at all.
+TEST(WriteOutputFiles, WritesAnExistingFileInAReadOnlyFolderWhereItStands) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "a read-only folder does not stop the superuser";
+    const std::string all = FileA + FileB + FileC;
+    for (const char* answer : {"a", "o"}) {
+        SCOPED_TRACE(answer);
+        TempFolder folder;
+        folder.Write("TrialOut.txt", OldContent);
+        ASSERT_EQ(chmod(folder.path.c_str(), 0555), 0);
+        RunRec rec = Settings(folder, 0);
+        ScriptedConsole sc(std::string(answer) + "\n");
+        EXPECT_TRUE(WriteOutputFiles(sc.con, rec, ThreeGames()));
+        chmod(folder.path.c_str(), 0755);
+        EXPECT_EQ(folder.Read("TrialOut.txt"), answer[0] == 'a' ? OldContent + all : all);
+    }
 }

@@ -3,7 +3,9 @@
 // the older entries.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
 #include <filesystem>
 #include <random>
 #include <sys/resource.h>
@@ -517,23 +519,50 @@ TEST(UpdateLearningFile, KeepsTheOldFileWhenTheReplacementFails) {
                        "2 2 [Doe John] []\r\n");
 }
 
-// Lowers the file size limit of the process for one scope, so that a write
-// past it fails as on a full disk.
-struct FileSizeLimit {
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = old;
-        lower.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lower);
+// A file that takes writes in a folder that refuses its replacement: the
+// old file stays, the run goes on, and the user is told which file and why.
+TEST(UpdateLearningFile, SaysSoWhenTheFolderRefusesTheReplacement) {
+    const struct {
+        int error;
+        const char* reason;
+    } cases[] = {{EACCES, "Permission denied"}, {EROFS, "Read-only file system"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempFolder folder;
+        RunRec rec = LearnRec(folder.File("RateAll.lrn"));
+        const std::string old = ReadFixture("learn/written_by_program.lrn");
+        folder.Write("RateAll.lrn", old);
+        ScriptedConsole sc;
+        LearnLists lists;
+        LoadLearnList(sc.con, rec, lists);
+        AddLearned(lists, "Lee K", "Lee, Kim 2105", 1, 9);
+        FileReplacer refused = [&](const std::string&, const std::string&, int& error) {
+            error = c.error;
+            return false;
+        };
+        EXPECT_EQ(ExitCodeOf([&] { UpdateLearningFile(sc.con, rec, lists, refused); }), -1);
+        EXPECT_EQ(sc.Output(), "\a could not write " + rec.LearningFile + " - " + c.reason + "\n");
+        EXPECT_EQ(folder.Read("RateAll.lrn"), old);
     }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-};
+}
+
+TEST(UpdateLearningFile, SaysSoInAReadOnlyFolder) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "a read-only folder does not stop the superuser";
+    TempFolder folder;
+    RunRec rec = LearnRec(folder.File("RateAll.lrn"));
+    const std::string old = ReadFixture("learn/written_by_program.lrn");
+    folder.Write("RateAll.lrn", old);
+    ScriptedConsole sc;
+    LearnLists lists;
+    LoadLearnList(sc.con, rec, lists);
+    AddLearned(lists, "Lee K", "Lee, Kim 2105", 1, 9);
+    ASSERT_EQ(chmod(folder.path.c_str(), 0555), 0);
+    UpdateLearningFile(sc.con, rec, lists);
+    chmod(folder.path.c_str(), 0755);
+    EXPECT_EQ(sc.Output(), "\a could not write " + rec.LearningFile + " - Permission denied\n");
+    EXPECT_EQ(folder.Read("RateAll.lrn"), old);
+}
 
 TEST(UpdateLearningFile, KeepsTheOldFileWhenTheDiskRefusesTheNewOne) {
     TempFolder folder;

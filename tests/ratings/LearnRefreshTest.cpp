@@ -2,7 +2,11 @@
 // take the new rating, the list of unmatched entries and the rewrite.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
@@ -38,29 +42,61 @@ LearnLists Loaded(const std::vector<LearnEntry>& entries) {
 
 } // namespace
 
-TEST(BackupFileName, CutsBeforeTheFirstDotOfTheWholeName) {
+TEST(BackupFileName, CutsTheFilesOwnNameBeforeItsFirstDot) {
     const struct {
         const char* learningFile;
-        bool named;
-        const char* backup;
+        const char* backup; // empty: no backup name
     } cases[] = {
-        {"RateAll.lrn", true, "RateAll.bak"},        {"RateAll.2024.lrn", true, "RateAll.bak"},
-        {"games.v2/RateAll.lrn", true, "games.bak"}, {"./RateAll.lrn", true, ".bak"},
-        {"RateAll.", true, "RateAll.bak"},           {"RateAll", false, ""},
-        {"/tmp/no_dot/RateAll", false, ""},          {"", false, ""},
+        {"RateAll.lrn", "RateAll.bak"},
+        {"RateAll.2024.lrn", "RateAll.bak"},
+        {"games.v2/RateAll.lrn", "games.v2/RateAll.bak"},
+        {"./RateAll.lrn", "./RateAll.bak"},
+        {"../d.v2/x.y/RateAll.lrn", "../d.v2/x.y/RateAll.bak"},
+        {"/tmp/a.b/RateAll.lrn", "/tmp/a.b/RateAll.bak"},
+        {"RateAll.", "RateAll.bak"},
+        {"RateAll", ""},
+        {"/tmp/no_dot/RateAll", ""},
+        {"d.v2/RateAll", ""},
+        {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.learningFile);
-        std::string backup;
-        EXPECT_EQ(BackupFileName(c.learningFile, backup), c.named);
-        if (c.named) {
-            EXPECT_EQ(backup, c.backup);
-        }
+        EXPECT_EQ(BackupFileName(c.learningFile), c.backup);
     }
-    std::string longName = std::string(61, 'a') + ".lrn";
+    const std::string longName = std::string(61, 'a') + ".lrn";
+    EXPECT_EQ(BackupFileName(longName), std::string(61, 'a') + ".b");
+}
+
+// A learning file far too big for the copy is refused by its size: the run's
+// memory does not grow by the file.
+TEST(BackupLearnFile, RefusesAHugeFileWithoutReadingIt) {
+    TempFolder folder;
+    const std::string name = folder.File("Huge.lrn");
+    {
+        std::ofstream make(name, std::ios::binary);
+    }
+    constexpr off_t Huge = off_t{2} << 30;
+    ASSERT_EQ(truncate(name.c_str(), Huge), 0); // sparse: takes no room on disk
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     std::string backup;
-    ASSERT_TRUE(BackupFileName(longName, backup));
-    EXPECT_EQ(backup, std::string(61, 'a') + ".b");
+    EXPECT_FALSE(BackupLearnFile(name, backup));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes grown";
+    EXPECT_FALSE(folder.Exists("Huge.bak"));
+}
+
+TEST(BackupLearnFile, PutsTheBackupBesideAFileInADottedFolder) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("d.v2"));
+    folder.Write("d.v2/RateAll.lrn", "4 9 [Smith J] [Smith, John 2200]\r\n");
+    folder.Write("d.bak", "not a backup of this file\r\n");
+    std::string backup;
+    ASSERT_TRUE(BackupLearnFile(folder.File("d.v2/RateAll.lrn"), backup));
+    EXPECT_EQ(backup, folder.File("d.v2/RateAll.bak"));
+    EXPECT_EQ(folder.Read("d.v2/RateAll.bak"), "4 9 [Smith J] [Smith, John 2200]\r\n");
+    EXPECT_EQ(folder.Read("d.bak"), "not a backup of this file\r\n");
 }
 
 TEST(BackupLearnFile, CopiesTheFileWithItsFinalLineEndAsCrLf) {
@@ -229,6 +265,25 @@ TEST(RunLearnRefresh, KeepsTheOldFileWhenTheRewriteFails) {
               std::string::npos);
     EXPECT_EQ(sc.Output().find("updated records written"), std::string::npos);
     EXPECT_EQ(folder.Read("RateAll.lrn"), old);
+}
+
+TEST(RunLearnRefresh, SaysWhyWhenTheFolderRefusesTheRewrite) {
+    TempFolder folder;
+    const std::string old = "4 9 [Smith J] [Smith, John 2200]\r\n";
+    folder.Write("Learned", old);
+    RunRec rec = LearnRec(folder.File("Learned"));
+    ScriptedConsole sc;
+    LearnLists lists;
+    LoadLearnList(sc.con, rec, lists);
+    FileReplacer refused = [](const std::string&, const std::string&, int& error) {
+        error = EACCES;
+        return false;
+    };
+    RunLearnRefresh(sc.con, rec, Ratings({"Smith, John 2245"}), lists, refused);
+    EXPECT_EQ(sc.Output(), "\a could not create " + rec.LearningFile + " backup\n" +
+                               "\n\a could not write " + rec.LearningFile +
+                               " - Permission denied\n");
+    EXPECT_EQ(folder.Read("Learned"), old);
 }
 
 TEST(RunLearnRefresh, SaysSoWhenTheLearningFileCannotBeWritten) {

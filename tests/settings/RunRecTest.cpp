@@ -545,3 +545,50 @@ TEST(SaveSettings, LeavesTheOldFileInAReadOnlyFolder) {
     chmod(work.folder.path.c_str(), 0755);
     EXPECT_EQ(work.folder.Read("Cadmelon.INI"), "old settings\r\n");
 }
+
+// A settings file that takes writes in a folder that takes no new file is
+// not replaced, and the console says so; a settings file that could not be
+// created at all is left without a word.
+TEST(SaveSettings, SaysSoWhenTheFileCannotBeReplaced) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    struct Case {
+        const char* what;
+        bool exists;
+        mode_t mode;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"writable file", true, 0644, "\a could not write Cadmelon.INI - Permission denied\n"},
+        {"read-only file", true, 0444, ""},
+        {"no file", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkingFolder work;
+        if (c.exists) {
+            work.folder.Write("Cadmelon.INI", "old settings\r\n");
+            ASSERT_EQ(chmod("Cadmelon.INI", c.mode), 0);
+        }
+        ASSERT_EQ(chmod(work.folder.path.c_str(), 0555), 0);
+        ScriptedConsole sc;
+        RunRec rec = DefaultRecord();
+        SaveSettings(sc.con, rec);
+        chmod(work.folder.path.c_str(), 0755);
+        EXPECT_EQ(sc.Output(), c.console);
+        EXPECT_EQ(work.folder.Exists("Cadmelon.INI"), c.exists);
+        if (c.exists) {
+            chmod("Cadmelon.INI", 0644);
+            EXPECT_EQ(work.folder.Read("Cadmelon.INI"), "old settings\r\n");
+        }
+    }
+}
+
+TEST(SaveSettings, IsSilentWhenTheFileIsWritten) {
+    WorkingFolder work;
+    ScriptedConsole sc;
+    RunRec rec = DefaultRecord();
+    SaveSettings(sc.con, rec);
+    EXPECT_EQ(sc.Output(), "");
+    EXPECT_EQ(work.folder.Read("Cadmelon.INI"), ReadFixture("settings/default_settings.ini"));
+}

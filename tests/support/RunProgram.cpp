@@ -155,6 +155,33 @@ RunOutcome RunCadmelonWithLimits(const TempFolder& folder, const std::string& in
     return outcome;
 }
 
+FileSizeLimit::FileSizeLimit(unsigned long long bytes) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    before = limit.rlim_cur;
+    handler = signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(before);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, handler);
+}
+
+std::string HiddenFilesIn(const TempFolder& folder) {
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+        std::string name = entry.path().filename().string();
+        if (name[0] == '.')
+            names += name + " ";
+    }
+    return names;
+}
+
 std::string ReadFixture(const std::string& name) {
     std::ifstream file(std::string(CADMELON_FIXTURES) + "/" + name, std::ios::binary);
     if (!file)

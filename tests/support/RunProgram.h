@@ -49,5 +49,21 @@ struct RunLimits {
 RunOutcome RunCadmelonWithLimits(const TempFolder& folder, const std::string& input,
                                  const RunLimits& limits, int timeoutSeconds = 20);
 
+// The test process's own file size limit (RLIMIT_FSIZE) lowered to bytes for
+// the life of the record, with SIGXFSZ ignored, so that a write past it fails
+// with EFBIG instead of ending the test.
+struct FileSizeLimit {
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    unsigned long long before = 0;
+    void (*handler)(int) = nullptr;
+};
+
+// Names in folder that begin with a dot, each followed by a blank: what an
+// interrupted replacement of a file would leave behind.
+std::string HiddenFilesIn(const TempFolder& folder);
+
 // Reads a fixture file of tests/fixtures.
 std::string ReadFixture(const std::string& name);
