@@ -44,7 +44,8 @@ long long NowMicros() {
 void SleepMicros(long long micros) {
     if (micros <= 0)
         return;
-    timespec span{static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
+    timespec span{static_cast<time_t>(micros / 1000000),
+                  static_cast<long>(micros % 1000000) * 1000};
     while (nanosleep(&span, &span) != 0 && errno == EINTR) {
     }
 }
@@ -259,8 +260,12 @@ TEST(EndingSignal, AtTheMenuEndsWith128PlusTheSignalAndChangesNothing) {
         ASSERT_TRUE(StartChild(child, folder, "", true, c.ignoredFromTheStart));
         ASSERT_TRUE(WaitForText(child, MenuPrompt));
         ASSERT_EQ(kill(child.pid, c.sig), 0);
-        // The signal is on its way before the answer arrives.
-        EXPECT_EQ(write(child.in, "q\n", 2), 2);
+        // The signal is on its way before the answer arrives; a program that
+        // it ended takes no answer.
+        const bool answered = write(child.in, "q\n", 2) == 2;
+        if (c.ignoredFromTheStart) {
+            EXPECT_TRUE(answered);
+        }
         const int status = FinishChild(child);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
@@ -279,16 +284,19 @@ TEST(LeftoverTempFiles, AreRemovedAtTheNextStartUnlessARunHoldsThem) {
     rec.LearningFile = "lrn/RateAll.lrn";
     folder.Write("Cadmelon.INI", SettingsFile(rec));
 
-    const char* const leftovers[] = {".Cadmelon.INI.cadmelon-Xy12Zw", "out/.TrialOut.txt.cadmelon-000000",
+    const char* const leftovers[] = {".Cadmelon.INI.cadmelon-Xy12Zw",
+                                     "out/.TrialOut.txt.cadmelon-000000",
                                      "lrn/.RateAll.lrn.cadmelon-abcdef"};
     for (const char* name : leftovers)
         folder.Write(name, "cut sho");
     // Names of other forms, and a link and a folder of the form, stay.
-    const char* const others[] = {".hidden", "TrialOut.txt.cadmelon-abcdef", ".TrialOut.txt.cadmelon-ab",
-                                  "out/.TrialOut.txt.cadmelon-x", "out/notes.txt"};
+    const char* const others[] = {".hidden", "TrialOut.txt.cadmelon-abcdef",
+                                  ".TrialOut.txt.cadmelon-ab", "out/.TrialOut.txt.cadmelon-x",
+                                  "out/notes.txt"};
     for (const char* name : others)
         folder.Write(name, "keep");
-    ASSERT_EQ(symlink("../RateAll.txt", folder.File("out/.RateAll.txt.cadmelon-linked").c_str()), 0);
+    ASSERT_EQ(symlink("../RateAll.txt", folder.File("out/.RateAll.txt.cadmelon-linked").c_str()),
+              0);
     std::filesystem::create_directory(folder.File("lrn/.RateAll.lrn.cadmelon-folder"));
     // A temporary file that a run of another folder is writing now.
     folder.Write("out/.TrialOut.txt.cadmelon-Busy01", "being written");
@@ -322,9 +330,10 @@ constexpr uint32_t LoopSeed = 20240614;
 constexpr int RatingLines = 10000;
 constexpr int LoopGames = 2500;
 
-const char* const Syllables[] = {"ka", "ro", "mi", "len", "dor", "sa", "vi", "tor", "an", "bel",
-                                 "chi", "des", "fa", "gor", "hu", "is", "jo", "kel", "lu", "mar",
-                                 "nes", "os", "pe", "qui", "ras", "sto", "tu", "ur", "vas", "wen"};
+const char* const Syllables[] = {"ka",  "ro",  "mi",  "len", "dor", "sa",  "vi", "tor",
+                                 "an",  "bel", "chi", "des", "fa",  "gor", "hu", "is",
+                                 "jo",  "kel", "lu",  "mar", "nes", "os",  "pe", "qui",
+                                 "ras", "sto", "tu",  "ur",  "vas", "wen"};
 const char* const GivenNames[] = {"Anna",  "Boris", "Carla", "David", "Elena", "Felix",
                                   "Greta", "Hugo",  "Irina", "Jonas", "Karin", "Leon",
                                   "Maria", "Nikos", "Olga",  "Pavel", "Rosa",  "Sven"};
@@ -535,8 +544,8 @@ TEST(Interruption, AtRandomMomentsLeavesEveryFileOldOrComplete) {
     // write one of its files (the settings after the menu, the two outputs,
     // the learning file, the settings at the end).
     const std::vector<std::vector<std::string>> triggers = {
-        {}, {"Cadmelon.INI"}, {"TrialOut.txt"}, {"toss.txt"}, {"RateAll.lrn"},
-        {"RateAll.lrn", "Cadmelon.INI"}};
+        {},           {"Cadmelon.INI"}, {"TrialOut.txt"},
+        {"toss.txt"}, {"RateAll.lrn"},  {"RateAll.lrn", "Cadmelon.INI"}};
     const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
     std::mt19937 rng(LoopSeed);
     int interrupted = 0, leftAfterKill = 0, newOutputs = 0;
@@ -546,10 +555,10 @@ TEST(Interruption, AtRandomMomentsLeavesEveryFileOldOrComplete) {
         moment.after = triggers[rng() % triggers.size()];
         const long long span = moment.after.empty() ? whole.micros : 3000;
         moment.micros = static_cast<long long>(rng() % static_cast<uint64_t>(span + 1));
-        SCOPED_TRACE("round " + std::to_string(round) + ", signal " + std::to_string(sig) +
-                     ", " + std::to_string(moment.micros) + " us after " +
-                     (moment.after.empty() ? std::string("the first output")
-                                           : moment.after.back()));
+        SCOPED_TRACE(
+            "round " + std::to_string(round) + ", signal " + std::to_string(sig) + ", " +
+            std::to_string(moment.micros) + " us after " +
+            (moment.after.empty() ? std::string("the first output") : moment.after.back()));
 
         TempFolder folder;
         WriteLoopFolder(old, folder);
