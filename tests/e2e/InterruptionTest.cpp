@@ -215,6 +215,8 @@ TEST(TwoRunsInOneFolder, TheSecondIsRefusedAndChangesNothing) {
 
     TypeLine(first, "q");
     EXPECT_EQ(WaitForExit(first), 0);
+    // The lock leaves nothing behind.
+    EXPECT_TRUE(Snapshot(folder) == before) << "the first run left a file";
     // The folder is free again once the first run has ended.
     RunOutcome third = StartAndQuit(folder);
     EXPECT_EQ(third.exitCode, 0);
