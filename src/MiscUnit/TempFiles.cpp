@@ -24,7 +24,7 @@ constexpr int CreateTries = 16;
 // or touching the heap. A slot's name is complete before the slot is marked
 // used, and the mark is cleared before the name is reused.
 constexpr int TempSlots = 8;
-//
+
 // While a run keeps a temporary file, it holds a lock on it (flock, through
 // a descriptor of its own, so that the lock outlives the caller's descriptor
 // and lasts through the rename): a start of the program in another folder
