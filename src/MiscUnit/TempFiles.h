@@ -6,7 +6,9 @@
 // that was killed outright.
 //
 // A temporary name is "." + the final file's own name + ".cadmelon-" + six
-// characters chosen by mkstemp, in the final file's folder.
+// characters chosen by mkstemp, in the final file's folder. A kept temporary
+// file is locked (flock) until it is forgotten, so that it is never taken
+// for a leftover while a run is writing it.
 #pragma once
 
 #include <string>
@@ -21,8 +23,12 @@ void ForgetTempFile(const std::string& tempName);
 // Removes the temporary file and forgets it.
 void DiscardTempFile(const std::string& tempName);
 // Removes every temporary file kept now. Safe to call from a signal handler
-// (only unlink is called).
+// (only unlink and close are called).
 void RemoveTempFilesNow();
 // True when fileName (a name without folder) has the form of the program's
 // temporary names.
 bool IsTempFileName(std::string_view fileName);
+// Removes the leftovers of killed runs in folder: the files with the form of
+// the program's temporary names that are ordinary files of this user and
+// that no running program holds. Other names are never touched.
+void RemoveStaleTempFiles(const std::string& folder);

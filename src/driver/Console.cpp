@@ -6,6 +6,8 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "MiscUnit/TempFiles.h"
+
 Console MakeStandardConsole(const std::string& programPath) {
     Console con;
     con.in = &std::cin;
@@ -139,6 +141,8 @@ std::string ReadAnswer(Console& con, int maxChars) {
 }
 
 void EndProgram(Console& con, int exitCode, bool leaveOpen) {
+    // However the run ends, no temporary file of a replacement stays behind.
+    RemoveTempFilesNow();
     if (leaveOpen)
         WriteTitle(con, "(Inactive " + con.programPath + ")");
     con.out->flush();

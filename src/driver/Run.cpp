@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "MiscUnit/EndingSignals.h"
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
+#include "driver/FolderLock.h"
 #include "log/Log.h"
 #include "matching/MatchMemo.h"
 #include "matching/NameMatch.h"
@@ -59,6 +61,7 @@ struct TakenTags {
 
 // Everything a run keeps from the phase that creates it to the end.
 struct RunState {
+    FolderLock folderLock;
     RunRec settings;
     RatingReaderState readerState;
     RatingTable ratings;
@@ -397,13 +400,16 @@ void ProcessGame(Console& con, RunState& run, ResolveContext& ctx, int gameNumbe
 } // namespace
 
 void RunProgram(Console& con) {
+    InstallEndingSignalHandlers();
     SetConsoleGeometry(con);
     RunState run;
 
+    LockWorkingFolder(con, run.folderLock);
     if (LoadSettings(con, run.settings))
         run.settings.RunCount = static_cast<int16_t>(run.settings.RunCount + 1);
     else
         SetDefaults(run.settings);
+    RemoveLeftoverTempFiles(run.folderLock, run.settings);
     ShowBanner(con);
     RunSettingsMenu(con, run.settings);
     NormalizeRunRec(run.settings);

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "MiscUnit/EndingSignals.h"
+
 namespace {
 
 // An empty slot of the table of names met.
@@ -125,6 +127,10 @@ void CollectAndRememberMatches(MatchMemo& memo, size_t shares, const KeyCollecto
     };
     std::vector<std::thread> threads;
     threads.reserve(threadCount - 1);
+    // The threads never take the signals that end the program: its handler
+    // runs on this thread, the one that writes the files.
+    SignalMask mask;
+    BlockEndingSignals(mask);
     for (size_t t = 1; t < threadCount; ++t) {
         try {
             threads.emplace_back(work);
@@ -134,6 +140,7 @@ void CollectAndRememberMatches(MatchMemo& memo, size_t shares, const KeyCollecto
             collected.arrive_and_drop();
         }
     }
+    RestoreSignalMask(mask);
     started.count_down();
     work();
     for (std::thread& thread : threads)

@@ -1,0 +1,26 @@
+// Every ending of the program goes through EndProgram, which removes the
+// temporary files still kept, so that no ending leaves one behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "MiscUnit/TempFiles.h"
+#include "RunProgram.h"
+#include "ScriptedConsole.h"
+#include "driver/Console.h"
+
+TEST(EndProgram, RemovesTheTemporaryFilesStillKept) {
+    for (bool leaveOpen : {false, true}) {
+        SCOPED_TRACE(leaveOpen);
+        TempFolder folder;
+        std::string temp;
+        int fd = CreateTempFileFor(folder.File("TrialOut.txt"), temp);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        ScriptedConsole sc;
+        EXPECT_EQ(ExitCodeOf([&] { EndProgram(sc.con, 999, leaveOpen); }), 999);
+        EXPECT_FALSE(std::filesystem::exists(temp));
+    }
+}

@@ -1,0 +1,619 @@
+// Runs that are interrupted or overlap: a second start in a folder that a
+// run is using, Ctrl-C, hang-up and kill at the menu, leftovers of a run that
+// was killed outright, and a loop of signals sent at random moments of a
+// large run, after each of which every file must be as it was or complete.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <poll.h>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+#include "MiscUnit/TempFiles.h"
+#include "RunProgram.h"
+#include "Terminal.h"
+#include "settings/RunRec.h"
+
+namespace {
+
+const std::string MenuPrompt = "Change item number? > ";
+const std::string RefusedTranscript = "\n Another run is using this folder - terminating\n";
+constexpr int RefusedExit = 1;
+constexpr int SignalExitBase = 128;
+
+long long NowMicros() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
+}
+
+void SleepMicros(long long micros) {
+    if (micros <= 0)
+        return;
+    timespec span{static_cast<time_t>(micros / 1000000),
+                  static_cast<long>(micros % 1000000) * 1000};
+    while (nanosleep(&span, &span) != 0 && errno == EINTR) {
+    }
+}
+
+std::string SettingsFile(const RunRec& rec) {
+    RunRecImage image{};
+    PackRunRec(rec, image);
+    std::string encoded;
+    EXPECT_TRUE(EncodeSettings(image, encoded));
+    return encoded + "\r\n";
+}
+
+// Every name in folder (and its subfolders) with its bytes; folders and
+// links by kind.
+std::map<std::string, std::string> Snapshot(const TempFolder& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path)) {
+        std::string name = std::filesystem::relative(entry.path(), folder.path).string();
+        if (entry.is_symlink())
+            files[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            files[name] = "folder";
+        else
+            files[name] = folder.Read(name);
+    }
+    return files;
+}
+
+// The names in folder that have the form of the program's temporary files.
+std::string TempFilesIn(const std::string& folder) {
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (IsTempFileName(name))
+            names += name + " ";
+    }
+    return names;
+}
+
+// The program started on pipes, with its answers written at once.
+struct Child {
+    pid_t pid = -1;
+    int in = -1;  // the program's standard input, while it is kept open
+    int out = -1; // the program's standard output
+    std::string transcript;
+};
+
+// Starts the program in folder and writes input; its standard input is then
+// closed, or kept open with keepInput.
+bool StartChild(Child& child, const TempFolder& folder, const std::string& input,
+                bool keepInput = false, bool ignoreHangUp = false) {
+    int toChild[2];
+    int fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+        return false;
+    child.pid = fork();
+    if (child.pid == 0) {
+        dup2(toChild[0], STDIN_FILENO);
+        dup2(fromChild[1], STDOUT_FILENO);
+        close(toChild[0]);
+        close(toChild[1]);
+        close(fromChild[0]);
+        close(fromChild[1]);
+        if (chdir(folder.path.c_str()) != 0)
+            _exit(126);
+        if (ignoreHangUp)
+            signal(SIGHUP, SIG_IGN);
+        execl(CADMELON_BINARY, CADMELON_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    signal(SIGPIPE, SIG_IGN);
+    // The answers are a few bytes: they fit the pipe.
+    if (write(toChild[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+        ADD_FAILURE() << "the answers were not all written";
+    if (keepInput)
+        child.in = toChild[1];
+    else
+        close(toChild[1]);
+    child.out = fromChild[0];
+    fcntl(child.out, F_SETFL, O_NONBLOCK);
+    return true;
+}
+
+// Reads what the program wrote; false at the end of its output.
+bool ReadChild(Child& child) {
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = read(child.out, chunk, sizeof chunk);
+        if (got > 0) {
+            child.transcript.append(chunk, static_cast<size_t>(got));
+            continue;
+        }
+        return got < 0 && (errno == EAGAIN || errno == EINTR);
+    }
+}
+
+// Reads until the program's output ends, then its wait status.
+int FinishChild(Child& child) {
+    if (child.in >= 0)
+        close(child.in);
+    child.in = -1;
+    long long deadline = NowMicros() + 30 * 1000000LL;
+    for (;;) {
+        pollfd fd{child.out, POLLIN, 0};
+        poll(&fd, 1, 100);
+        if (!ReadChild(child))
+            break;
+        if (NowMicros() > deadline) {
+            kill(child.pid, SIGKILL);
+            deadline = LLONG_MAX;
+        }
+    }
+    close(child.out);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    return status;
+}
+
+// Reads until text has been written (or the output ends).
+bool WaitForText(Child& child, const std::string& text) {
+    long long deadline = NowMicros() + 20 * 1000000LL;
+    while (child.transcript.find(text) == std::string::npos) {
+        pollfd fd{child.out, POLLIN, 0};
+        poll(&fd, 1, 100);
+        if (!ReadChild(child) || NowMicros() > deadline)
+            return child.transcript.find(text) != std::string::npos;
+    }
+    return true;
+}
+
+// A quiet start that quits at the menu.
+RunOutcome StartAndQuit(const TempFolder& folder) {
+    return RunCadmelon(folder, "q\n");
+}
+
+// The sample folder with settings of its own.
+void CopySample(const TempFolder& folder) {
+    for (const char* name : {"RateAll.txt", "Trial.txt"})
+        std::filesystem::copy_file(std::string(CADMELON_SAMPLE) + "/" + name, folder.File(name));
+    RunRec rec;
+    SetDefaults(rec);
+    folder.Write("Cadmelon.INI", SettingsFile(rec));
+}
+
+} // namespace
+
+TEST(TwoRunsInOneFolder, TheSecondIsRefusedAndChangesNothing) {
+    TempFolder folder;
+    CopySample(folder);
+    TerminalRun first;
+    ASSERT_TRUE(StartInTerminal(first, folder.path));
+    ASSERT_TRUE(WaitFor(first, MenuPrompt));
+    // A leftover that the first run did not see: the refused start must not
+    // touch it either.
+    folder.Write(".TrialOut.txt.cadmelon-a1B2c3", "half a game");
+    const auto before = Snapshot(folder);
+
+    for (const char* answers : {"\ng\n1\n0\n\n", ""}) {
+        SCOPED_TRACE(answers);
+        RunOutcome second = RunCadmelon(folder, answers);
+        EXPECT_EQ(second.exitCode, RefusedExit);
+        EXPECT_EQ(second.transcript, RefusedTranscript);
+        EXPECT_TRUE(Snapshot(folder) == before) << "the refused start changed the folder";
+    }
+
+    TypeLine(first, "q");
+    EXPECT_EQ(WaitForExit(first), 0);
+    // The lock leaves nothing behind.
+    EXPECT_TRUE(Snapshot(folder) == before) << "the first run left a file";
+    // The folder is free again once the first run has ended.
+    RunOutcome third = StartAndQuit(folder);
+    EXPECT_EQ(third.exitCode, 0);
+    EXPECT_NE(third.transcript.find(MenuPrompt), std::string::npos);
+    EXPECT_EQ(TempFilesIn(folder.path), "");
+}
+
+TEST(TwoRunsInOneFolder, RunsInOtherFoldersAreNotHeldUp) {
+    TempFolder one, other;
+    CopySample(one);
+    CopySample(other);
+    TerminalRun first;
+    ASSERT_TRUE(StartInTerminal(first, one.path));
+    ASSERT_TRUE(WaitFor(first, MenuPrompt));
+    RunOutcome second = StartAndQuit(other);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_NE(second.transcript.find(MenuPrompt), std::string::npos);
+    TypeLine(first, "q");
+    EXPECT_EQ(WaitForExit(first), 0);
+}
+
+TEST(EndingSignal, AtTheMenuEndsWith128PlusTheSignalAndChangesNothing) {
+    struct Case {
+        int sig;
+        bool ignoredFromTheStart;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {SIGINT, false, SignalExitBase + SIGINT},
+        {SIGTERM, false, SignalExitBase + SIGTERM},
+        {SIGHUP, false, SignalExitBase + SIGHUP},
+        // Started under nohup: a hang-up stays ignored and the run goes on
+        // to the quit typed after it.
+        {SIGHUP, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sig);
+        SCOPED_TRACE(c.ignoredFromTheStart);
+        TempFolder folder;
+        CopySample(folder);
+        const auto before = Snapshot(folder);
+        Child child;
+        ASSERT_TRUE(StartChild(child, folder, "", true, c.ignoredFromTheStart));
+        ASSERT_TRUE(WaitForText(child, MenuPrompt));
+        ASSERT_EQ(kill(child.pid, c.sig), 0);
+        // The signal is on its way before the answer arrives; a program that
+        // it ended takes no answer.
+        const bool answered = write(child.in, "q\n", 2) == 2;
+        if (c.ignoredFromTheStart) {
+            EXPECT_TRUE(answered);
+        }
+        const int status = FinishChild(child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        EXPECT_TRUE(Snapshot(folder) == before) << "the interrupted run changed the folder";
+    }
+}
+
+TEST(LeftoverTempFiles, AreRemovedAtTheNextStartUnlessARunHoldsThem) {
+    TempFolder folder;
+    CopySample(folder);
+    std::filesystem::create_directory(folder.File("out"));
+    std::filesystem::create_directory(folder.File("lrn"));
+    RunRec rec;
+    SetDefaults(rec);
+    rec.NormalizedOutFile = "out/TrialOut.txt";
+    rec.LearningFile = "lrn/RateAll.lrn";
+    folder.Write("Cadmelon.INI", SettingsFile(rec));
+
+    const char* const leftovers[] = {".Cadmelon.INI.cadmelon-Xy12Zw",
+                                     "out/.TrialOut.txt.cadmelon-000000",
+                                     "lrn/.RateAll.lrn.cadmelon-abcdef"};
+    for (const char* name : leftovers)
+        folder.Write(name, "cut sho");
+    // Names of other forms, and a link and a folder of the form, stay.
+    const char* const others[] = {".hidden", "TrialOut.txt.cadmelon-abcdef",
+                                  ".TrialOut.txt.cadmelon-ab", "out/.TrialOut.txt.cadmelon-x",
+                                  "out/notes.txt"};
+    for (const char* name : others)
+        folder.Write(name, "keep");
+    ASSERT_EQ(symlink("../RateAll.txt", folder.File("out/.RateAll.txt.cadmelon-linked").c_str()),
+              0);
+    std::filesystem::create_directory(folder.File("lrn/.RateAll.lrn.cadmelon-folder"));
+    // A temporary file that a run of another folder is writing now.
+    folder.Write("out/.TrialOut.txt.cadmelon-Busy01", "being written");
+    int busy = open(folder.File("out/.TrialOut.txt.cadmelon-Busy01").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(flock(busy, LOCK_EX), 0);
+
+    auto expected = Snapshot(folder);
+    for (const char* name : leftovers)
+        expected.erase(name);
+    RunOutcome run = StartAndQuit(folder);
+    close(busy);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.transcript.find(MenuPrompt), std::string::npos);
+    EXPECT_TRUE(Snapshot(folder) == expected) << "not only the leftovers were removed";
+}
+
+// The loop of interruptions. A large run of the second kind (rated and
+// unranked outputs, both existing: the first overwritten, the second
+// appended to), with a learning file, a log and settings of earlier runs, is
+// interrupted by SIGINT, SIGTERM, SIGHUP or SIGKILL at a random moment:
+// after a random time, or just after the program touched one of its files.
+// Every file must then be the old one or the complete new one (the log,
+// created anew by every run, may stop short), no temporary file may be left
+// by a signal that can be caught, and the next start removes what SIGKILL
+// left behind.
+namespace {
+
+constexpr int LoopRounds = 24;
+constexpr uint32_t LoopSeed = 20240614;
+constexpr int RatingLines = 10000;
+constexpr int LoopGames = 2500;
+
+const char* const Syllables[] = {"ka",  "ro",  "mi",  "len", "dor", "sa",  "vi", "tor",
+                                 "an",  "bel", "chi", "des", "fa",  "gor", "hu", "is",
+                                 "jo",  "kel", "lu",  "mar", "nes", "os",  "pe", "qui",
+                                 "ras", "sto", "tu",  "ur",  "vas", "wen"};
+const char* const GivenNames[] = {"Anna",  "Boris", "Carla", "David", "Elena", "Felix",
+                                  "Greta", "Hugo",  "Irina", "Jonas", "Karin", "Leon",
+                                  "Maria", "Nikos", "Olga",  "Pavel", "Rosa",  "Sven"};
+
+std::string Surname(std::mt19937& rng) {
+    std::string name;
+    const int parts = 2 + static_cast<int>(rng() % 2);
+    for (int i = 0; i < parts; ++i)
+        name += Syllables[rng() % std::size(Syllables)];
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name;
+}
+
+struct LoopInputs {
+    std::string ratings, games;
+};
+
+// Rating lines "Surname, Given rating" with distinct surnames, and games whose
+// players are written as listed, given name first, misspelt, or unknown.
+LoopInputs MakeLoopInputs() {
+    std::mt19937 rng(LoopSeed);
+    std::set<std::string> used;
+    std::vector<std::pair<std::string, std::string>> players;
+    LoopInputs in;
+    while (static_cast<int>(players.size()) < RatingLines) {
+        std::string surname = Surname(rng);
+        if (!used.insert(surname).second)
+            continue;
+        std::string given = GivenNames[rng() % std::size(GivenNames)];
+        players.emplace_back(surname, given);
+        in.ratings += surname + ", " + given + " " + std::to_string(1400 + rng() % 1400) + "\r\n";
+    }
+    auto written = [&](const std::pair<std::string, std::string>& p) {
+        switch (rng() % 5) {
+        case 0:
+            return p.first + ", " + p.second;
+        case 1:
+            return p.second + " " + p.first;
+        case 2: {
+            std::string misspelt = p.first;
+            std::swap(misspelt[1], misspelt[2]);
+            return misspelt + ", " + p.second;
+        }
+        case 3:
+            return p.first + ", " + p.second.substr(0, 1) + ".";
+        default:
+            return Surname(rng) + "x, " + p.second;
+        }
+    };
+    for (int g = 0; g < LoopGames; ++g) {
+        std::string white = written(players[rng() % players.size()]);
+        std::string black = written(players[rng() % players.size()]);
+        in.games += "[Event \"Open " + std::to_string(g % 40) + "\"]\r\n[Site \"Town " +
+                    std::to_string(g % 70) + "\"]\r\n[Date \"" + std::to_string(1980 + g % 40) +
+                    ".05.17\"]\r\n[Round \"" + std::to_string(g % 9 + 1) + "\"]\r\n[White \"" +
+                    white + "\"]\r\n[Black \"" + black + "\"]\r\n[Result \"1/2-1/2\"]\r\n\r\n";
+        for (int line = 0; line < 6; ++line)
+            in.games += std::to_string(line * 6 + 1) +
+                        ". e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7 Re1 b5 Bb3 d6 c3 O-O h3 Na5\r\n";
+        in.games += "1/2-1/2\r\n\r\n";
+    }
+    return in;
+}
+
+// The folder before each run.
+struct LoopFolder {
+    LoopInputs inputs;
+    std::string settings, learning, rated, unranked, log;
+};
+
+LoopFolder MakeLoopFolder() {
+    LoopFolder f;
+    f.inputs = MakeLoopInputs();
+    RunRec rec;
+    SetDefaults(rec);
+    rec.Process = 1; // rated and unranked outputs
+    rec.Selection = 1;
+    // Names of certainty 9 and up are taken (and those of 9 learned), all
+    // others rejected: no question is asked.
+    rec.ConsiderLevel = 9;
+    rec.AutoSelect = 9;
+    rec.Learn = 1;
+    rec.Log = 1;
+    rec.RunCount = 20;
+    f.settings = SettingsFile(rec);
+    for (int i = 1; i <= 40; ++i)
+        f.learning += std::to_string(i % 7 + 1) + " 8 [Earlier Player" + std::to_string(i) +
+                      "] [Player" + std::to_string(i) + ", Earlier 2100]\r\n";
+    f.rated = "\r\n[White \"Old, Rated\"]\r\n[Black \"Old, Game\"]\r\n\r\n1. d4 1-0\r\n";
+    f.unranked = "\r\n[White \"Old, Unranked\"]\r\n[Black \"Old, Game\"]\r\n\r\n1. c4 0-1\r\n";
+    f.log = "\r\n an old log\r\n";
+    return f;
+}
+
+void WriteLoopFolder(const LoopFolder& f, const TempFolder& folder) {
+    folder.Write("RateAll.txt", f.inputs.ratings);
+    folder.Write("Trial.txt", f.inputs.games);
+    folder.Write("Cadmelon.INI", f.settings);
+    folder.Write("RateAll.lrn", f.learning);
+    folder.Write("TrialOut.txt", f.rated);
+    folder.Write("toss.txt", f.unranked);
+    folder.Write("CDLog.txt", f.log);
+}
+
+// Enter at the menu, GN at the go prompt, overwrite the rated output, append
+// to the unranked one, Enter at the end.
+const std::string LoopAnswers = "\nGN\no\na\n\n";
+
+// What a whole run leaves.
+struct LoopResult {
+    std::string settingsAfterMenu, settings, learning, rated, unranked, log;
+    long long micros = 0; // from the program's first output to its end
+};
+
+// When to send the signal: after a time, or a time after the first change
+// of a file whose name holds each of the texts of after, in turn (the file
+// itself or its temporary file).
+struct Moment {
+    std::vector<std::string> after;
+    long long micros = 0;
+};
+
+// Runs the program in folder and sends sig at the moment; its wait status.
+int RunAndInterrupt(const TempFolder& folder, const Moment& moment, int sig, Child& child) {
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    inotify_add_watch(watch, folder.path.c_str(),
+                      IN_CREATE | IN_MODIFY | IN_MOVED_TO | IN_CLOSE_WRITE);
+    EXPECT_TRUE(StartChild(child, folder, LoopAnswers));
+    size_t waitingFor = 0;
+    long long start = -1;
+    bool sent = false;
+    while (!sent) {
+        pollfd fds[2] = {{child.out, POLLIN, 0}, {watch, POLLIN, 0}};
+        poll(fds, 2, 5);
+        const bool open = ReadChild(child);
+        if (start < 0 && !child.transcript.empty() && moment.after.empty())
+            start = NowMicros();
+        alignas(inotify_event) char events[8192];
+        for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (waitingFor < moment.after.size() && event->len > 0 &&
+                    std::string(event->name).find(moment.after[waitingFor]) != std::string::npos &&
+                    ++waitingFor == moment.after.size())
+                    start = NowMicros();
+            }
+        }
+        if (start >= 0) {
+            SleepMicros(start + moment.micros - NowMicros());
+            kill(child.pid, sig);
+            sent = true;
+        } else if (!open) {
+            break; // ended before the moment came
+        }
+    }
+    close(watch);
+    return FinishChild(child);
+}
+
+bool IsPrefix(const std::string& part, const std::string& whole) {
+    return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
+}
+
+} // namespace
+
+TEST(Interruption, AtRandomMomentsLeavesEveryFileOldOrComplete) {
+    const LoopFolder old = MakeLoopFolder();
+
+    // The files of a whole run, and the settings file as the menu leaves it.
+    LoopResult whole;
+    {
+        TempFolder folder;
+        WriteLoopFolder(old, folder);
+        RunOutcome quit = RunCadmelon(folder, "\nq\n");
+        ASSERT_EQ(quit.exitCode, 0);
+        whole.settingsAfterMenu = folder.Read("Cadmelon.INI");
+    }
+    {
+        TempFolder folder;
+        WriteLoopFolder(old, folder);
+        Child child;
+        const long long begin = NowMicros();
+        ASSERT_TRUE(StartChild(child, folder, LoopAnswers));
+        ASSERT_TRUE(WaitForText(child, MenuPrompt));
+        const long long firstOutput = NowMicros();
+        const int status = FinishChild(child);
+        whole.micros = std::max(NowMicros() - firstOutput, (NowMicros() - begin) / 2);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << child.transcript;
+        ASSERT_NE(child.transcript.find(" games written to TrialOut.txt"), std::string::npos);
+        ASSERT_NE(child.transcript.find(" games appended to toss.txt"), std::string::npos);
+        ASSERT_NE(child.transcript.find(" Done. Press enter... "), std::string::npos);
+        whole.settings = folder.Read("Cadmelon.INI");
+        whole.learning = folder.Read("RateAll.lrn");
+        whole.rated = folder.Read("TrialOut.txt");
+        whole.unranked = folder.Read("toss.txt");
+        whole.log = folder.Read("CDLog.txt");
+        // Each file changes in a whole run, so that old and new tell apart.
+        ASSERT_NE(whole.learning, old.learning) << "the run learned no name";
+        ASSERT_NE(whole.rated, old.rated);
+        ASSERT_GT(whole.unranked.size(), old.unranked.size());
+        ASSERT_NE(whole.settings, old.settings);
+        EXPECT_EQ(TempFilesIn(folder.path), "");
+    }
+
+    // Moments: a time into the run, or a little after the program began to
+    // write one of its files (the settings after the menu, the two outputs,
+    // the learning file, the settings at the end).
+    const std::vector<std::vector<std::string>> triggers = {
+        {},           {"Cadmelon.INI"}, {"TrialOut.txt"},
+        {"toss.txt"}, {"RateAll.lrn"},  {"RateAll.lrn", "Cadmelon.INI"}};
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
+    std::mt19937 rng(LoopSeed);
+    int interrupted = 0, leftAfterKill = 0, newOutputs = 0;
+    for (int round = 0; round < LoopRounds; ++round) {
+        const int sig = signals[round % 4];
+        Moment moment;
+        moment.after = triggers[rng() % triggers.size()];
+        const long long span = moment.after.empty() ? whole.micros : 3000;
+        moment.micros = static_cast<long long>(rng() % static_cast<uint64_t>(span + 1));
+        SCOPED_TRACE(
+            "round " + std::to_string(round) + ", signal " + std::to_string(sig) + ", " +
+            std::to_string(moment.micros) + " us after " +
+            (moment.after.empty() ? std::string("the first output") : moment.after.back()));
+
+        TempFolder folder;
+        WriteLoopFolder(old, folder);
+        Child child;
+        const int status = RunAndInterrupt(folder, moment, sig, child);
+        const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                              child.transcript.find(" Done. Press enter... ") != std::string::npos;
+        if (!finished) {
+            ++interrupted;
+            if (sig == SIGKILL) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            } else {
+                ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+                EXPECT_EQ(WEXITSTATUS(status), SignalExitBase + sig);
+            }
+        }
+        if (sig != SIGKILL) {
+            EXPECT_EQ(TempFilesIn(folder.path), "");
+        }
+
+        EXPECT_TRUE(folder.Read("RateAll.txt") == old.inputs.ratings) << "rating file changed";
+        EXPECT_TRUE(folder.Read("Trial.txt") == old.inputs.games) << "games file changed";
+        const std::string settings = folder.Read("Cadmelon.INI");
+        EXPECT_TRUE(settings == old.settings || settings == whole.settingsAfterMenu ||
+                    settings == whole.settings)
+            << "Cadmelon.INI is neither old nor complete";
+        const std::string learning = folder.Read("RateAll.lrn");
+        EXPECT_TRUE(learning == old.learning || learning == whole.learning)
+            << "the learning file is neither old nor complete (" << learning.size() << " bytes)";
+        const std::string rated = folder.Read("TrialOut.txt");
+        EXPECT_TRUE(rated == old.rated || rated == whole.rated)
+            << "TrialOut.txt is neither old nor complete (" << rated.size() << " of "
+            << whole.rated.size() << " bytes)";
+        const std::string unranked = folder.Read("toss.txt");
+        EXPECT_TRUE(unranked == old.unranked || unranked == whole.unranked)
+            << "toss.txt is neither old nor complete (" << unranked.size() << " of "
+            << whole.unranked.size() << " bytes)";
+        newOutputs += rated == whole.rated ? 1 : 0;
+        const std::string log = folder.Read("CDLog.txt");
+        EXPECT_TRUE(log == old.log || IsPrefix(log, whole.log))
+            << "CDLog.txt holds what the run did not write";
+
+        // The next start removes what a kill left and changes nothing else.
+        leftAfterKill += TempFilesIn(folder.path).empty() ? 0 : 1;
+        auto before = Snapshot(folder);
+        std::erase_if(before, [](const auto& file) { return IsTempFileName(file.first); });
+        RunOutcome next = StartAndQuit(folder);
+        EXPECT_EQ(next.exitCode, 0);
+        EXPECT_NE(next.transcript.find(MenuPrompt), std::string::npos) << next.transcript;
+        EXPECT_EQ(TempFilesIn(folder.path), "");
+        EXPECT_TRUE(Snapshot(folder) == before) << "the next start changed more than leftovers";
+    }
+    std::printf("%d of %d rounds interrupted; %d found the new outputs; %d kills left a "
+                "temporary file\n",
+                interrupted, LoopRounds, newOutputs, leftAfterKill);
+}
