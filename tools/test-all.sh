@@ -24,6 +24,23 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+# The tests of files that the permission bits protect skip as the superuser,
+# who is not stopped by them; as root they run again here as an ordinary user.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    step "Permission tests as an unprivileged user"
+    as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    top=$(pwd)
+    if (cd /tmp && "${as_nobody[@]}" test -x "$top/build/cadmelon"); then
+        filter='*ReadOnly*:*NotRead*:*CannotBeReplaced*:*CannotBeCreated*:*CannotBeWritten*:*WhereItStands*'
+        for program in build/tests/test_*; do
+            [ -f "$program" ] && [ -x "$program" ] || continue
+            (cd /tmp && "${as_nobody[@]}" "$top/$program" --gtest_filter="$filter" --gtest_brief=1)
+        done
+    else
+        echo "skipped: the build folder cannot be reached by an unprivileged user"
+    fi
+fi
+
 step "Sanitizer build and tests in build-asan/"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCADMELON_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
