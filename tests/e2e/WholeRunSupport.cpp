@@ -1,10 +1,6 @@
 #include "WholeRunSupport.h"
 
-#include <gtest/gtest.h>
-
 namespace {
-
-constexpr int TestRunCount = 20;
 
 // A text left-aligned in a field of width columns, cut to it.
 std::string Field(const std::string& text, size_t width) {
@@ -27,21 +23,6 @@ std::string CrLf(std::initializer_list<std::string> lines) {
     for (const std::string& line : lines)
         text += line + "\r\n";
     return text;
-}
-
-RunRec TestSettings() {
-    RunRec rec;
-    SetDefaults(rec);
-    rec.RunCount = TestRunCount;
-    return rec;
-}
-
-std::string SettingsFileFor(const RunRec& rec) {
-    RunRecImage image{};
-    PackRunRec(rec, image);
-    std::string encoded;
-    EXPECT_TRUE(EncodeSettings(image, encoded));
-    return encoded + "\r\n";
 }
 
 void PrepareFolder(const TempFolder& folder, const RunRec& rec, const std::string& pgnFixture,

@@ -7,15 +7,10 @@
 #include <string>
 
 #include "RunProgram.h"
-#include "settings/RunRec.h"
+#include "SettingsFiles.h"
 
 // Lines each ended by CR LF, as the program writes its files.
 std::string CrLf(std::initializer_list<std::string> lines);
-
-// The default settings with a RunCount past the help hints.
-RunRec TestSettings();
-// The settings file's bytes for rec: its encoded line and CR LF.
-std::string SettingsFileFor(const RunRec& rec);
 
 // Writes "Cadmelon.INI" for rec, the test rating file as "RateAll.txt", the
 // fixture pgnFixture as "Trial.txt" and, when learnBytes is not empty,
