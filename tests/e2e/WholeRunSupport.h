@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "GameLines.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
 
@@ -17,22 +18,6 @@ std::string CrLf(std::initializer_list<std::string> lines);
 // "RateAll.lrn".
 void PrepareFolder(const TempFolder& folder, const RunRec& rec, const std::string& pgnFixture,
                    const std::string& learnBytes);
-
-// One game line: 75 columns of mark, players, ratings, result, site, year
-// and certainties. A certainty below 0 leaves its two columns blank.
-struct GameLineFields {
-    char mark;
-    std::string white;
-    std::string whiteRating;
-    char result;
-    std::string black;
-    std::string blackRating;
-    std::string site;
-    std::string year;
-    int whiteCertainty;
-    int blackCertainty;
-};
-std::string GameLine(const GameLineFields& fields);
 
 // The banner, shown once before the settings.
 std::string BannerText();
