@@ -31,20 +31,6 @@ TEST(ShowBanner, WritesTheTitleBlock) {
 
 namespace {
 
-// The display of the default settings: a run of the first kind.
-const std::string DefaultsShown = "\n"
-                                  "             Process         1 : normalization only (1)\n"
-                                  "             Selection       2 : either player ranked (1)\n"
-                                  "             Consider level  3 : 2\n"
-                                  "             Auto-select     4 : 9\n"
-                                  "             Log             5 : y (yes) to file CDLog.txt\n"
-                                  "             Learn           6 : y (yes)\n"
-                                  "\n"
-                                  "             PGN Input       7 : Trial.txt\n"
-                                  "             Rating file     8 : RateAll.txt\n"
-                                  "             Learning file   9 : RateAll.lrn\n"
-                                  "      output PGN Rated       a : TrialOut.txt\n";
-
 struct ShowCase {
     const char* what;
     void (*change)(RunRec&); // from the defaults
@@ -52,7 +38,7 @@ struct ShowCase {
 };
 
 const ShowCase ShowCases[] = {
-    {"defaults show the normalization items", [](RunRec&) {}, DefaultsShown},
+    {"defaults show the normalization items", [](RunRec&) {}, DefaultSettingsShown()},
     {"rank separation shows both outputs and a read-only learning file",
      [](RunRec& r) {
          r.Process = 1;
@@ -99,7 +85,7 @@ const ShowCase ShowCases[] = {
          r.Log = 2;
          r.Learn = 255;
      },
-     DefaultsShown},
+     DefaultSettingsShown()},
 };
 
 } // namespace
