@@ -16,17 +16,6 @@ void PrepareFolder(const TempFolder& folder, const RunRec& rec, const std::strin
         folder.Write("RateAll.lrn", learnBytes);
 }
 
-std::string BannerText() {
-    return "\n"
-           "                          Cadmelon\n"
-           "                        Version 3.5\n"
-           "     Rating Assignment, Normalization, & Game Separation\n"
-           "\n"
-           "           _______________________________________\n"
-           "\n"
-           " Enter H or help, or item you want changed. When ready, press Enter..\n";
-}
-
 std::string KindOneMenu() {
     return DefaultSettingsShown() + "\n"
                                     "       Change item number? > ";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GameLines.h"
+#include "MenuTexts.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
 
@@ -19,8 +20,6 @@ std::string CrLf(std::initializer_list<std::string> lines);
 void PrepareFolder(const TempFolder& folder, const RunRec& rec, const std::string& pgnFixture,
                    const std::string& learnBytes);
 
-// The banner, shown once before the settings.
-std::string BannerText();
 // The settings display of a run of the first kind with the test settings,
 // and the menu prompt after it.
 std::string KindOneMenu();

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "MenuTexts.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "SettingsFiles.h"
@@ -18,15 +19,7 @@ const std::string PressEnterShown = "\n Press Enter to continue... ";
 TEST(ShowBanner, WritesTheTitleBlock) {
     ScriptedConsole sc;
     ShowBanner(sc.con);
-    EXPECT_EQ(sc.Output(),
-              "\n"
-              "                          Cadmelon\n"
-              "                        Version 3.5\n"
-              "     Rating Assignment, Normalization, & Game Separation\n"
-              "\n"
-              "           _______________________________________\n"
-              "\n"
-              " Enter H or help, or item you want changed. When ready, press Enter..\n");
+    EXPECT_EQ(sc.Output(), BannerText());
 }
 
 namespace {

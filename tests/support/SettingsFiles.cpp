@@ -47,18 +47,3 @@ bool ReadSettingsFile(const TempFolder& folder, RunRec& rec) {
     UnpackRunRec(image, rec);
     return true;
 }
-
-std::string DefaultSettingsShown() {
-    return "\n"
-           "             Process         1 : normalization only (1)\n"
-           "             Selection       2 : either player ranked (1)\n"
-           "             Consider level  3 : 2\n"
-           "             Auto-select     4 : 9\n"
-           "             Log             5 : y (yes) to file CDLog.txt\n"
-           "             Learn           6 : y (yes)\n"
-           "\n"
-           "             PGN Input       7 : Trial.txt\n"
-           "             Rating file     8 : RateAll.txt\n"
-           "             Learning file   9 : RateAll.lrn\n"
-           "      output PGN Rated       a : TrialOut.txt\n";
-}

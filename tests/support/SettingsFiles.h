@@ -1,6 +1,5 @@
 // Settings for tests: the records the tests start from, the bytes of
-// "Cadmelon.INI" for a record, the record a folder's file holds, and the
-// menu's display of the default settings.
+// "Cadmelon.INI" for a record, and the record a folder's file holds.
 #pragma once
 
 #include <string>
@@ -20,7 +19,3 @@ std::string SettingsFileFor(const RunRec& rec);
 // not end its line with CR LF or does not decode, that is when it is not a
 // whole settings file.
 bool ReadSettingsFile(const TempFolder& folder, RunRec& rec);
-
-// What the settings menu shows for the default settings (a run of the first
-// kind), from the line end before the first item to the end of the last.
-std::string DefaultSettingsShown();
