@@ -36,8 +36,7 @@ MeasuredRun RunMeasured(const TempFolder& folder, const std::string& prefix, cha
     int toChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0)
         return {};
-    const int out =
-        open(transcriptPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = open(transcriptPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0)
         return {};
     const pid_t pid = StartCadmelon(folder, toChild[0], out, RunLimits{});

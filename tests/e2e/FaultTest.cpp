@@ -96,9 +96,8 @@ bool HaveFullDevice() {
 testing::AssertionResult Shows(TerminalRun& run, std::initializer_list<const char*> texts) {
     for (const char* text : texts) {
         if (!WaitFor(run, text))
-            return testing::AssertionFailure()
-                   << "missing \"" << text << "\" after:\n"
-                   << run.seen.substr(run.mark);
+            return testing::AssertionFailure() << "missing \"" << text << "\" after:\n"
+                                               << run.seen.substr(run.mark);
     }
     return testing::AssertionSuccess();
 }

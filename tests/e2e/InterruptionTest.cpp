@@ -576,7 +576,8 @@ TEST(Interruption, AtRandomMomentsLeavesEveryFileOldOrComplete) {
         EXPECT_EQ(next.exitCode, 0);
         EXPECT_NE(next.transcript.find(MenuPrompt), std::string::npos) << next.transcript;
         EXPECT_EQ(TempFilesIn(folder.path), "");
-        EXPECT_TRUE(FolderSnapshot(folder) == before) << "the next start changed more than leftovers";
+        EXPECT_TRUE(FolderSnapshot(folder) == before)
+            << "the next start changed more than leftovers";
     }
     std::printf("%d of %d rounds interrupted; %d found the new outputs; %d kills left a "
                 "temporary file\n",

@@ -156,17 +156,23 @@ struct Learned {
     double useCount;
 };
 
+struct Levels {
+    int16_t selection, consider, autoSelect;
+};
+const Levels DefaultLevels = {1, 2, 9};
+
 // One game resolved against the small rating file without a menu: the case
-// gives the levels, the decisions learned in earlier games, and what the
-// game, the console and the learned list hold afterwards.
+// gives the levels and the decisions learned in earlier games; it says what
+// the game gets back, the two game lines shown (as read, then resolved) and
+// what the learned list holds afterwards.
 struct OneGameCase {
     const char* what;
     Game game;
     std::vector<Decision> before;
-    int16_t selection, consider, autoSelect;
+    Levels levels;
     int16_t selected;
     Game after; // the players and ratings handed back (site, year, result unchanged)
-    std::string shown;
+    GameLineFields asRead, resolved;
     std::vector<Learned> learned;
 };
 
@@ -174,104 +180,86 @@ const OneGameCase OneGameCases[] = {
     {"an exact match is taken without learning it",
      {"Karpov, Anatoly", "Kasparov Garry", "2600", "2700"},
      {},
-     1, 2, 9,
+     DefaultLevels,
      1,
      {"Karpov, Anatoly", "Kasparov, Garry", "2700", "2851"},
-     GameLine({' ', "Karpov, Anatoly", "2600", '<', "Kasparov Garry", "2700", "Moscow", "1985", -1,
-               -1}) + "\n" +
-         GameLine({'*', "Karpov, Anatoly", "2700", '<', "Kasparov, Garry", "2851", "Moscow",
-                   "1985", 10, 10}) + "\n",
+     {' ', "Karpov, Anatoly", "2600", '<', "Kasparov Garry", "2700", "Moscow", "1985", -1, -1},
+     {'*', "Karpov, Anatoly", "2700", '<', "Kasparov, Garry", "2851", "Moscow", "1985", 10, 10},
      {}},
     {"certainty nine is taken and learned",
      {"Kasparov, Garri", "Karpov, Anatoly"},
      {},
-     1, 2, 9,
+     DefaultLevels,
      1,
      {"Kasparov, Garry", "Karpov, Anatoly", "2851", "2700"},
-     GameLine({' ', "Kasparov, Garri", "    ", '<', "Karpov, Anatoly", "    ", "Moscow", "1985",
-               -1, -1}) + "\n" +
-         GameLine({'*', "Kasparov, Garry", "2851", '<', "Karpov, Anatoly", "2700", "Moscow",
-                   "1985", 9, 10}) + "\n",
+     {' ', "Kasparov, Garri", "    ", '<', "Karpov, Anatoly", "    ", "Moscow", "1985", -1, -1},
+     {'*', "Kasparov, Garry", "2851", '<', "Karpov, Anatoly", "2700", "Moscow", "1985", 9, 10},
      {{"Kasparov Garri", "Kasparov, Garry 2851", 9, 0}}},
     {"certainty eight is taken at Auto-select eight without learning it",
      {"Kasparov, Yarry", "Karpov, Anatoly"},
      {},
-     1, 2, 8,
+     {1, 2, 8},
      1,
      {"Kasparov, Garry", "Karpov, Anatoly", "2851", "2700"},
-     GameLine({' ', "Kasparov, Yarry", "    ", '<', "Karpov, Anatoly", "    ", "Moscow", "1985",
-               -1, -1}) + "\n" +
-         GameLine({'*', "Kasparov, Garry", "2851", '<', "Karpov, Anatoly", "2700", "Moscow",
-                   "1985", 8, 10}) + "\n",
+     {' ', "Kasparov, Yarry", "    ", '<', "Karpov, Anatoly", "    ", "Moscow", "1985", -1, -1},
+     {'*', "Kasparov, Garry", "2851", '<', "Karpov, Anatoly", "2700", "Moscow", "1985", 8, 10},
      {}},
     {"a name below the consider level is rejected; Black still selects the game",
      {"Kasparov, Yarry", "Karpov, Anatoly", "2790", "2705"},
      {},
-     1, 9, 10,
+     {1, 9, 10},
      1,
      {"Kasparov, Yarry", "Karpov, Anatoly", "   ", "2700"},
-     GameLine({' ', "Kasparov, Yarry", "2790", '<', "Karpov, Anatoly", "2705", "Moscow", "1985", -1,
-               -1}) + "\n" +
-         GameLine({'*', "Kasparov, Yarry", "   ", '<', "Karpov, Anatoly", "2700", "Moscow", "1985",
-                   8, 10}) + "\n",
+     {' ', "Kasparov, Yarry", "2790", '<', "Karpov, Anatoly", "2705", "Moscow", "1985", -1, -1},
+     {'*', "Kasparov, Yarry", "   ", '<', "Karpov, Anatoly", "2700", "Moscow", "1985", 8, 10},
      {}},
     {"learned names are found before matching, and their use counted",
      {"Kasparov Yarry.", "Karpov, A.", "    ", "2690"},
      {{"Kasparov, Yarry", "Kasparov, Garry 2851", 1, 7}, {"Karpov A", "", 0, 4}},
-     1, 2, 9,
+     DefaultLevels,
      1,
      {"Kasparov, Garry", "Karpov, A.", "2851", "   "},
-     GameLine({' ', "Kasparov Yarry.", "    ", '<', "Karpov, A.", "2690", "Moscow", "1985", -1,
-               -1}) + "\n" +
-         GameLine({'*', "Kasparov, Garry", "2851", '<', "Karpov, A.", "   ", "Moscow", "1985", 7,
-                   4}) + "\n",
+     {' ', "Kasparov Yarry.", "    ", '<', "Karpov, A.", "2690", "Moscow", "1985", -1, -1},
+     {'*', "Kasparov, Garry", "2851", '<', "Karpov, A.", "   ", "Moscow", "1985", 7, 4},
      {{"Kasparov Yarry", "Kasparov, Garry 2851", 7, 1}, {"Karpov A", "", 4, 1}}},
     // A rejected name that happens to end in four digits keeps them as part
     // of the name and gets no rating, the same as when it was rejected.
     {"a learned rejection keeps the name as written",
      {"Deep Thought 1989", "Karpov, Anatoly", "2480", "    "},
      {{"Deep Thought 1989", "", 0, 2}},
-     1, 2, 9,
+     DefaultLevels,
      1,
      {"Deep Thought 1989", "Karpov, Anatoly", "   ", "2700"},
-     GameLine({' ', "Deep Thought 1989", "2480", '<', "Karpov, Anatoly", "    ", "Moscow", "1985",
-               -1, -1}) + "\n" +
-         GameLine({'*', "Deep Thought 1989", "   ", '<', "Karpov, Anatoly", "2700", "Moscow",
-                   "1985", 2, 10}) + "\n",
+     {' ', "Deep Thought 1989", "2480", '<', "Karpov, Anatoly", "    ", "Moscow", "1985", -1, -1},
+     {'*', "Deep Thought 1989", "   ", '<', "Karpov, Anatoly", "2700", "Moscow", "1985", 2, 10},
      {{"Deep Thought 1989", "", 2, 1}}},
     {"a placeholder rating is shown but handed back blank",
      {"Karpov, Anatoly", "Computer, Deep", "    ", "2000", "?", "?", 2},
      {},
-     1, 2, 9,
+     DefaultLevels,
      1,
      {"Karpov, Anatoly", "Computer, Deep", "2700", "    "},
-     GameLine({' ', "Karpov, Anatoly", "    ", '=', "Computer, Deep", "2000", "?", "?", -1, -1}) +
-         "\n" +
-         GameLine({'*', "Karpov, Anatoly", "2700", '=', "Computer, Deep", "9999", "?", "?", 10,
-                   10}) + "\n",
+     {' ', "Karpov, Anatoly", "    ", '=', "Computer, Deep", "2000", "?", "?", -1, -1},
+     {'*', "Karpov, Anatoly", "2700", '=', "Computer, Deep", "9999", "?", "?", 10, 10},
      {}},
     // Black's certainty 9 is never looked at, so nothing is learned.
     {"an unmatched White ends the game under Selection two",
      {"Kasparov, Yarry", "Kasparov, Garri", "2790", "2705"},
      {},
-     2, 9, 10,
+     {2, 9, 10},
      0,
      {"Kasparov, Yarry", "Kasparov, Garri", "   ", "2705"},
-     GameLine({' ', "Kasparov, Yarry", "2790", '<', "Kasparov, Garri", "2705", "Moscow", "1985", -1,
-               -1}) + "\n" +
-         GameLine({' ', "Kasparov, Yarry", "   ", '<', "Kasparov, Garri", "2705", "Moscow", "1985",
-                   8, -1}) + "\n",
+     {' ', "Kasparov, Yarry", "2790", '<', "Kasparov, Garri", "2705", "Moscow", "1985", -1, -1},
+     {' ', "Kasparov, Yarry", "   ", '<', "Kasparov, Garri", "2705", "Moscow", "1985", 8, -1},
      {}},
     {"a learned target without a rating is the whole name",
      {"Smith John", "Nobody, X"},
      {{"Smith John", "Smith,John", 9, 6}},
-     1, 11, 9,
+     {1, 11, 9},
      1,
      {"Smith,John", "Nobody, X", "   ", "   "},
-     GameLine({' ', "Smith John", "    ", '<', "Nobody, X", "    ", "Moscow", "1985", -1, -1}) +
-         "\n" +
-         GameLine({'*', "Smith,John", "   ", '<', "Nobody, X", "   ", "Moscow", "1985", 6, 0}) +
-         "\n",
+     {' ', "Smith John", "    ", '<', "Nobody, X", "    ", "Moscow", "1985", -1, -1},
+     {'*', "Smith,John", "   ", '<', "Nobody, X", "   ", "Moscow", "1985", 6, 0},
      {{"Smith John", "Smith,John", 6, 1}}},
 };
 
@@ -283,9 +271,9 @@ TEST(ResolveGamePlayers, ResolvesOneGameAsEachCaseSays) {
         Resolution r;
         for (const Decision& d : c.before)
             AddLearned(r.learn, d.name, d.target, d.storeTarget, d.level);
-        r.selection = c.selection;
-        r.consider = c.consider;
-        r.autoSelect = c.autoSelect;
+        r.selection = c.levels.selection;
+        r.consider = c.levels.consider;
+        r.autoSelect = c.levels.autoSelect;
         ScriptedConsole sc;
         Game game = c.game;
         int16_t selected = -1;
@@ -296,7 +284,7 @@ TEST(ResolveGamePlayers, ResolvesOneGameAsEachCaseSays) {
         EXPECT_EQ(game.whiteElo, c.after.whiteElo);
         EXPECT_EQ(game.blackElo, c.after.blackElo);
         // The two game lines are all there is.
-        EXPECT_EQ(sc.Output(), c.shown);
+        EXPECT_EQ(sc.Output(), GameLine(c.asRead) + "\n" + GameLine(c.resolved) + "\n");
         ASSERT_EQ(r.LearnedCount(), static_cast<int>(c.learned.size()));
         for (size_t i = 0; i < c.learned.size(); ++i) {
             SCOPED_TRACE(i);
@@ -320,8 +308,8 @@ TEST(ResolveGamePlayers, AsksWhenAnotherFirstLetterLowersNineToEight) {
         Game game{c.name, "Karpov, Anatoly"};
         int16_t selected = -1;
         ASSERT_EQ(r.Resolve(sc, game, selected), -1);
-        const std::string firstLine =
-            GameLine({' ', c.name, "    ", '<', "Karpov, Anatoly", "    ", "Moscow", "1985", -1, -1});
+        const std::string firstLine = GameLine(
+            {' ', c.name, "    ", '<', "Karpov, Anatoly", "    ", "Moscow", "1985", -1, -1});
         const std::string secondLine =
             GameLine({'*', "Kasparov, Garry", "2851", '<', "Karpov, Anatoly", "2700", "Moscow",
                       "1985", 8, 10});
@@ -479,8 +467,8 @@ TEST(ResolveGamePlayers, WritesBothGameLinesToTheLog) {
         " Kasparov, Yarry           >Karpov, Anatoly      2705 Moscow     1985      ",
         "*Kasparov, Yarry           >Karpov, Anatoly      2700 Moscow     1985  8 10",
         GameLine({' ', "Kasparov, Garri", "", '*', "Anand, V.", "", " ", " ", -1, -1}),
-        GameLine({'*', "Kasparov, Garry", "2851", '*', "Anand, Viswanathan", "2800", " ", " ", 9,
-                  9}),
+        GameLine(
+            {'*', "Kasparov, Garry", "2851", '*', "Anand, Viswanathan", "2800", " ", " ", 9, 9}),
     };
     EXPECT_EQ(folder.Read("log.txt"), "\r\n" + lines[0] + "\r\n" + lines[1] + "\r\n" + "\r\n" +
                                           lines[2] + "\r\n" + lines[3] + "\r\n");

@@ -67,8 +67,7 @@ const ShowCase ShowCases[] = {
      "\n"
      "             Rating file     8 : RateAll.txt\n"
      "             Learning file   9 : RateAll.lrn\n"},
-    {"a damaged kind of run shows its number",
-     [](RunRec& r) { r.Process = 7; },
+    {"a damaged kind of run shows its number", [](RunRec& r) { r.Process = 7; },
      "\n"
      "             Process         1 : unknown (7)\n"
      "             Rating file     8 : RateAll.txt\n"

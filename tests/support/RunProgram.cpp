@@ -18,6 +18,20 @@
 #include <unistd.h>
 #include <vector>
 
+namespace {
+
+// The bytes of the file at path; false (bytes empty) when it cannot be opened.
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream read;
+    if (file)
+        read << file.rdbuf();
+    bytes = read.str();
+    return static_cast<bool>(file);
+}
+
+} // namespace
+
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "cadmelon-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -40,10 +54,9 @@ void TempFolder::Write(const std::string& name, const std::string& bytes) const 
 }
 
 std::string TempFolder::Read(const std::string& name) const {
-    std::ifstream file(File(name), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    std::string bytes;
+    ReadWholeFile(File(name), bytes);
+    return bytes;
 }
 
 bool TempFolder::Exists(const std::string& name) const {
@@ -211,10 +224,8 @@ void CopySample(const TempFolder& folder) {
 }
 
 std::string ReadFixture(const std::string& name) {
-    std::ifstream file(std::string(CADMELON_FIXTURES) + "/" + name, std::ios::binary);
-    if (!file)
+    std::string bytes;
+    if (!ReadWholeFile(std::string(CADMELON_FIXTURES) + "/" + name, bytes))
         throw std::runtime_error("missing fixture " + name);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return bytes;
 }
