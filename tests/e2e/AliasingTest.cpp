@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -22,24 +21,10 @@ const std::string OldLog = "an earlier run's log\r\n";
 // The sample rating file and games, a learning file, settings of an earlier
 // run and the log of an earlier run.
 void CopyFolder(const TempFolder& folder) {
-    for (const char* name : {"RateAll.txt", "Trial.txt"})
-        std::filesystem::copy_file(std::string(CADMELON_SAMPLE) + "/" + name, folder.File(name));
+    CopySample(folder);
     folder.Write("RateAll.lrn", OldLearning);
     folder.Write("CDLog.txt", OldLog);
     folder.Write("Cadmelon.INI", SettingsFileFor(TestSettings()));
-}
-
-// Every file of the folder with its bytes; links by their targets.
-std::map<std::string, std::string> FolderContents(const TempFolder& folder) {
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_symlink())
-            contents[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
-        else
-            contents[name] = folder.Read(name);
-    }
-    return contents;
 }
 
 std::string SameFile(const std::string& first, const std::string& second) {
@@ -113,7 +98,7 @@ TEST(Aliasing, EveryCaseIsRefusedInTheMenuAndLeavesTheFolderAsItWas) {
         TempFolder folder;
         CopyFolder(folder);
         c.setUp(folder);
-        const auto before = FolderContents(folder);
+        const auto before = FolderSnapshot(folder);
         // The entries, Enter to start, the answers to the warning, then the
         // menu is back: q ends the program there.
         const std::string input = c.entries(folder) + "\n" + c.answers + "q\n";
@@ -126,7 +111,7 @@ TEST(Aliasing, EveryCaseIsRefusedInTheMenuAndLeavesTheFolderAsItWas) {
         EXPECT_NE(run.transcript.find("Change item number? > ", at + warning.size()),
                   std::string::npos);
         EXPECT_EQ(run.transcript.find(" Reading ratings..."), std::string::npos);
-        EXPECT_TRUE(FolderContents(folder) == before) << "a file of the folder changed";
+        EXPECT_TRUE(FolderSnapshot(folder) == before) << "a file of the folder changed";
     }
 }
 

@@ -34,22 +34,18 @@ MeasuredRun RunMeasured(const TempFolder& folder, const std::string& prefix, cha
     TempFolder outside;
     const std::string transcriptPath = outside.File("transcript");
     int toChild[2];
-    if (pipe(toChild) != 0)
+    if (pipe2(toChild, O_CLOEXEC) != 0)
         return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(transcriptPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || chdir(folder.path.c_str()) != 0)
-            _exit(126);
-        dup2(toChild[0], STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        close(toChild[0]);
-        close(toChild[1]);
-        close(out);
-        execl(CADMELON_BINARY, CADMELON_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const int out = open(transcriptPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0)
+        return {};
+    const pid_t pid = StartCadmelon(folder, toChild[0], out, RunLimits{});
+    close(out);
     close(toChild[0]);
+    if (pid < 0) {
+        close(toChild[1]);
+        return {};
+    }
     signal(SIGPIPE, SIG_IGN);
     auto writeAll = [fd = toChild[1]](const char* data, size_t size) {
         while (size > 0) {

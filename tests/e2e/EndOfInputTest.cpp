@@ -5,11 +5,10 @@
 // the end of the input counts as Enter.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "RunProgram.h"
-#include "settings/RunRec.h"
+#include "SettingsFiles.h"
 
 namespace {
 
@@ -136,21 +135,6 @@ bool EndsWith(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string SettingsFile(const RunRec& rec) {
-    RunRecImage image{};
-    PackRunRec(rec, image);
-    std::string encoded;
-    EXPECT_TRUE(EncodeSettings(image, encoded));
-    return encoded + "\r\n";
-}
-
-RunRec EarlierSettings() {
-    RunRec rec;
-    SetDefaults(rec);
-    rec.RunCount = 20;
-    return rec;
-}
-
 // One game of the sample whose players are found at once.
 const char* const PlainGame = "[Event \"Sample Open\"]\r\n[Site \"Lisbon\"]\r\n"
                               "[Date \"2024.03.02\"]\r\n[White \"Aldana, Marco\"]\r\n"
@@ -167,11 +151,8 @@ std::string Repeated(const std::string& text, int times) {
 void Prepare(const TempFolder& folder, Setup setup) {
     if (setup == Setup::Empty)
         return;
-    RunRec rec = EarlierSettings();
-    std::filesystem::copy_file(std::string(CADMELON_SAMPLE) + "/RateAll.txt",
-                               folder.File("RateAll.txt"));
-    std::filesystem::copy_file(std::string(CADMELON_SAMPLE) + "/Trial.txt",
-                               folder.File("Trial.txt"));
+    RunRec rec = TestSettings();
+    CopySample(folder);
     switch (setup) {
     case Setup::SampleWithOutput:
         folder.Write("TrialOut.txt", "\r\n[Event \"Earlier\"]\r\n");
@@ -191,7 +172,7 @@ void Prepare(const TempFolder& folder, Setup setup) {
         break;
     case Setup::DamagedSettings: {
         // One byte more inside the text: it no longer decodes to the record's size.
-        std::string good = SettingsFile(rec);
+        std::string good = SettingsFileFor(rec);
         folder.Write("Cadmelon.INI", good.substr(0, 20) + "x" + good.substr(20));
         return;
     }
@@ -208,7 +189,7 @@ void Prepare(const TempFolder& folder, Setup setup) {
     default:
         break;
     }
-    folder.Write("Cadmelon.INI", SettingsFile(rec));
+    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
 }
 
 void ExpectSettings(const TempFolder& folder, const std::string& before, Settings settings) {
@@ -216,14 +197,10 @@ void ExpectSettings(const TempFolder& folder, const std::string& before, Setting
         EXPECT_EQ(folder.Exists("Cadmelon.INI") ? folder.Read("Cadmelon.INI") : "", before);
         return;
     }
-    std::string bytes = folder.Read("Cadmelon.INI");
-    ASSERT_GE(bytes.size(), 2u);
-    RunRecImage image{};
-    ASSERT_TRUE(DecodeSettings(bytes.substr(0, bytes.size() - 2), image));
     RunRec saved;
-    UnpackRunRec(image, saved);
+    ASSERT_TRUE(ReadSettingsFile(folder, saved));
     // An earlier run's settings were found, so this run counts one more.
-    EXPECT_EQ(saved.RunCount, EarlierSettings().RunCount + 1);
+    EXPECT_EQ(saved.RunCount, TestSettings().RunCount + 1);
 }
 
 void RunUntilTheInputEnds(const Case& c) {
@@ -281,9 +258,9 @@ TEST(EndOfInputAtTheErrorWindow, StillEndsWithTheErrorWindowsCode) {
     // exit status), whether it is closed with Enter or the input ends.
     TempFolder folder;
     Prepare(folder, Setup::Sample);
-    RunRec rec = EarlierSettings();
+    RunRec rec = TestSettings();
     rec.NormalizedOutFile = "gone/TrialOut.txt";
-    folder.Write("Cadmelon.INI", SettingsFile(rec));
+    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
     RunOutcome run = RunCadmelon(folder, "\ng\n1\n0\n", 10);
     EXPECT_EQ(run.exitCode, 999 & 0xFF);
     EXPECT_TRUE(EndsWith(run.transcript, " Press Enter to close > ")) << run.transcript;

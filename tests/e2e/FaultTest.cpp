@@ -9,13 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "RunProgram.h"
+#include "SettingsFiles.h"
 #include "Terminal.h"
-#include "settings/RunRec.h"
 
 namespace {
 
@@ -40,41 +41,6 @@ std::string IoError(int reference, int code) {
            std::to_string(code);
 }
 
-void CopySample(const TempFolder& folder) {
-    for (const char* name : {"RateAll.txt", "Trial.txt"})
-        std::filesystem::copy_file(std::string(CADMELON_SAMPLE) + "/" + name, folder.File(name));
-}
-
-RunRec Settings() {
-    RunRec rec;
-    SetDefaults(rec);
-    rec.RunCount = 20;
-    return rec;
-}
-
-std::string SettingsFile(const RunRec& rec) {
-    RunRecImage image{};
-    PackRunRec(rec, image);
-    std::string encoded;
-    EXPECT_TRUE(EncodeSettings(image, encoded));
-    return encoded + "\r\n";
-}
-
-// The record in a folder's "Cadmelon.INI"; false when it is missing or does
-// not decode, that is when the file is not a whole settings file.
-bool ReadSettings(const TempFolder& folder, RunRec& rec) {
-    if (!folder.Exists("Cadmelon.INI"))
-        return false;
-    std::string bytes = folder.Read("Cadmelon.INI");
-    if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0)
-        return false;
-    RunRecImage image{};
-    if (!DecodeSettings(bytes.substr(0, bytes.size() - 2), image))
-        return false;
-    UnpackRunRec(image, rec);
-    return true;
-}
-
 // A learning file of earlier runs with count entries, none for a player of
 // the sample games.
 std::string OldLearningFile(int count) {
@@ -90,7 +56,7 @@ std::string OldLearningFile(int count) {
 // A folder with the sample files, settings and an old learning file.
 struct FaultFolder {
     TempFolder folder;
-    RunRec settings = Settings();
+    RunRec settings = TestSettings();
     std::string oldSettings;
     std::string oldLearning;
 
@@ -101,19 +67,8 @@ struct FaultFolder {
         WriteSettings();
     }
     void WriteSettings() {
-        oldSettings = SettingsFile(settings);
+        oldSettings = SettingsFileFor(settings);
         folder.Write("Cadmelon.INI", oldSettings);
-    }
-    // Names in the folder that begin with a dot: what an interrupted
-    // replacement would leave behind.
-    std::string HiddenFiles() const {
-        std::string names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
-            std::string name = entry.path().filename().string();
-            if (name[0] == '.')
-                names += name + " ";
-        }
-        return names;
     }
 };
 
@@ -122,9 +77,9 @@ struct FaultFolder {
 void ExpectStateIntact(const FaultFolder& f) {
     EXPECT_TRUE(f.folder.Read("RateAll.lrn") == f.oldLearning) << "the learning file changed";
     RunRec saved;
-    ASSERT_TRUE(ReadSettings(f.folder, saved)) << "Cadmelon.INI is not a whole settings file";
+    ASSERT_TRUE(ReadSettingsFile(f.folder, saved)) << "Cadmelon.INI is not a whole settings file";
     EXPECT_EQ(saved.RunCount, f.settings.RunCount + 1);
-    EXPECT_EQ(f.HiddenFiles(), "");
+    EXPECT_EQ(HiddenFilesIn(f.folder), "");
 }
 
 bool IsSymbolicLinkTo(const std::string& path, const std::string& target) {
@@ -135,6 +90,43 @@ bool IsSymbolicLinkTo(const std::string& path, const std::string& target) {
 
 bool HaveFullDevice() {
     return access("/dev/full", W_OK) == 0;
+}
+
+// Waits in run for each text of texts in turn.
+testing::AssertionResult Shows(TerminalRun& run, std::initializer_list<const char*> texts) {
+    for (const char* text : texts) {
+        if (!WaitFor(run, text))
+            return testing::AssertionFailure() << "missing \"" << text << "\" after:\n"
+                                               << run.seen.substr(run.mark);
+    }
+    return testing::AssertionSuccess();
+}
+
+// Starts the sample run in a terminal and accepts the settings: the run
+// waits at the go prompt, where a test changes the folder under it.
+testing::AssertionResult StartAtTheGoPrompt(TerminalRun& run, const FaultFolder& f) {
+    if (!StartInTerminal(run, f.folder.path))
+        return testing::AssertionFailure() << "the program did not start";
+    testing::AssertionResult menu = Shows(run, {"Change item number? > "});
+    if (!menu)
+        return menu;
+    TypeLine(run, "");
+    return Shows(run, {" Enter G to Go (or GN), else press Enter > "});
+}
+
+// Goes on from the go prompt: takes the first candidate for the misspelt
+// name and rejects the unknown one.
+testing::AssertionResult AnswerTheSampleMenus(TerminalRun& run) {
+    TypeLine(run, "g");
+    testing::AssertionResult first = Shows(run, {"     Castelano, Rosa 8", " > "});
+    if (!first)
+        return first;
+    TypeLine(run, "1");
+    testing::AssertionResult second = Shows(run, {"     Nobody, Known 2", " > "});
+    if (!second)
+        return second;
+    TypeLine(run, "0");
+    return testing::AssertionSuccess();
 }
 
 } // namespace
@@ -154,21 +146,12 @@ TEST(FaultOutputFile, ThatIsAPipeOrADeviceIsNeverOpenedAndReportedWith640) {
         FaultFolder f;
         const std::string output = f.folder.File("TrialOut.txt");
         TerminalRun run;
-        ASSERT_TRUE(StartInTerminal(run, f.folder.path));
-        ASSERT_TRUE(WaitFor(run, "Change item number? > "));
-        TypeLine(run, "");
-        ASSERT_TRUE(WaitFor(run, " Enter G to Go (or GN), else press Enter > "));
+        ASSERT_TRUE(StartAtTheGoPrompt(run, f));
         if (c.device)
             ASSERT_EQ(symlink("/dev/full", output.c_str()), 0);
         else
             ASSERT_EQ(mkfifo(output.c_str(), 0644), 0);
-        TypeLine(run, "g");
-        ASSERT_TRUE(WaitFor(run, "     Castelano, Rosa 8"));
-        ASSERT_TRUE(WaitFor(run, " > "));
-        TypeLine(run, "1");
-        ASSERT_TRUE(WaitFor(run, "     Nobody, Known 2"));
-        ASSERT_TRUE(WaitFor(run, " > "));
-        TypeLine(run, "0");
+        ASSERT_TRUE(AnswerTheSampleMenus(run));
         EXPECT_TRUE(WaitFor(run, IoError(640, InvalidArgument))) << run.seen.substr(run.mark);
         TypeLine(run, "");
         EXPECT_EQ(WaitForExit(run), FatalExit);
@@ -198,19 +181,10 @@ TEST(FaultOutputFile, WhoseFolderDisappearsDuringTheRunIsReportedWith640) {
     f.WriteSettings();
     std::filesystem::create_directory(f.folder.File("out"));
     TerminalRun run;
-    ASSERT_TRUE(StartInTerminal(run, f.folder.path));
-    ASSERT_TRUE(WaitFor(run, "Change item number? > "));
-    TypeLine(run, "");
-    ASSERT_TRUE(WaitFor(run, " Enter G to Go (or GN), else press Enter > "));
+    ASSERT_TRUE(StartAtTheGoPrompt(run, f));
     // The folder was there when the settings were accepted; now it is gone.
     std::filesystem::remove_all(f.folder.File("out"));
-    TypeLine(run, "g");
-    ASSERT_TRUE(WaitFor(run, "     Castelano, Rosa 8"));
-    ASSERT_TRUE(WaitFor(run, " > "));
-    TypeLine(run, "1");
-    ASSERT_TRUE(WaitFor(run, "     Nobody, Known 2"));
-    ASSERT_TRUE(WaitFor(run, " > "));
-    TypeLine(run, "0");
+    ASSERT_TRUE(AnswerTheSampleMenus(run));
     EXPECT_TRUE(WaitFor(run, IoError(640, NoSuchFile))) << run.seen.substr(run.mark);
     TypeLine(run, "");
     EXPECT_EQ(WaitForExit(run), FatalExit);
@@ -255,24 +229,14 @@ TEST(FaultLearningFile, WhoseFolderDisappearsDuringTheRunIsNotMadeAgain) {
     f.settings.LearningFile = "lrn/RateAll.lrn";
     f.WriteSettings();
     TerminalRun run;
-    ASSERT_TRUE(StartInTerminal(run, f.folder.path));
-    ASSERT_TRUE(WaitFor(run, "Change item number? > "));
-    TypeLine(run, "");
-    ASSERT_TRUE(WaitFor(run, " Enter G to Go (or GN), else press Enter > "));
+    ASSERT_TRUE(StartAtTheGoPrompt(run, f));
     std::filesystem::remove_all(f.folder.File("lrn"));
-    TypeLine(run, "g");
-    ASSERT_TRUE(WaitFor(run, "     Castelano, Rosa 8"));
-    ASSERT_TRUE(WaitFor(run, " > "));
-    TypeLine(run, "1");
-    ASSERT_TRUE(WaitFor(run, "     Nobody, Known 2"));
-    ASSERT_TRUE(WaitFor(run, " > "));
-    TypeLine(run, "0");
-    ASSERT_TRUE(WaitFor(run, " updating Learning file..."));
-    ASSERT_TRUE(WaitFor(run, " Done. Press enter... "));
+    ASSERT_TRUE(AnswerTheSampleMenus(run));
+    ASSERT_TRUE(Shows(run, {" updating Learning file...", " Done. Press enter... "}));
     TypeLine(run, "");
     EXPECT_EQ(WaitForExit(run), 0);
     EXPECT_FALSE(f.folder.Exists("lrn"));
-    EXPECT_EQ(f.HiddenFiles(), "");
+    EXPECT_EQ(HiddenFilesIn(f.folder), "");
 }
 
 TEST(FaultLearningFile, InAReadOnlyFolderStaysAsItWas) {
@@ -294,7 +258,7 @@ TEST(FaultLearningFile, InAReadOnlyFolderStaysAsItWas) {
         << run.transcript;
     EXPECT_TRUE(Contains(run.transcript, " Done. Press enter... "));
     EXPECT_EQ(f.folder.Read("lrn/RateAll.lrn"), f.oldLearning);
-    EXPECT_EQ(f.HiddenFiles(), "");
+    EXPECT_EQ(HiddenFilesIn(f.folder), "");
 }
 
 TEST(FaultRefreshRun, ThatCannotRewriteTheLearningFileKeepsItAndItsOldBackup) {
@@ -338,7 +302,7 @@ TEST(FaultLogFile, ThatCannotBeCreatedStopsBeforeAnyGameIsRead) {
         EXPECT_FALSE(f.folder.Exists("CDLog.txt"));
         EXPECT_EQ(f.folder.Read("Cadmelon.INI"), f.oldSettings);
         EXPECT_EQ(f.folder.Read("RateAll.lrn"), f.oldLearning);
-        EXPECT_EQ(f.HiddenFiles(), "");
+        EXPECT_EQ(HiddenFilesIn(f.folder), "");
     }
 }
 
@@ -392,7 +356,7 @@ TEST(FaultFiles, ThatAreNoOrdinaryFilesAreRefusedBeforeTheRunTouchesAnything) {
         if (kind == "device") {
             EXPECT_TRUE(IsSymbolicLinkTo(path, "/dev/null"));
         }
-        EXPECT_EQ(f.HiddenFiles(), "");
+        EXPECT_EQ(HiddenFilesIn(f.folder), "");
     }
 }
 
@@ -419,7 +383,7 @@ TEST(FaultLogFile, ALinkInItsPlaceIsReplacedNotWrittenThrough) {
     size_t decision = learned.find("[Castelano Rosa] [Castellano, Rosa 2601]\r\n");
     ASSERT_NE(decision, std::string::npos) << learned;
     EXPECT_LT(decision, learned.find("[Earlier Player1]"));
-    EXPECT_EQ(f.HiddenFiles(), "");
+    EXPECT_EQ(HiddenFilesIn(f.folder), "");
 }
 
 TEST(FaultSettingsFile, ThatCannotBeSavedStaysAsItWas) {
@@ -434,7 +398,7 @@ TEST(FaultSettingsFile, ThatCannotBeSavedStaysAsItWas) {
     EXPECT_TRUE(Contains(run.transcript, " Enter G to Go (or GN), else press Enter > "));
     EXPECT_EQ(f.folder.Read("Cadmelon.INI"), f.oldSettings);
     EXPECT_EQ(f.folder.Read("RateAll.lrn"), f.oldLearning);
-    EXPECT_EQ(f.HiddenFiles(), "");
+    EXPECT_EQ(HiddenFilesIn(f.folder), "");
 }
 
 TEST(FaultSettingsFile, OnAFullDeviceGivesDefaultsAndIsNotReadForever) {

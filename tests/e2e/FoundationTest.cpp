@@ -6,27 +6,15 @@
 #include <string>
 
 #include "RunProgram.h"
-#include "settings/RunRec.h"
+#include "SettingsFiles.h"
 
 namespace {
 
 // The settings record held in a folder's "Cadmelon.INI".
 RunRec SettingsIn(const TempFolder& folder) {
-    std::string bytes = folder.Read("Cadmelon.INI");
-    EXPECT_GE(bytes.size(), 2u);
-    RunRecImage image{};
-    EXPECT_TRUE(DecodeSettings(bytes.substr(0, bytes.size() - 2), image));
     RunRec rec;
-    UnpackRunRec(image, rec);
+    EXPECT_TRUE(ReadSettingsFile(folder, rec));
     return rec;
-}
-
-std::string EncodedSettings(const RunRec& rec) {
-    RunRecImage image{};
-    PackRunRec(rec, image);
-    std::string encoded;
-    EXPECT_TRUE(EncodeSettings(image, encoded));
-    return encoded + "\r\n";
 }
 
 RunRec DefaultSettings() {
@@ -48,7 +36,7 @@ TEST(QuitAtMenu, EndsAtOnceAndLeavesSettingsFileAsItWas) {
         RunRec rec = DefaultSettings();
         rec.RunCount = 41;
         rec.ConsiderLevel = 4;
-        std::string before = EncodedSettings(rec);
+        std::string before = SettingsFileFor(rec);
         folder.Write("Cadmelon.INI", before);
         RunOutcome run = RunCadmelon(folder, answer);
         EXPECT_EQ(run.exitCode, 0);
@@ -77,7 +65,7 @@ TEST(MissingRatingFile, TerminatesAfterSavingTheSettings) {
     EXPECT_EQ(run.transcript.substr(run.transcript.size() - tail.size()), tail);
     // No escape sequences when the output is not a terminal.
     EXPECT_FALSE(Contains(run.transcript, "\033"));
-    EXPECT_EQ(folder.Read("Cadmelon.INI"), EncodedSettings(DefaultSettings()));
+    EXPECT_EQ(folder.Read("Cadmelon.INI"), SettingsFileFor(DefaultSettings()));
 }
 
 TEST(RunCount, RisesByOnePerRunThatFindsValidSettings) {
@@ -92,7 +80,7 @@ TEST(RunCount, RisesByOnePerRunThatFindsValidSettings) {
 
 TEST(DamagedSettings, WithVersionStampGiveDefaultsAfterANotice) {
     TempFolder folder;
-    std::string good = EncodedSettings(DefaultSettings());
+    std::string good = SettingsFileFor(DefaultSettings());
     // One byte more inside the text: it no longer decodes to the record's size.
     std::string damaged = good.substr(0, 20) + "x" + good.substr(20);
     folder.Write("Cadmelon.INI", damaged);

@@ -25,8 +25,8 @@
 
 #include "MiscUnit/TempFiles.h"
 #include "RunProgram.h"
+#include "SettingsFiles.h"
 #include "Terminal.h"
-#include "settings/RunRec.h"
 
 namespace {
 
@@ -48,30 +48,6 @@ void SleepMicros(long long micros) {
                   static_cast<long>(micros % 1000000) * 1000};
     while (nanosleep(&span, &span) != 0 && errno == EINTR) {
     }
-}
-
-std::string SettingsFile(const RunRec& rec) {
-    RunRecImage image{};
-    PackRunRec(rec, image);
-    std::string encoded;
-    EXPECT_TRUE(EncodeSettings(image, encoded));
-    return encoded + "\r\n";
-}
-
-// Every name in folder (and its subfolders) with its bytes; folders and
-// links by kind.
-std::map<std::string, std::string> Snapshot(const TempFolder& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path)) {
-        std::string name = std::filesystem::relative(entry.path(), folder.path).string();
-        if (entry.is_symlink())
-            files[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
-        else if (entry.is_directory())
-            files[name] = "folder";
-        else
-            files[name] = folder.Read(name);
-    }
-    return files;
 }
 
 // The names in folder that have the form of the program's temporary files.
@@ -99,23 +75,13 @@ bool StartChild(Child& child, const TempFolder& folder, const std::string& input
                 bool keepInput = false, bool ignoreHangUp = false) {
     int toChild[2];
     int fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
         return false;
-    child.pid = fork();
-    if (child.pid == 0) {
-        dup2(toChild[0], STDIN_FILENO);
-        dup2(fromChild[1], STDOUT_FILENO);
-        close(toChild[0]);
-        close(toChild[1]);
-        close(fromChild[0]);
-        close(fromChild[1]);
-        if (chdir(folder.path.c_str()) != 0)
-            _exit(126);
-        if (ignoreHangUp)
-            signal(SIGHUP, SIG_IGN);
-        execl(CADMELON_BINARY, CADMELON_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    RunLimits limits;
+    limits.ignoreHangUp = ignoreHangUp;
+    child.pid = StartCadmelon(folder, toChild[0], fromChild[1], limits);
+    if (child.pid < 0)
+        return false;
     close(toChild[0]);
     close(fromChild[1]);
     signal(SIGPIPE, SIG_IGN);
@@ -184,39 +150,38 @@ RunOutcome StartAndQuit(const TempFolder& folder) {
 }
 
 // The sample folder with settings of its own.
-void CopySample(const TempFolder& folder) {
-    for (const char* name : {"RateAll.txt", "Trial.txt"})
-        std::filesystem::copy_file(std::string(CADMELON_SAMPLE) + "/" + name, folder.File(name));
+void CopySampleWithSettings(const TempFolder& folder) {
+    CopySample(folder);
     RunRec rec;
     SetDefaults(rec);
-    folder.Write("Cadmelon.INI", SettingsFile(rec));
+    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
 }
 
 } // namespace
 
 TEST(TwoRunsInOneFolder, TheSecondIsRefusedAndChangesNothing) {
     TempFolder folder;
-    CopySample(folder);
+    CopySampleWithSettings(folder);
     TerminalRun first;
     ASSERT_TRUE(StartInTerminal(first, folder.path));
     ASSERT_TRUE(WaitFor(first, MenuPrompt));
     // A leftover that the first run did not see: the refused start must not
     // touch it either.
     folder.Write(".TrialOut.txt.cadmelon-a1B2c3", "half a game");
-    const auto before = Snapshot(folder);
+    const auto before = FolderSnapshot(folder);
 
     for (const char* answers : {"\ng\n1\n0\n\n", ""}) {
         SCOPED_TRACE(answers);
         RunOutcome second = RunCadmelon(folder, answers);
         EXPECT_EQ(second.exitCode, RefusedExit);
         EXPECT_EQ(second.transcript, RefusedTranscript);
-        EXPECT_TRUE(Snapshot(folder) == before) << "the refused start changed the folder";
+        EXPECT_TRUE(FolderSnapshot(folder) == before) << "the refused start changed the folder";
     }
 
     TypeLine(first, "q");
     EXPECT_EQ(WaitForExit(first), 0);
     // The lock leaves nothing behind.
-    EXPECT_TRUE(Snapshot(folder) == before) << "the first run left a file";
+    EXPECT_TRUE(FolderSnapshot(folder) == before) << "the first run left a file";
     // The folder is free again once the first run has ended.
     RunOutcome third = StartAndQuit(folder);
     EXPECT_EQ(third.exitCode, 0);
@@ -226,8 +191,8 @@ TEST(TwoRunsInOneFolder, TheSecondIsRefusedAndChangesNothing) {
 
 TEST(TwoRunsInOneFolder, RunsInOtherFoldersAreNotHeldUp) {
     TempFolder one, other;
-    CopySample(one);
-    CopySample(other);
+    CopySampleWithSettings(one);
+    CopySampleWithSettings(other);
     TerminalRun first;
     ASSERT_TRUE(StartInTerminal(first, one.path));
     ASSERT_TRUE(WaitFor(first, MenuPrompt));
@@ -256,8 +221,8 @@ TEST(EndingSignal, AtTheMenuEndsWith128PlusTheSignalAndChangesNothing) {
         SCOPED_TRACE(c.sig);
         SCOPED_TRACE(c.ignoredFromTheStart);
         TempFolder folder;
-        CopySample(folder);
-        const auto before = Snapshot(folder);
+        CopySampleWithSettings(folder);
+        const auto before = FolderSnapshot(folder);
         Child child;
         ASSERT_TRUE(StartChild(child, folder, "", true, c.ignoredFromTheStart));
         ASSERT_TRUE(WaitForText(child, MenuPrompt));
@@ -271,20 +236,20 @@ TEST(EndingSignal, AtTheMenuEndsWith128PlusTheSignalAndChangesNothing) {
         const int status = FinishChild(child);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
-        EXPECT_TRUE(Snapshot(folder) == before) << "the interrupted run changed the folder";
+        EXPECT_TRUE(FolderSnapshot(folder) == before) << "the interrupted run changed the folder";
     }
 }
 
 TEST(LeftoverTempFiles, AreRemovedAtTheNextStartUnlessARunHoldsThem) {
     TempFolder folder;
-    CopySample(folder);
+    CopySampleWithSettings(folder);
     std::filesystem::create_directory(folder.File("out"));
     std::filesystem::create_directory(folder.File("lrn"));
     RunRec rec;
     SetDefaults(rec);
     rec.NormalizedOutFile = "out/TrialOut.txt";
     rec.LearningFile = "lrn/RateAll.lrn";
-    folder.Write("Cadmelon.INI", SettingsFile(rec));
+    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
 
     const char* const leftovers[] = {".Cadmelon.INI.cadmelon-Xy12Zw",
                                      "out/.TrialOut.txt.cadmelon-000000",
@@ -306,14 +271,14 @@ TEST(LeftoverTempFiles, AreRemovedAtTheNextStartUnlessARunHoldsThem) {
     ASSERT_GE(busy, 0);
     ASSERT_EQ(flock(busy, LOCK_EX), 0);
 
-    auto expected = Snapshot(folder);
+    auto expected = FolderSnapshot(folder);
     for (const char* name : leftovers)
         expected.erase(name);
     RunOutcome run = StartAndQuit(folder);
     close(busy);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.transcript.find(MenuPrompt), std::string::npos);
-    EXPECT_TRUE(Snapshot(folder) == expected) << "not only the leftovers were removed";
+    EXPECT_TRUE(FolderSnapshot(folder) == expected) << "not only the leftovers were removed";
 }
 
 // The loop of interruptions. A large run of the second kind (rated and
@@ -420,7 +385,7 @@ LoopFolder MakeLoopFolder() {
     rec.Learn = 1;
     rec.Log = 1;
     rec.RunCount = 20;
-    f.settings = SettingsFile(rec);
+    f.settings = SettingsFileFor(rec);
     for (int i = 1; i <= 40; ++i)
         f.learning += std::to_string(i % 7 + 1) + " 8 [Earlier Player" + std::to_string(i) +
                       "] [Player" + std::to_string(i) + ", Earlier 2100]\r\n";
@@ -605,13 +570,14 @@ TEST(Interruption, AtRandomMomentsLeavesEveryFileOldOrComplete) {
 
         // The next start removes what a kill left and changes nothing else.
         leftAfterKill += TempFilesIn(folder.path).empty() ? 0 : 1;
-        auto before = Snapshot(folder);
+        auto before = FolderSnapshot(folder);
         std::erase_if(before, [](const auto& file) { return IsTempFileName(file.first); });
         RunOutcome next = StartAndQuit(folder);
         EXPECT_EQ(next.exitCode, 0);
         EXPECT_NE(next.transcript.find(MenuPrompt), std::string::npos) << next.transcript;
         EXPECT_EQ(TempFilesIn(folder.path), "");
-        EXPECT_TRUE(Snapshot(folder) == before) << "the next start changed more than leftovers";
+        EXPECT_TRUE(FolderSnapshot(folder) == before)
+            << "the next start changed more than leftovers";
     }
     std::printf("%d of %d rounds interrupted; %d found the new outputs; %d kills left a "
                 "temporary file\n",

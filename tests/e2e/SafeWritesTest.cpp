@@ -28,8 +28,7 @@ bool Contains(const std::string& text, const std::string& part) {
 // given, becomes newLine.
 void PrepareSample(const TempFolder& folder, const RunRec& rec,
                    const std::string& oldLine = "", const std::string& newLine = "") {
-    for (const char* name : {"RateAll.txt", "Trial.txt"})
-        std::filesystem::copy_file(std::string(CADMELON_SAMPLE) + "/" + name, folder.File(name));
+    CopySample(folder);
     if (!oldLine.empty()) {
         std::string ratings = folder.Read("RateAll.txt");
         size_t at = ratings.find(oldLine);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "RunProgram.h"
-#include "settings/RunRec.h"
+#include "SettingsFiles.h"
 
 namespace {
 
@@ -65,11 +65,7 @@ std::string Settings(int16_t consider, int16_t autoSelect) {
     rec.ConsiderLevel = consider;
     rec.AutoSelect = autoSelect;
     rec.Process = 1;
-    RunRecImage image{};
-    PackRunRec(rec, image);
-    std::string encoded;
-    EncodeSettings(image, encoded);
-    return encoded + "\r\n";
+    return SettingsFileFor(rec);
 }
 
 struct RunResult {

@@ -4,17 +4,10 @@
 // run ends with its closing prompt.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "RunProgram.h"
 #include "Terminal.h"
 
 namespace {
-
-void CopySample(const TempFolder& folder) {
-    for (const char* name : {"RateAll.txt", "Trial.txt"})
-        std::filesystem::copy_file(std::string(CADMELON_SAMPLE) + "/" + name, folder.File(name));
-}
 
 // Waits for a prompt, checks that the program then waits for an answer, and types it.
 void Answer(TerminalRun& run, const std::string& prompt, const std::string& answer) {

@@ -1,47 +1,10 @@
 #include "WholeRunSupport.h"
 
-#include <gtest/gtest.h>
-
-namespace {
-
-constexpr int TestRunCount = 20;
-
-// A text left-aligned in a field of width columns, cut to it.
-std::string Field(const std::string& text, size_t width) {
-    std::string field = text.substr(0, width);
-    field.resize(width, ' ');
-    return field;
-}
-
-std::string Certainty(int value) {
-    if (value < 0)
-        return "  ";
-    std::string digits = std::to_string(value);
-    return digits.size() < 2 ? " " + digits : digits;
-}
-
-} // namespace
-
 std::string CrLf(std::initializer_list<std::string> lines) {
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
     return text;
-}
-
-RunRec TestSettings() {
-    RunRec rec;
-    SetDefaults(rec);
-    rec.RunCount = TestRunCount;
-    return rec;
-}
-
-std::string SettingsFileFor(const RunRec& rec) {
-    RunRecImage image{};
-    PackRunRec(rec, image);
-    std::string encoded;
-    EXPECT_TRUE(EncodeSettings(image, encoded));
-    return encoded + "\r\n";
 }
 
 void PrepareFolder(const TempFolder& folder, const RunRec& rec, const std::string& pgnFixture,
@@ -53,39 +16,9 @@ void PrepareFolder(const TempFolder& folder, const RunRec& rec, const std::strin
         folder.Write("RateAll.lrn", learnBytes);
 }
 
-std::string GameLine(const GameLineFields& f) {
-    return std::string(1, f.mark) + Field(f.white, 21) + " " + Field(f.whiteRating, 4) +
-           std::string(1, f.result) + Field(f.black, 21) + Field(f.blackRating, 4) + " " +
-           Field(f.site, 10) + " " + Field(f.year, 4) + " " + Certainty(f.whiteCertainty) + " " +
-           Certainty(f.blackCertainty);
-}
-
-std::string BannerText() {
-    return "\n"
-           "                          Cadmelon\n"
-           "                        Version 3.5\n"
-           "     Rating Assignment, Normalization, & Game Separation\n"
-           "\n"
-           "           _______________________________________\n"
-           "\n"
-           " Enter H or help, or item you want changed. When ready, press Enter..\n";
-}
-
 std::string KindOneMenu() {
-    return "\n"
-           "             Process         1 : normalization only (1)\n"
-           "             Selection       2 : either player ranked (1)\n"
-           "             Consider level  3 : 2\n"
-           "             Auto-select     4 : 9\n"
-           "             Log             5 : y (yes) to file CDLog.txt\n"
-           "             Learn           6 : y (yes)\n"
-           "\n"
-           "             PGN Input       7 : Trial.txt\n"
-           "             Rating file     8 : RateAll.txt\n"
-           "             Learning file   9 : RateAll.lrn\n"
-           "      output PGN Rated       a : TrialOut.txt\n"
-           "\n"
-           "       Change item number? > ";
+    return DefaultSettingsShown() + "\n"
+                                    "       Change item number? > ";
 }
 
 std::string KindTwoMenu(const std::string& selectionShown, const std::string& autoShown) {

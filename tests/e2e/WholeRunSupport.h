@@ -6,16 +6,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "GameLines.h"
+#include "MenuTexts.h"
 #include "RunProgram.h"
-#include "settings/RunRec.h"
+#include "SettingsFiles.h"
 
 // Lines each ended by CR LF, as the program writes its files.
 std::string CrLf(std::initializer_list<std::string> lines);
-
-// The default settings with a RunCount past the help hints.
-RunRec TestSettings();
-// The settings file's bytes for rec: its encoded line and CR LF.
-std::string SettingsFileFor(const RunRec& rec);
 
 // Writes "Cadmelon.INI" for rec, the test rating file as "RateAll.txt", the
 // fixture pgnFixture as "Trial.txt" and, when learnBytes is not empty,
@@ -23,24 +20,6 @@ std::string SettingsFileFor(const RunRec& rec);
 void PrepareFolder(const TempFolder& folder, const RunRec& rec, const std::string& pgnFixture,
                    const std::string& learnBytes);
 
-// One game line: 75 columns of mark, players, ratings, result, site, year
-// and certainties. A certainty below 0 leaves its two columns blank.
-struct GameLineFields {
-    char mark;
-    std::string white;
-    std::string whiteRating;
-    char result;
-    std::string black;
-    std::string blackRating;
-    std::string site;
-    std::string year;
-    int whiteCertainty;
-    int blackCertainty;
-};
-std::string GameLine(const GameLineFields& fields);
-
-// The banner, shown once before the settings.
-std::string BannerText();
 // The settings display of a run of the first kind with the test settings,
 // and the menu prompt after it.
 std::string KindOneMenu();

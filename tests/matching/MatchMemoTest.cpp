@@ -2,6 +2,7 @@
 // from an earlier call leaves the MatchResult exactly as a fresh call does.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,17 @@ TEST(MatchMemo, ResultsScoredAheadOnManyThreadsEqualFreshCalls) {
     for (int workers : {1, 2, 7}) {
         SCOPED_TRACE(workers);
         MatchMemo memo;
-        RememberMatches(memo, NameKeys(), ratings.match, ratings.table, ratings.keys, workers);
+        // The names in three shares, as a run collects them from its games.
+        const std::vector<std::string> names = NameKeys();
+        const size_t shares = 3;
+        CollectAndRememberMatches(
+            memo, shares,
+            [&names](size_t share, std::vector<std::string>& keys) {
+                for (size_t i = share; i < names.size(); i += shares)
+                    keys.push_back(names[i]);
+            },
+            ratings.match, ratings.table, ratings.keys, workers);
+        EXPECT_EQ(memo.results.size(), names.size() - 1); // "Smith, J." twice
         for (const std::string& key : NameKeys()) {
             SCOPED_TRACE(key);
             MatchResult fresh = ratings.match;
@@ -92,6 +103,31 @@ TEST(MatchMemo, RemembersANameScoredInItsTurn) {
     EXPECT_EQ(memo.results.size(), 1u);
 }
 
-TEST(AvailableProcessors, IsAtLeastOne) {
-    EXPECT_GE(AvailableProcessors(), 1);
+// The processors the calling thread may run on, as the system sets them:
+// the thread is given one, then two, then its own set back.
+TEST(AvailableProcessors, CountsTheProcessorsTheProcessMayRunOn) {
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &own))
+            allowed.push_back(cpu);
+    ASSERT_FALSE(allowed.empty());
+    EXPECT_EQ(AvailableProcessors(), static_cast<int>(allowed.size()));
+
+    for (size_t count : {size_t(1), size_t(2)}) {
+        if (count > allowed.size())
+            break;
+        SCOPED_TRACE(count);
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (size_t i = 0; i < count; ++i)
+            CPU_SET(allowed[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        const int counted = AvailableProcessors();
+        ASSERT_EQ(sched_setaffinity(0, sizeof own, &own), 0);
+        EXPECT_EQ(counted, static_cast<int>(count));
+    }
+    EXPECT_EQ(AvailableProcessors(), static_cast<int>(allowed.size()));
 }

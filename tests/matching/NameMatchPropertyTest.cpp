@@ -124,8 +124,10 @@ std::vector<std::string> CandidatesOf(const MatchResult& match) {
 // from them.
 TEST(ResolveNameProperties, SameResultsAsLiteralMatcher) {
     Generator generator(20240611);
-    int compared = 0;
-    int similarityStage = 0;
+    // How often each certainty came out, and how often a small candidate
+    // limit was reached: the seeded inputs must reach every rule.
+    int byCertainty[11] = {};
+    int limitReached = 0;
     for (int list = 0; list < 12; ++list) {
         Ratings ratings;
         const int lines = 1 + generator.Below(list < 2 ? 3 : 500);
@@ -158,12 +160,19 @@ TEST(ResolveNameProperties, SameResultsAsLiteralMatcher) {
             ASSERT_GE(match.Certainty, 0);
             ASSERT_LE(match.Certainty, 10);
             ASSERT_LE(match.CandidateCount, match.MaxCandidates);
-            ++compared;
-            similarityStage += match.Certainty < 10;
+            ++byCertainty[match.Certainty];
+            limitReached += match.MaxCandidates < DefaultMaxCandidates &&
+                            match.CandidateCount == match.MaxCandidates;
         }
     }
-    EXPECT_EQ(compared, 3600);
+    int similarityStage = 0;
+    for (int certainty = 0; certainty <= 10; ++certainty) {
+        SCOPED_TRACE(certainty);
+        EXPECT_GT(byCertainty[certainty], 0);
+        similarityStage += certainty < 10 ? byCertainty[certainty] : 0;
+    }
     EXPECT_GT(similarityStage, 1000);
+    EXPECT_GT(limitReached, 0);
 }
 
 // Odd keys, laid out directly: empty, blanks at the ends and doubled, longer

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GameLines.h"
 #include "MiscUnit/TextFile.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
@@ -93,22 +94,6 @@ struct Resolution {
     }
 };
 
-std::string Field(const std::string& text, size_t width) {
-    std::string field = text.substr(0, width);
-    field.resize(width, ' ');
-    return field;
-}
-
-// A game line from its fields; certainties are empty in the first showing.
-std::string GameLine(char selected, const std::string& white, const std::string& whiteElo,
-                     char mark, const std::string& black, const std::string& blackElo,
-                     const std::string& site, const std::string& year,
-                     const std::string& certainties = "") {
-    return std::string(1, selected) + Field(white, 21) + " " + Field(whiteElo, 4) + mark +
-           Field(black, 21) + Field(blackElo, 4) + " " + Field(site, 10) + " " + Field(year, 4) +
-           " " + Field(certainties, 5);
-}
-
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -153,34 +138,163 @@ TEST(GameLine, CutsLongFieldsAndMarksTheResult) {
     }
 }
 
-TEST(ResolveGamePlayers, TakesAnExactMatchWithoutLearningIt) {
-    Resolution r;
-    ScriptedConsole sc;
-    Game game{"Karpov, Anatoly", "Kasparov Garry", "2600", "2700"};
-    int16_t selected = -1;
-    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
-    EXPECT_EQ(selected, 1);
-    EXPECT_EQ(game.white, "Karpov, Anatoly");
-    EXPECT_EQ(game.whiteElo, "2700");
-    EXPECT_EQ(game.black, "Kasparov, Garry");
-    EXPECT_EQ(game.blackElo, "2851");
-    EXPECT_EQ(r.LearnedCount(), 0);
-    EXPECT_FALSE(Contains(sc.Output(), " > "));
-}
+namespace {
 
-TEST(ResolveGamePlayers, TakesCertaintyNineAndLearnsIt) {
-    Resolution r;
-    ScriptedConsole sc;
-    Game game{"Kasparov, Garri", "Karpov, Anatoly"};
-    int16_t selected = -1;
-    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
-    EXPECT_EQ(game.white, "Kasparov, Garry");
-    EXPECT_EQ(game.whiteElo, "2851");
-    ASSERT_EQ(r.LearnedCount(), 1);
-    const LearnEntry& entry = r.learn.learned.slots[0];
-    EXPECT_EQ(entry.Variant, "Kasparov Garri");
-    EXPECT_EQ(entry.Target, "Kasparov, Garry 2851");
-    EXPECT_EQ(entry.Level, 9);
+// A decision of an earlier game, as AddLearned records it.
+struct Decision {
+    const char* name;
+    const char* target;
+    int16_t storeTarget;
+    int16_t level;
+};
+
+// A learned entry after the game, slot by slot.
+struct Learned {
+    const char* variant;
+    const char* target;
+    int16_t level;
+    double useCount;
+};
+
+struct Levels {
+    int16_t selection, consider, autoSelect;
+};
+const Levels DefaultLevels = {1, 2, 9};
+
+// One game resolved against the small rating file without a menu: the case
+// gives the levels and the decisions learned in earlier games; it says what
+// the game gets back, the two game lines shown (as read, then resolved) and
+// what the learned list holds afterwards.
+struct OneGameCase {
+    const char* what;
+    Game game;
+    std::vector<Decision> before;
+    Levels levels;
+    int16_t selected;
+    Game after; // the players and ratings handed back (site, year, result unchanged)
+    GameLineFields asRead, resolved;
+    std::vector<Learned> learned;
+};
+
+const OneGameCase OneGameCases[] = {
+    {"an exact match is taken without learning it",
+     {"Karpov, Anatoly", "Kasparov Garry", "2600", "2700"},
+     {},
+     DefaultLevels,
+     1,
+     {"Karpov, Anatoly", "Kasparov, Garry", "2700", "2851"},
+     {' ', "Karpov, Anatoly", "2600", '<', "Kasparov Garry", "2700", "Moscow", "1985", -1, -1},
+     {'*', "Karpov, Anatoly", "2700", '<', "Kasparov, Garry", "2851", "Moscow", "1985", 10, 10},
+     {}},
+    {"certainty nine is taken and learned",
+     {"Kasparov, Garri", "Karpov, Anatoly"},
+     {},
+     DefaultLevels,
+     1,
+     {"Kasparov, Garry", "Karpov, Anatoly", "2851", "2700"},
+     {' ', "Kasparov, Garri", "    ", '<', "Karpov, Anatoly", "    ", "Moscow", "1985", -1, -1},
+     {'*', "Kasparov, Garry", "2851", '<', "Karpov, Anatoly", "2700", "Moscow", "1985", 9, 10},
+     {{"Kasparov Garri", "Kasparov, Garry 2851", 9, 0}}},
+    {"certainty eight is taken at Auto-select eight without learning it",
+     {"Kasparov, Yarry", "Karpov, Anatoly"},
+     {},
+     {1, 2, 8},
+     1,
+     {"Kasparov, Garry", "Karpov, Anatoly", "2851", "2700"},
+     {' ', "Kasparov, Yarry", "    ", '<', "Karpov, Anatoly", "    ", "Moscow", "1985", -1, -1},
+     {'*', "Kasparov, Garry", "2851", '<', "Karpov, Anatoly", "2700", "Moscow", "1985", 8, 10},
+     {}},
+    {"a name below the consider level is rejected; Black still selects the game",
+     {"Kasparov, Yarry", "Karpov, Anatoly", "2790", "2705"},
+     {},
+     {1, 9, 10},
+     1,
+     {"Kasparov, Yarry", "Karpov, Anatoly", "   ", "2700"},
+     {' ', "Kasparov, Yarry", "2790", '<', "Karpov, Anatoly", "2705", "Moscow", "1985", -1, -1},
+     {'*', "Kasparov, Yarry", "   ", '<', "Karpov, Anatoly", "2700", "Moscow", "1985", 8, 10},
+     {}},
+    {"learned names are found before matching, and their use counted",
+     {"Kasparov Yarry.", "Karpov, A.", "    ", "2690"},
+     {{"Kasparov, Yarry", "Kasparov, Garry 2851", 1, 7}, {"Karpov A", "", 0, 4}},
+     DefaultLevels,
+     1,
+     {"Kasparov, Garry", "Karpov, A.", "2851", "   "},
+     {' ', "Kasparov Yarry.", "    ", '<', "Karpov, A.", "2690", "Moscow", "1985", -1, -1},
+     {'*', "Kasparov, Garry", "2851", '<', "Karpov, A.", "   ", "Moscow", "1985", 7, 4},
+     {{"Kasparov Yarry", "Kasparov, Garry 2851", 7, 1}, {"Karpov A", "", 4, 1}}},
+    // A rejected name that happens to end in four digits keeps them as part
+    // of the name and gets no rating, the same as when it was rejected.
+    {"a learned rejection keeps the name as written",
+     {"Deep Thought 1989", "Karpov, Anatoly", "2480", "    "},
+     {{"Deep Thought 1989", "", 0, 2}},
+     DefaultLevels,
+     1,
+     {"Deep Thought 1989", "Karpov, Anatoly", "   ", "2700"},
+     {' ', "Deep Thought 1989", "2480", '<', "Karpov, Anatoly", "    ", "Moscow", "1985", -1, -1},
+     {'*', "Deep Thought 1989", "   ", '<', "Karpov, Anatoly", "2700", "Moscow", "1985", 2, 10},
+     {{"Deep Thought 1989", "", 2, 1}}},
+    {"a placeholder rating is shown but handed back blank",
+     {"Karpov, Anatoly", "Computer, Deep", "    ", "2000", "?", "?", 2},
+     {},
+     DefaultLevels,
+     1,
+     {"Karpov, Anatoly", "Computer, Deep", "2700", "    "},
+     {' ', "Karpov, Anatoly", "    ", '=', "Computer, Deep", "2000", "?", "?", -1, -1},
+     {'*', "Karpov, Anatoly", "2700", '=', "Computer, Deep", "9999", "?", "?", 10, 10},
+     {}},
+    // Black's certainty 9 is never looked at, so nothing is learned.
+    {"an unmatched White ends the game under Selection two",
+     {"Kasparov, Yarry", "Kasparov, Garri", "2790", "2705"},
+     {},
+     {2, 9, 10},
+     0,
+     {"Kasparov, Yarry", "Kasparov, Garri", "   ", "2705"},
+     {' ', "Kasparov, Yarry", "2790", '<', "Kasparov, Garri", "2705", "Moscow", "1985", -1, -1},
+     {' ', "Kasparov, Yarry", "   ", '<', "Kasparov, Garri", "2705", "Moscow", "1985", 8, -1},
+     {}},
+    {"a learned target without a rating is the whole name",
+     {"Smith John", "Nobody, X"},
+     {{"Smith John", "Smith,John", 9, 6}},
+     {1, 11, 9},
+     1,
+     {"Smith,John", "Nobody, X", "   ", "   "},
+     {' ', "Smith John", "    ", '<', "Nobody, X", "    ", "Moscow", "1985", -1, -1},
+     {'*', "Smith,John", "   ", '<', "Nobody, X", "   ", "Moscow", "1985", 6, 0},
+     {{"Smith John", "Smith,John", 6, 1}}},
+};
+
+} // namespace
+
+TEST(ResolveGamePlayers, ResolvesOneGameAsEachCaseSays) {
+    for (const OneGameCase& c : OneGameCases) {
+        SCOPED_TRACE(c.what);
+        Resolution r;
+        for (const Decision& d : c.before)
+            AddLearned(r.learn, d.name, d.target, d.storeTarget, d.level);
+        r.selection = c.levels.selection;
+        r.consider = c.levels.consider;
+        r.autoSelect = c.levels.autoSelect;
+        ScriptedConsole sc;
+        Game game = c.game;
+        int16_t selected = -1;
+        ASSERT_EQ(r.Resolve(sc, game, selected), -1);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(game.white, c.after.white);
+        EXPECT_EQ(game.black, c.after.black);
+        EXPECT_EQ(game.whiteElo, c.after.whiteElo);
+        EXPECT_EQ(game.blackElo, c.after.blackElo);
+        // The two game lines are all there is.
+        EXPECT_EQ(sc.Output(), GameLine(c.asRead) + "\n" + GameLine(c.resolved) + "\n");
+        ASSERT_EQ(r.LearnedCount(), static_cast<int>(c.learned.size()));
+        for (size_t i = 0; i < c.learned.size(); ++i) {
+            SCOPED_TRACE(i);
+            const LearnEntry& entry = r.learn.learned.slots[i];
+            EXPECT_EQ(entry.Variant, c.learned[i].variant);
+            EXPECT_EQ(entry.Target, c.learned[i].target);
+            EXPECT_EQ(entry.Level, c.learned[i].level);
+            EXPECT_EQ(entry.UseCount, c.learned[i].useCount);
+        }
+    }
 }
 
 TEST(ResolveGamePlayers, AsksWhenAnotherFirstLetterLowersNineToEight) {
@@ -194,11 +308,11 @@ TEST(ResolveGamePlayers, AsksWhenAnotherFirstLetterLowersNineToEight) {
         Game game{c.name, "Karpov, Anatoly"};
         int16_t selected = -1;
         ASSERT_EQ(r.Resolve(sc, game, selected), -1);
-        const std::string firstLine =
-            GameLine(' ', c.name, "    ", '<', "Karpov, Anatoly", "    ", "Moscow", "1985");
+        const std::string firstLine = GameLine(
+            {' ', c.name, "    ", '<', "Karpov, Anatoly", "    ", "Moscow", "1985", -1, -1});
         const std::string secondLine =
-            GameLine('*', "Kasparov, Garry", "2851", '<', "Karpov, Anatoly", "2700", "Moscow",
-                     "1985", " 8 10");
+            GameLine({'*', "Kasparov, Garry", "2851", '<', "Karpov, Anatoly", "2700", "Moscow",
+                      "1985", 8, 10});
         EXPECT_EQ(sc.Output(), firstLine + "\n\n     " + c.name +
                                    " 8\n\n"
                                    "   0 REJECT (default)\n"
@@ -210,35 +324,6 @@ TEST(ResolveGamePlayers, AsksWhenAnotherFirstLetterLowersNineToEight) {
         EXPECT_EQ(r.learn.learned.slots[0].Target, "Kasparov, Garry 2851");
         EXPECT_EQ(r.learn.learned.slots[0].Level, 8);
     }
-}
-
-TEST(ResolveGamePlayers, TakesCertaintyEightAtAutoSelectEightWithoutLearning) {
-    Resolution r;
-    r.autoSelect = 8;
-    ScriptedConsole sc;
-    Game game{"Kasparov, Yarry", "Karpov, Anatoly"};
-    int16_t selected = -1;
-    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
-    EXPECT_EQ(game.white, "Kasparov, Garry");
-    EXPECT_EQ(r.LearnedCount(), 0);
-}
-
-TEST(ResolveGamePlayers, RejectsBelowTheConsiderLevel) {
-    Resolution r;
-    r.consider = 9;
-    r.autoSelect = 10;
-    ScriptedConsole sc;
-    Game game{"Kasparov, Yarry", "Karpov, Anatoly", "2790", "2705"};
-    int16_t selected = -1;
-    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
-    EXPECT_EQ(selected, 1); // Black still matched, Selection 1
-    EXPECT_EQ(game.white, "Kasparov, Yarry");
-    EXPECT_EQ(game.whiteElo, "   ");
-    EXPECT_EQ(r.LearnedCount(), 0);
-    EXPECT_FALSE(Contains(sc.Output(), " > "));
-    EXPECT_TRUE(
-        Contains(sc.Output(), GameLine('*', "Kasparov, Yarry", "   ", '<', "Karpov, Anatoly",
-                                       "2700", "Moscow", "1985", " 8 10")));
 }
 
 TEST(ResolveGamePlayers, LearnsAnswersOfTheMenuUnlessMarked) {
@@ -276,39 +361,6 @@ TEST(ResolveGamePlayers, LearnsAnswersOfTheMenuUnlessMarked) {
     }
 }
 
-TEST(ResolveGamePlayers, FindsLearnedNamesBeforeMatching) {
-    Resolution r;
-    AddLearned(r.learn, "Kasparov, Yarry", "Kasparov, Garry 2851", 1, 7);
-    AddLearned(r.learn, "Karpov A", "", 0, 4);
-    ScriptedConsole sc;
-    Game game{"Kasparov Yarry.", "Karpov, A.", "    ", "2690"};
-    int16_t selected = -1;
-    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
-    EXPECT_FALSE(Contains(sc.Output(), " > "));
-    EXPECT_EQ(game.white, "Kasparov, Garry");
-    EXPECT_EQ(game.whiteElo, "2851");
-    EXPECT_EQ(game.black, "Karpov, A.");
-    EXPECT_EQ(game.blackElo, "   ");
-    EXPECT_EQ(selected, 1);
-    EXPECT_TRUE(Contains(sc.Output(), GameLine('*', "Kasparov, Garry", "2851", '<', "Karpov, A.",
-                                               "   ", "Moscow", "1985", " 7  4")));
-    EXPECT_EQ(r.learn.learned.slots[0].UseCount, 1);
-    EXPECT_EQ(r.learn.learned.slots[1].UseCount, 1);
-}
-
-TEST(ResolveGamePlayers, KeepsALearnedRejectionAsWritten) {
-    // A rejected name that happens to end in four digits keeps them as part
-    // of the name and gets no rating, the same as when it was rejected.
-    Resolution r;
-    AddLearned(r.learn, "Deep Thought 1989", "", 0, 2);
-    ScriptedConsole sc;
-    Game game{"Deep Thought 1989", "Karpov, Anatoly", "2480", "    "};
-    int16_t selected = -1;
-    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
-    EXPECT_EQ(game.white, "Deep Thought 1989");
-    EXPECT_EQ(game.whiteElo, "   ");
-}
-
 TEST(ResolveGamePlayers, AsksAgainForANameMarkedNotLearned) {
     Resolution r;
     ScriptedConsole sc("1*\n1\n");
@@ -326,18 +378,6 @@ TEST(ResolveGamePlayers, AsksAgainForANameMarkedNotLearned) {
         ++menus;
     EXPECT_EQ(menus, 2u); // the third game finds the learned answer
     EXPECT_EQ(r.LearnedCount(), 1);
-}
-
-TEST(ResolveGamePlayers, ShowsAPlaceholderRatingButReturnsItBlank) {
-    Resolution r;
-    ScriptedConsole sc;
-    Game game{"Karpov, Anatoly", "Computer, Deep", "    ", "2000", "?", "?", 2};
-    int16_t selected = -1;
-    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
-    EXPECT_EQ(game.black, "Computer, Deep");
-    EXPECT_EQ(game.blackElo, "    ");
-    EXPECT_TRUE(Contains(sc.Output(), GameLine('*', "Karpov, Anatoly", "2700", '=',
-                                               "Computer, Deep", "9999", "?", "?", "10 10")));
 }
 
 TEST(ResolveGamePlayers, SelectsByEitherOrBothPlayers) {
@@ -365,27 +405,6 @@ TEST(ResolveGamePlayers, SelectsByEitherOrBothPlayers) {
         EXPECT_EQ(selected, c.selected);
         EXPECT_EQ(sc.Output()[sc.Output().find('\n') + 1], c.selected == 1 ? '*' : ' ');
     }
-}
-
-TEST(ResolveGamePlayers, StopsAfterAnUnmatchedWhiteUnderSelectionTwo) {
-    Resolution r;
-    r.selection = 2;
-    r.consider = 9;
-    r.autoSelect = 10;
-    ScriptedConsole sc;
-    Game game{"Kasparov, Yarry", "Kasparov, Garri", "2790", "2705"};
-    int16_t selected = -1;
-    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
-    EXPECT_EQ(selected, 0);
-    EXPECT_EQ(game.black, "Kasparov, Garri");
-    EXPECT_EQ(game.blackElo, "2705");
-    EXPECT_EQ(sc.Output(), GameLine(' ', "Kasparov, Yarry", "2790", '<', "Kasparov, Garri", "2705",
-                                    "Moscow", "1985") +
-                               "\n" +
-                               GameLine(' ', "Kasparov, Yarry", "   ", '<', "Kasparov, Garri",
-                                        "2705", "Moscow", "1985", " 8") +
-                               "\n");
-    EXPECT_EQ(r.LearnedCount(), 0); // Black's certainty 9 was never looked at
 }
 
 TEST(ResolveGamePlayers, WithConsiderZeroAsksEvenWithoutCandidates) {
@@ -447,9 +466,9 @@ TEST(ResolveGamePlayers, WritesBothGameLinesToTheLog) {
     const std::string lines[] = {
         " Kasparov, Yarry           >Karpov, Anatoly      2705 Moscow     1985      ",
         "*Kasparov, Yarry           >Karpov, Anatoly      2700 Moscow     1985  8 10",
-        GameLine(' ', "Kasparov, Garri", "", '*', "Anand, V.", "", " ", " "),
-        GameLine('*', "Kasparov, Garry", "2851", '*', "Anand, Viswanathan", "2800", " ", " ",
-                 " 9  9"),
+        GameLine({' ', "Kasparov, Garri", "", '*', "Anand, V.", "", " ", " ", -1, -1}),
+        GameLine(
+            {'*', "Kasparov, Garry", "2851", '*', "Anand, Viswanathan", "2800", " ", " ", 9, 9}),
     };
     EXPECT_EQ(folder.Read("log.txt"), "\r\n" + lines[0] + "\r\n" + lines[1] + "\r\n" + "\r\n" +
                                           lines[2] + "\r\n" + lines[3] + "\r\n");
@@ -485,17 +504,3 @@ TEST(ResolveGamePlayers, ACandidateWithASingleNameWordIsAskedAbout) {
     EXPECT_EQ(game.whiteElo, "2800");
 }
 
-TEST(ResolveGamePlayers, ALearnedTargetWithoutARatingIsTheWholeName) {
-    Resolution r;
-    AddLearned(r.learn, "Smith John", "Smith,John", 9, 6);
-    ScriptedConsole sc;
-    Game game{"Smith John", "Nobody, X"};
-    r.consider = 11;
-    int16_t selected = -1;
-    ASSERT_EQ(r.Resolve(sc, game, selected), -1);
-    EXPECT_EQ(selected, 1);
-    EXPECT_EQ(game.white, "Smith,John");
-    EXPECT_EQ(game.whiteElo, "   ");
-    EXPECT_TRUE(Contains(sc.Output(), GameLine('*', "Smith,John", "   ", '<', "Nobody, X", "   ",
-                                               "Moscow", "1985", " 6  0")));
-}

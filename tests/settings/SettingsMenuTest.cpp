@@ -3,30 +3,14 @@
 
 #include <string>
 
+#include "MenuTexts.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
+#include "SettingsFiles.h"
 #include "settings/RunRec.h"
 #include "settings/SettingsMenu.h"
 
 namespace {
-
-RunRec DefaultSettings() {
-    RunRec rec;
-    rec.VersionStamp = "@3.5";
-    rec.PgnInputFile = "Trial.txt";
-    rec.RatingFile = "RateAll.txt";
-    rec.NormalizedOutFile = "TrialOut.txt";
-    rec.RatedOutFile = "TrialOut.txt";
-    rec.UnrankedOutFile = "toss.txt";
-    rec.LearningFile = "RateAll.lrn";
-    rec.Process = 0;
-    rec.Selection = 1;
-    rec.ConsiderLevel = 2;
-    rec.AutoSelect = 9;
-    rec.Learn = 1;
-    rec.Log = 1;
-    return rec;
-}
 
 const std::string PressEnterShown = "\n Press Enter to continue... ";
 
@@ -35,102 +19,84 @@ const std::string PressEnterShown = "\n Press Enter to continue... ";
 TEST(ShowBanner, WritesTheTitleBlock) {
     ScriptedConsole sc;
     ShowBanner(sc.con);
-    EXPECT_EQ(sc.Output(),
-              "\n"
-              "                          Cadmelon\n"
-              "                        Version 3.5\n"
-              "     Rating Assignment, Normalization, & Game Separation\n"
-              "\n"
-              "           _______________________________________\n"
-              "\n"
-              " Enter H or help, or item you want changed. When ready, press Enter..\n");
+    EXPECT_EQ(sc.Output(), BannerText());
 }
 
-TEST(ShowSettings, DefaultsShowTheNormalizationItems) {
-    ScriptedConsole sc;
-    ShowSettings(sc.con, DefaultSettings());
-    EXPECT_EQ(sc.Output(), "\n"
-                           "             Process         1 : normalization only (1)\n"
-                           "             Selection       2 : either player ranked (1)\n"
-                           "             Consider level  3 : 2\n"
-                           "             Auto-select     4 : 9\n"
-                           "             Log             5 : y (yes) to file CDLog.txt\n"
-                           "             Learn           6 : y (yes)\n"
-                           "\n"
-                           "             PGN Input       7 : Trial.txt\n"
-                           "             Rating file     8 : RateAll.txt\n"
-                           "             Learning file   9 : RateAll.lrn\n"
-                           "      output PGN Rated       a : TrialOut.txt\n");
-}
+namespace {
 
-TEST(ShowSettings, RankSeparationShowsBothOutputsAndReadOnlyLearning) {
-    RunRec rec = DefaultSettings();
-    rec.Process = 1;
-    rec.Selection = 2;
-    rec.ConsiderLevel = 3;
-    rec.AutoSelect = 8;
-    rec.Log = 0;
-    rec.Learn = 0;
-    rec.RatedOutFile = "rated.pgn";
-    rec.UnrankedOutFile = "other.pgn";
-    ScriptedConsole sc;
-    ShowSettings(sc.con, rec);
-    EXPECT_EQ(sc.Output(), "\n"
-                           "             Process         1 : rank separation (2)\n"
-                           "             Selection       2 : both players ranked (2)\n"
-                           "             Consider level  3 : 3\n"
-                           "             Auto-select     4 : 8\n"
-                           "             Log             5 : n (no)\n"
-                           "             Learn           6 : n (no)\n"
-                           "\n"
-                           "             PGN Input       7 : Trial.txt\n"
-                           "             Rating file     8 : RateAll.txt\n"
-                           "   read only Learning file   9 : RateAll.lrn\n"
-                           "      output PGN Ranked      a : rated.pgn\n"
-                           "      output PGN Unranked    b : other.pgn\n");
-}
+struct ShowCase {
+    const char* what;
+    void (*change)(RunRec&); // from the defaults
+    std::string shown;
+};
 
-TEST(ShowSettings, RefreshRunShowsOnlyItsFiles) {
-    RunRec rec = DefaultSettings();
-    rec.Process = 2;
-    rec.Learn = 0;     // a refresh always writes the learning file
-    rec.Selection = 7; // not shown, so not checked
-    ScriptedConsole sc;
-    ShowSettings(sc.con, rec);
-    EXPECT_EQ(sc.Output(), "\n"
-                           "             Process         1 : update .LRN (3)\n"
-                           "\n"
-                           "             Rating file     8 : RateAll.txt\n"
-                           "             Learning file   9 : RateAll.lrn\n");
-}
+const ShowCase ShowCases[] = {
+    {"defaults show the normalization items", [](RunRec&) {}, DefaultSettingsShown()},
+    {"rank separation shows both outputs and a read-only learning file",
+     [](RunRec& r) {
+         r.Process = 1;
+         r.Selection = 2;
+         r.ConsiderLevel = 3;
+         r.AutoSelect = 8;
+         r.Log = 0;
+         r.Learn = 0;
+         r.RatedOutFile = "rated.pgn";
+         r.UnrankedOutFile = "other.pgn";
+     },
+     "\n"
+     "             Process         1 : rank separation (2)\n"
+     "             Selection       2 : both players ranked (2)\n"
+     "             Consider level  3 : 3\n"
+     "             Auto-select     4 : 8\n"
+     "             Log             5 : n (no)\n"
+     "             Learn           6 : n (no)\n"
+     "\n"
+     "             PGN Input       7 : Trial.txt\n"
+     "             Rating file     8 : RateAll.txt\n"
+     "   read only Learning file   9 : RateAll.lrn\n"
+     "      output PGN Ranked      a : rated.pgn\n"
+     "      output PGN Unranked    b : other.pgn\n"},
+    {"a refresh run shows only its files",
+     [](RunRec& r) {
+         r.Process = 2;
+         r.Learn = 0;     // a refresh always writes the learning file
+         r.Selection = 7; // not shown, so not checked
+     },
+     "\n"
+     "             Process         1 : update .LRN (3)\n"
+     "\n"
+     "             Rating file     8 : RateAll.txt\n"
+     "             Learning file   9 : RateAll.lrn\n"},
+    {"a damaged kind of run shows its number", [](RunRec& r) { r.Process = 7; },
+     "\n"
+     "             Process         1 : unknown (7)\n"
+     "             Rating file     8 : RateAll.txt\n"
+     "             Learning file   9 : RateAll.lrn\n"},
+    {"damaged flags count as set",
+     [](RunRec& r) {
+         r.Log = 2;
+         r.Learn = 255;
+     },
+     DefaultSettingsShown()},
+};
 
-TEST(ShowSettings, DamagedProcessShowsItsNumber) {
-    RunRec rec = DefaultSettings();
-    rec.Process = 7;
-    ScriptedConsole sc;
-    ShowSettings(sc.con, rec);
-    EXPECT_EQ(sc.Output(), "\n"
-                           "             Process         1 : unknown (7)\n"
-                           "             Rating file     8 : RateAll.txt\n"
-                           "             Learning file   9 : RateAll.lrn\n");
-}
+} // namespace
 
-TEST(ShowSettings, DamagedFlagsCountAsSet) {
-    RunRec rec = DefaultSettings();
-    rec.Log = 2;
-    rec.Learn = 255;
-    ScriptedConsole sc;
-    ShowSettings(sc.con, rec);
-    const std::string out = sc.Output();
-    EXPECT_NE(out.find("Log             5 : y (yes) to file CDLog.txt\n"), std::string::npos);
-    EXPECT_NE(out.find("Learn           6 : y (yes)\n"), std::string::npos);
-    EXPECT_NE(out.find("             Learning file   9 : "), std::string::npos);
+TEST(ShowSettings, ShowsTheItemsOfTheKindOfRun) {
+    for (const ShowCase& c : ShowCases) {
+        SCOPED_TRACE(c.what);
+        RunRec rec = MenuDefaults();
+        c.change(rec);
+        ScriptedConsole sc;
+        ShowSettings(sc.con, rec);
+        EXPECT_EQ(sc.Output(), c.shown);
+    }
 }
 
 TEST(ShowSettings, DamagedSelectionIsFatalWhenShown) {
     for (uint8_t process : {0, 1}) {
         SCOPED_TRACE(process);
-        RunRec rec = DefaultSettings();
+        RunRec rec = MenuDefaults();
         rec.Process = process;
         rec.Selection = 0;
         ScriptedConsole sc("\n");
@@ -322,7 +288,7 @@ TEST(ValidateSettings, ChecksClashesAndSelection) {
     WorkingFolder work;
     for (const ValidateCase& c : ValidateCases) {
         SCOPED_TRACE(c.what);
-        RunRec rec = DefaultSettings();
+        RunRec rec = MenuDefaults();
         c.change(rec);
         ScriptedConsole sc(c.script);
         bool result = false;

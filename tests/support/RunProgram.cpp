@@ -18,6 +18,20 @@
 #include <unistd.h>
 #include <vector>
 
+namespace {
+
+// The bytes of the file at path; false (bytes empty) when it cannot be opened.
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream read;
+    if (file)
+        read << file.rdbuf();
+    bytes = read.str();
+    return static_cast<bool>(file);
+}
+
+} // namespace
+
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "cadmelon-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -40,10 +54,9 @@ void TempFolder::Write(const std::string& name, const std::string& bytes) const 
 }
 
 std::string TempFolder::Read(const std::string& name) const {
-    std::ifstream file(File(name), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    std::string bytes;
+    ReadWholeFile(File(name), bytes);
+    return bytes;
 }
 
 bool TempFolder::Exists(const std::string& name) const {
@@ -66,38 +79,47 @@ RunOutcome RunCadmelon(const TempFolder& folder, const std::string& input, int t
     return RunCadmelonWithLimits(folder, input, RunLimits{}, timeoutSeconds);
 }
 
+void BecomeCadmelon(const std::string& folder, const RunLimits& limits) {
+    if (chdir(folder.c_str()) != 0)
+        _exit(126);
+    if (limits.maxFileBytes >= 0) {
+        rlimit size{static_cast<rlim_t>(limits.maxFileBytes),
+                    static_cast<rlim_t>(limits.maxFileBytes)};
+        if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+            _exit(125);
+    }
+    if (limits.oneProcessor) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(0, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0)
+            _exit(125);
+    }
+    if (limits.ignoreHangUp)
+        signal(SIGHUP, SIG_IGN);
+    execl(CADMELON_BINARY, CADMELON_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+pid_t StartCadmelon(const TempFolder& folder, int inFd, int outFd, const RunLimits& limits) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (dup2(inFd, STDIN_FILENO) < 0 || dup2(outFd, STDOUT_FILENO) < 0)
+            _exit(126);
+        BecomeCadmelon(folder.path, limits);
+    }
+    return pid;
+}
+
 RunOutcome RunCadmelonWithLimits(const TempFolder& folder, const std::string& input,
                                  const RunLimits& limits, int timeoutSeconds) {
     int toChild[2];
     int fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(toChild[0], STDIN_FILENO);
-        dup2(fromChild[1], STDOUT_FILENO);
-        close(toChild[0]);
-        close(toChild[1]);
-        close(fromChild[0]);
-        close(fromChild[1]);
-        if (chdir(folder.path.c_str()) != 0)
-            _exit(126);
-        if (limits.maxFileBytes >= 0) {
-            rlimit size{static_cast<rlim_t>(limits.maxFileBytes),
-                        static_cast<rlim_t>(limits.maxFileBytes)};
-            if (setrlimit(RLIMIT_FSIZE, &size) != 0)
-                _exit(125);
-        }
-        if (limits.oneProcessor) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(0, &one);
-            if (sched_setaffinity(0, sizeof one, &one) != 0)
-                _exit(125);
-        }
-        execl(CADMELON_BINARY, CADMELON_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    pid_t pid = StartCadmelon(folder, toChild[0], fromChild[1], limits);
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
     close(toChild[0]);
     close(fromChild[1]);
     signal(SIGPIPE, SIG_IGN);
@@ -182,11 +204,28 @@ std::string HiddenFilesIn(const TempFolder& folder) {
     return names;
 }
 
+std::map<std::string, std::string> FolderSnapshot(const TempFolder& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path)) {
+        std::string name = std::filesystem::relative(entry.path(), folder.path).string();
+        if (entry.is_symlink())
+            files[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            files[name] = "folder";
+        else
+            files[name] = folder.Read(name);
+    }
+    return files;
+}
+
+void CopySample(const TempFolder& folder) {
+    for (const char* name : {"RateAll.txt", "Trial.txt"})
+        std::filesystem::copy_file(std::string(CADMELON_SAMPLE) + "/" + name, folder.File(name));
+}
+
 std::string ReadFixture(const std::string& name) {
-    std::ifstream file(std::string(CADMELON_FIXTURES) + "/" + name, std::ios::binary);
-    if (!file)
+    std::string bytes;
+    if (!ReadWholeFile(std::string(CADMELON_FIXTURES) + "/" + name, bytes))
         throw std::runtime_error("missing fixture " + name);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return bytes;
 }

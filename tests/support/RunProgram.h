@@ -1,7 +1,9 @@
 // End-to-end runs of build/cadmelon in a fresh temporary folder.
 #pragma once
 
+#include <map>
 #include <string>
+#include <sys/types.h>
 
 // A fresh folder under the system's temporary folder, removed on destruction.
 struct TempFolder {
@@ -43,7 +45,20 @@ struct RunLimits {
     long long maxFileBytes = -1;
     // Run on the first processor only (as on a one-processor machine).
     bool oneProcessor = false;
+    // Start with hang-ups ignored, as under nohup.
+    bool ignoreHangUp = false;
 };
+
+// In a child process: enters folder, sets limits and becomes build/cadmelon.
+// Never returns; the child ends with 126 when the folder cannot be entered,
+// 125 when a limit cannot be set, 127 when the program cannot be started.
+[[noreturn]] void BecomeCadmelon(const std::string& folder, const RunLimits& limits);
+
+// Starts build/cadmelon in folder under limits with inFd as its standard
+// input and outFd as its standard output; its process id, or -1. The test's
+// other descriptors must be close-on-exec (pipe2 with O_CLOEXEC), so that the
+// program holds no end of its own pipes but the two it was given.
+pid_t StartCadmelon(const TempFolder& folder, int inFd, int outFd, const RunLimits& limits);
 
 // RunCadmelon under limits.
 RunOutcome RunCadmelonWithLimits(const TempFolder& folder, const std::string& input,
@@ -64,6 +79,14 @@ struct FileSizeLimit {
 // Names in folder that begin with a dot, each followed by a blank: what an
 // interrupted replacement of a file would leave behind.
 std::string HiddenFilesIn(const TempFolder& folder);
+
+// Every name in folder and its subfolders with its bytes; folders and links
+// by their kind (a link with its target), so that two snapshots are equal
+// only when nothing in the folder changed.
+std::map<std::string, std::string> FolderSnapshot(const TempFolder& folder);
+
+// Copies the shipped sample's rating file and games into folder.
+void CopySample(const TempFolder& folder);
 
 // Reads a fixture file of tests/fixtures.
 std::string ReadFixture(const std::string& name);

@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "RunProgram.h"
+
 namespace {
 
 long NowMs() {
@@ -38,12 +40,8 @@ bool StartInTerminal(TerminalRun& run, const std::string& folder) {
     run.pid = forkpty(&run.master, nullptr, nullptr, &size);
     if (run.pid < 0)
         return false;
-    if (run.pid == 0) {
-        if (chdir(folder.c_str()) != 0)
-            _exit(126);
-        execl(CADMELON_BINARY, CADMELON_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    if (run.pid == 0)
+        BecomeCadmelon(folder, RunLimits{});
     return true;
 }
 
