@@ -34,7 +34,8 @@ bool ReadTextLine(LineReader& reader, std::string& line, size_t maxChars);
 // line from reader (AtEndOfText leaves it alone).
 bool ReadTextLineView(LineReader& reader, std::string_view& line, std::string& spill,
                       size_t maxChars);
-// True when no character is left before the end of the text (Pascal's Eof).
+// True when no byte is left before the end of the text (the end of the file
+// or a Ctrl-Z); nothing is taken.
 bool AtEndOfText(LineReader& reader);
 void CloseLineReader(LineReader& reader);
 
