@@ -196,13 +196,25 @@ void AppendWithoutSpacesAround(std::string& out, std::string_view text, char mar
     out.resize(static_cast<size_t>(to - out.data()));
 }
 
+namespace {
+
+// AppendSqueezedWithoutSpacesAround in two passes, for processors without
+// byte shuffles. Kept out of line, so that the choice between the two costs
+// the callers no more than a jump.
+[[gnu::noinline]] bool AppendSqueezedInTwoPasses(std::string& out, std::string_view text,
+                                                 char mark) {
+    if (!IsSqueezed(text))
+        return false;
+    AppendWithoutSpacesAround(out, text, mark);
+    return true;
+}
+
+} // namespace
+
 bool AppendSqueezedWithoutSpacesAround(std::string& out, std::string_view text, char mark) {
 #if WITH_SSSE3
     if (HasByteShuffles())
         return AppendSqueezedByShuffles(out, text, mark);
 #endif
-    if (!IsSqueezed(text))
-        return false;
-    AppendWithoutSpacesAround(out, text, mark);
-    return true;
+    return AppendSqueezedInTwoPasses(out, text, mark);
 }

@@ -29,8 +29,7 @@ inline __m128i BytesEqualToAny(__m128i block, char first, More... more) {
 
 // One bit per byte of a block, the lowest for the first byte in memory: set
 // where the block holds any of the bytes given.
-template <typename... More>
-inline unsigned BlockMarks(__m128i block, char first, More... more) {
+template <typename... More> inline unsigned BlockMarks(__m128i block, char first, More... more) {
     return static_cast<unsigned>(_mm_movemask_epi8(BytesEqualToAny(block, first, more...)));
 }
 #endif
@@ -39,8 +38,7 @@ inline unsigned BlockMarks(__m128i block, char first, More... more) {
 // byte equals b when it is zero xored with b. The lowest mark is exact (marks
 // above it may be false), which on a little-endian machine marks the first
 // such byte in memory; WordMarks is used only there.
-template <typename... More>
-inline uint64_t WordMarks(uint64_t word, char first, More... more) {
+template <typename... More> inline uint64_t WordMarks(uint64_t word, char first, More... more) {
     constexpr uint64_t Ones = 0x0101010101010101u;
     constexpr uint64_t Highs = 0x8080808080808080u;
     auto zeroMarks = [](uint64_t w) { return (w - Ones) & ~w & Highs; };

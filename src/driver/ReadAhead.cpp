@@ -70,8 +70,8 @@ void CollectPlayerKeys(const GameTable& games, const LearnLists& learn, bool nor
 } // namespace
 
 void ScorePlayersAhead(const GameTable& games, const LearnLists& learn, bool normalize,
-                       const MatchResult& match, const RatingTable& ratings,
-                       const RatingKeys& keys, MatchMemo& memo, TagsReadAhead& ahead) {
+                       const MatchResult& match, const RatingTable& ratings, const RatingKeys& keys,
+                       MatchMemo& memo, TagsReadAhead& ahead) {
     const int workers = AvailableProcessors();
     if (workers < 2 || ratings.lines.empty())
         return;
@@ -89,8 +89,8 @@ void ScorePlayersAhead(const GameTable& games, const LearnLists& learn, bool nor
         memo, shares,
         [&games, &learn, normalize, &ahead, count, shares](size_t s,
                                                            std::vector<std::string>& found) {
-            CollectPlayerKeys(games, learn, normalize, count * s / shares,
-                              count * (s + 1) / shares, ahead.shares[s], found);
+            CollectPlayerKeys(games, learn, normalize, count * s / shares, count * (s + 1) / shares,
+                              ahead.shares[s], found);
         },
         match, ratings, keys, workers);
 }

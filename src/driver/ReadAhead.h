@@ -40,8 +40,8 @@ struct TagsReadAhead {
 // Result window too when normalize). Does nothing on a single processor or
 // without ratings.
 void ScorePlayersAhead(const GameTable& games, const LearnLists& learn, bool normalize,
-                       const MatchResult& match, const RatingTable& ratings,
-                       const RatingKeys& keys, MatchMemo& memo, TagsReadAhead& ahead);
+                       const MatchResult& match, const RatingTable& ratings, const RatingKeys& keys,
+                       MatchMemo& memo, TagsReadAhead& ahead);
 
 // The tag windows of game index g as read ahead, or nullptr when they were
 // not.
