@@ -167,6 +167,12 @@ namespace {
 // argument counts only with a buffer of the caller's), and a game file then
 // goes out in thousands of small writes. The buffer lives until the stream
 // is closed; without one the stream keeps its own.
+void GiveStreamBuffer(TextWriter& writer) {
+    writer.buffer = static_cast<char*>(std::malloc(WriteBufferSize));
+    if (writer.buffer != nullptr)
+        std::setvbuf(writer.file, writer.buffer, _IOFBF, WriteBufferSize);
+}
+
 bool AttachStream(TextWriter& writer, int fd) {
     writer.file = fdopen(fd, "wb");
     if (writer.file == nullptr) {
@@ -174,9 +180,7 @@ bool AttachStream(TextWriter& writer, int fd) {
         close(fd);
         return false;
     }
-    writer.buffer = static_cast<char*>(std::malloc(WriteBufferSize));
-    if (writer.buffer != nullptr)
-        std::setvbuf(writer.file, writer.buffer, _IOFBF, WriteBufferSize);
+    GiveStreamBuffer(writer);
     return true;
 }
 
@@ -187,9 +191,7 @@ bool OpenWriter(TextWriter& writer, const std::string& path, const char* mode) {
         writer.error = errno ? errno : EACCES;
         return false;
     }
-    writer.buffer = static_cast<char*>(std::malloc(WriteBufferSize));
-    if (writer.buffer != nullptr)
-        std::setvbuf(writer.file, writer.buffer, _IOFBF, WriteBufferSize);
+    GiveStreamBuffer(writer);
     return true;
 }
 
@@ -214,17 +216,6 @@ void GiveModeOf(int fd, const struct stat* old) {
         // Not the program's to give: the copy stays the program's user's.
     }
     fchmod(fd, old->st_mode & 07777);
-}
-
-// The file that a replacement of path puts in place: a name that is a
-// symbolic link is replaced where the link leads, and the link stays.
-std::string ReplacedFile(const std::string& path) {
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr)
-        return path;
-    std::string resolved = real;
-    std::free(real);
-    return resolved;
 }
 
 // The signals that end the program wait while a file is written where it
@@ -537,6 +528,15 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content, 
         }
     }
     return error == 0;
+}
+
+std::string ReplacedFile(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return path;
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
 }
 
 bool PathExists(const std::string& path) {

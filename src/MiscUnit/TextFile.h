@@ -103,5 +103,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int& error,
 // file is untouched, the temporary file is removed and error is set. A path
 // that names a folder, pipe or device is never replaced (EISDIR or EINVAL).
 bool ReplaceFileAtomically(const std::string& path, const std::string& content, int& error);
+// The file that a replacement of path puts in place: a name that is a
+// symbolic link is replaced where the link leads, and the link stays; path
+// itself when it leads nowhere.
+std::string ReplacedFile(const std::string& path);
 // True when something of that name exists (of any kind).
 bool PathExists(const std::string& path);
