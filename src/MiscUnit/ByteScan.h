@@ -1,54 +1,125 @@
-// Finding and counting a byte in a long text (a game text, a file's
-// buffer): sixteen bytes at a time where the processor has a vector unit
-// (SSE2 on x86-64), eight at a time in a word elsewhere. The texts hold few
-// of the bytes looked for, a CR every line or a '[' every tag, so a library
-// call for each would cost more than the search.
+// The scanning layer: finding, counting and copying bytes in long texts (a
+// game text, a file's buffer) many bytes at a time. The texts hold few of the
+// bytes looked for, a line end every line or a '[' every tag, so a library
+// call for each would cost more than the search. Sixteen bytes are looked at
+// at once where the processor has a vector unit (SSE2 on x86-64), eight in a
+// word elsewhere; the last bytes of a text, fewer than a block, one by one.
+// The files of rules (text files, games, tags) call these and keep the rules.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-// The first place of byte in from..end, else end.
-inline const char* FindByte(const char* from, const char* end, char byte) {
+#if defined(__SSE2__)
+// The bytes of a block that equal any of the bytes given, all ones there.
+template <typename... More>
+inline __m128i BytesEqualToAny(__m128i block, char first, More... more) {
+    __m128i hits = _mm_cmpeq_epi8(block, _mm_set1_epi8(first));
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(more)))), ...);
+    return hits;
+}
+
+// One bit per byte of a block, the lowest for the first byte in memory: set
+// where the block holds any of the bytes given.
+template <typename... More> inline unsigned BlockMarks(__m128i block, char first, More... more) {
+    return static_cast<unsigned>(_mm_movemask_epi8(BytesEqualToAny(block, first, more...)));
+}
+#endif
+
+// The high bit of each byte of word that equals any of the bytes given: a
+// byte equals b when it is zero xored with b. The lowest mark is exact (marks
+// above it may be false), which on a little-endian machine marks the first
+// such byte in memory; WordMarks is used only there.
+template <typename... More> inline uint64_t WordMarks(uint64_t word, char first, More... more) {
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t Highs = 0x8080808080808080u;
+    auto zeroMarks = [](uint64_t w) { return (w - Ones) & ~w & Highs; };
+    uint64_t marks = zeroMarks(word ^ (Ones * static_cast<unsigned char>(first)));
+    ((marks |= zeroMarks(word ^ (Ones * static_cast<unsigned char>(more)))), ...);
+    return marks;
+}
+
+// The first place in from..end of any of the bytes given, else end.
+template <typename... More>
+inline const char* FindFirstOf(const char* from, const char* end, char first, More... more) {
     const char* p = from;
 #if defined(__SSE2__)
     constexpr std::ptrdiff_t VectorBytes = sizeof(__m128i);
-    const __m128i wanted = _mm_set1_epi8(byte);
     for (; end - p >= VectorBytes; p += VectorBytes) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned marks =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned marks = BlockMarks(block, first, more...);
         if (marks != 0)
             return p + std::countr_zero(marks);
     }
 #else
-    // A word holds the byte when one of its bytes, xored with it, is zero;
-    // the zero test marks the lowest such byte exactly, which on a
-    // little-endian machine is the first in memory.
-    constexpr uint64_t Ones = 0x0101010101010101u;
-    constexpr uint64_t Highs = 0x8080808080808080u;
     constexpr std::ptrdiff_t WordBytes = sizeof(uint64_t);
     constexpr int BitsPerByte = 8;
     if constexpr (std::endian::native == std::endian::little) {
-        const uint64_t pattern = Ones * static_cast<unsigned char>(byte);
         for (; end - p >= WordBytes; p += WordBytes) {
             uint64_t word;
             std::memcpy(&word, p, WordBytes);
-            word ^= pattern;
-            const uint64_t marks = (word - Ones) & ~word & Highs;
+            const uint64_t marks = WordMarks(word, first, more...);
             if (marks != 0)
                 return p + std::countr_zero(marks) / BitsPerByte;
         }
     }
 #endif
-    while (p < end && *p != byte)
+    while (p < end && *p != first && ((*p != more) && ...))
         ++p;
+    return p;
+}
+
+// The first place of byte in from..end, else end.
+inline const char* FindByte(const char* from, const char* end, char byte) {
+    return FindFirstOf(from, end, byte);
+}
+
+// Copies from..end to out up to the first byte and returns where that byte
+// stands (end when there is none); out moves past the bytes copied. Blocks
+// are stored whole, so bytes past the one found are written too: out must
+// have room for end - from bytes, and the caller writes over the rest or cuts
+// it off.
+inline const char* CopyToByte(const char* from, const char* end, char*& out, char byte) {
+    const char* p = from;
+#if defined(__SSE2__)
+    constexpr std::ptrdiff_t VectorBytes = sizeof(__m128i);
+    for (; end - p >= VectorBytes; p += VectorBytes, out += VectorBytes) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        const unsigned marks = BlockMarks(block, byte);
+        if (marks != 0) {
+            const int at = std::countr_zero(marks);
+            out += at;
+            return p + at;
+        }
+    }
+#else
+    constexpr std::ptrdiff_t WordBytes = sizeof(uint64_t);
+    constexpr int BitsPerByte = 8;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - p >= WordBytes; p += WordBytes, out += WordBytes) {
+            uint64_t word;
+            std::memcpy(&word, p, WordBytes);
+            std::memcpy(out, &word, WordBytes);
+            const uint64_t marks = WordMarks(word, byte);
+            if (marks != 0) {
+                const int at = std::countr_zero(marks) / BitsPerByte;
+                out += at;
+                return p + at;
+            }
+        }
+    }
+#endif
+    while (p < end && *p != byte)
+        *out++ = *p++;
     return p;
 }
 
@@ -61,13 +132,12 @@ inline size_t CountByte(const char* from, const char* end, char byte) {
     // all ones, -1), for at most 255 blocks before the lanes are added up.
     constexpr std::ptrdiff_t VectorBytes = sizeof(__m128i);
     constexpr int MaxBlocksPerSum = 255;
-    const __m128i wanted = _mm_set1_epi8(byte);
     while (end - p >= VectorBytes) {
         __m128i hits = _mm_setzero_si128();
         for (int block = 0; block < MaxBlocksPerSum && end - p >= VectorBytes;
              ++block, p += VectorBytes) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            hits = _mm_sub_epi8(hits, _mm_cmpeq_epi8(bytes, wanted));
+            hits = _mm_sub_epi8(hits, BytesEqualToAny(bytes, byte));
         }
         const __m128i sums = _mm_sad_epu8(hits, _mm_setzero_si128());
         count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
@@ -78,3 +148,15 @@ inline size_t CountByte(const char* from, const char* end, char byte) {
         count += *p == byte;
     return count;
 }
+
+// True when text is squeezed, as SqueezeLongText leaves a text: no tab, no
+// space at its start or its end, no two spaces side by side.
+bool IsSqueezed(std::string_view text);
+
+// Appends text to out without the spaces next to a mark byte: every run of
+// spaces that touches a mark on either side goes.
+void AppendWithoutSpacesAround(std::string& out, std::string_view text, char mark);
+
+// AppendWithoutSpacesAround when text is squeezed, and true; false, with out
+// as it was, when it is not. The check and the copy are one pass over text.
+bool AppendSqueezedWithoutSpacesAround(std::string& out, std::string_view text, char mark);

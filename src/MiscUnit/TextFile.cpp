@@ -1,11 +1,10 @@
 #include "MiscUnit/TextFile.h"
 
+#include "MiscUnit/ByteScan.h"
 #include "MiscUnit/TempFiles.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
@@ -13,10 +12,6 @@
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -40,49 +35,9 @@ bool Refill(LineReader& reader) {
     return true;
 }
 
-// The first CR, LF or Ctrl-Z in from..end, else end. Most of a game file is
-// line text, so the bytes are looked at sixteen at a time with the vector
-// unit where there is one (SSE2 on x86-64), else eight at a time in a word:
-// a word holds one of the three when one of its bytes, xored with it, is
-// zero. The zero test marks the lowest such byte exactly (marks above it may
-// be false), which on a little-endian machine is the first of them in memory.
+// The first CR, LF or Ctrl-Z in from..end, else end: where the line ends.
 const char* FindLineEnd(const char* from, const char* end) {
-    const char* p = from;
-#if defined(__SSE2__)
-    constexpr std::ptrdiff_t VectorBytes = sizeof(__m128i);
-    const __m128i crs = _mm_set1_epi8('\r');
-    const __m128i lfs = _mm_set1_epi8('\n');
-    const __m128i stops = _mm_set1_epi8(CtrlZ);
-    for (; end - p >= VectorBytes; p += VectorBytes) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)),
-                         _mm_cmpeq_epi8(bytes, stops));
-        const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (marks != 0)
-            return p + std::countr_zero(marks);
-    }
-#else
-    constexpr uint64_t Ones = 0x0101010101010101u;
-    constexpr uint64_t Highs = 0x8080808080808080u;
-    constexpr size_t WordBytes = sizeof(uint64_t);
-    constexpr int BitsPerByte = 8;
-    if constexpr (std::endian::native == std::endian::little) {
-        auto zeroMarks = [](uint64_t word) { return (word - Ones) & ~word & Highs; };
-        for (; end - p >= static_cast<std::ptrdiff_t>(WordBytes); p += WordBytes) {
-            uint64_t word;
-            std::memcpy(&word, p, WordBytes);
-            const uint64_t marks = zeroMarks(word ^ (Ones * '\r')) |
-                                   zeroMarks(word ^ (Ones * '\n')) |
-                                   zeroMarks(word ^ (Ones * CtrlZ));
-            if (marks != 0)
-                return p + std::countr_zero(marks) / BitsPerByte;
-        }
-    }
-#endif
-    while (p < end && *p != '\r' && *p != '\n' && *p != CtrlZ)
-        ++p;
-    return p;
+    return FindFirstOf(from, end, '\r', '\n', CtrlZ);
 }
 
 // The next byte without taking it; false at the end of the text.
@@ -212,6 +167,12 @@ namespace {
 // argument counts only with a buffer of the caller's), and a game file then
 // goes out in thousands of small writes. The buffer lives until the stream
 // is closed; without one the stream keeps its own.
+void GiveStreamBuffer(TextWriter& writer) {
+    writer.buffer = static_cast<char*>(std::malloc(WriteBufferSize));
+    if (writer.buffer != nullptr)
+        std::setvbuf(writer.file, writer.buffer, _IOFBF, WriteBufferSize);
+}
+
 bool AttachStream(TextWriter& writer, int fd) {
     writer.file = fdopen(fd, "wb");
     if (writer.file == nullptr) {
@@ -219,9 +180,7 @@ bool AttachStream(TextWriter& writer, int fd) {
         close(fd);
         return false;
     }
-    writer.buffer = static_cast<char*>(std::malloc(WriteBufferSize));
-    if (writer.buffer != nullptr)
-        std::setvbuf(writer.file, writer.buffer, _IOFBF, WriteBufferSize);
+    GiveStreamBuffer(writer);
     return true;
 }
 
@@ -232,9 +191,7 @@ bool OpenWriter(TextWriter& writer, const std::string& path, const char* mode) {
         writer.error = errno ? errno : EACCES;
         return false;
     }
-    writer.buffer = static_cast<char*>(std::malloc(WriteBufferSize));
-    if (writer.buffer != nullptr)
-        std::setvbuf(writer.file, writer.buffer, _IOFBF, WriteBufferSize);
+    GiveStreamBuffer(writer);
     return true;
 }
 
@@ -259,17 +216,6 @@ void GiveModeOf(int fd, const struct stat* old) {
         // Not the program's to give: the copy stays the program's user's.
     }
     fchmod(fd, old->st_mode & 07777);
-}
-
-// The file that a replacement of path puts in place: a name that is a
-// symbolic link is replaced where the link leads, and the link stays.
-std::string ReplacedFile(const std::string& path) {
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr)
-        return path;
-    std::string resolved = real;
-    std::free(real);
-    return resolved;
 }
 
 // The signals that end the program wait while a file is written where it
@@ -525,56 +471,72 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int& error, size
     return true;
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& content, int& error) {
-    // A folder, pipe or device of that name is not the program's to replace.
+namespace {
+
+// 0 when path may be replaced, else why not: a folder, pipe or device of
+// that name is not the program's to replace.
+int ReplaceableError(const std::string& path) {
     struct stat named;
-    if (lstat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISLNK(named.st_mode)) {
-        error = NotAFileError(named);
-        return false;
-    }
-    std::string temp;
-    int fd = CreateTempFileFor(path, temp);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    // Keep the owner and permissions of the file being replaced, else those
-    // of a plain create.
+    if (lstat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISLNK(named.st_mode))
+        return NotAFileError(named);
+    return 0;
+}
+
+// Gives the temporary file fd the owner and permissions of the file at path
+// (those of a plain create when there is none), writes content into it,
+// flushes it to disk and closes it. Returns 0, else the errno of the first
+// failure; fd is closed either way.
+int FillTempFile(int fd, const std::string& path, const std::string& content) {
     struct stat info;
     const bool exists = stat(path.c_str(), &info) == 0;
     GiveModeOf(fd, exists ? &info : nullptr);
+    int error = 0;
     size_t done = 0;
-    while (done < content.size()) {
+    while (error == 0 && done < content.size()) {
         ssize_t put = write(fd, content.data() + done, content.size() - done);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
+        if (put >= 0)
+            done += static_cast<size_t>(put);
+        else if (errno != EINTR)
             error = errno;
-            close(fd);
-            DiscardTempFile(temp);
-            return false;
+    }
+    if (error == 0 && fsync(fd) != 0 && errno != EINVAL)
+        error = errno;
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+} // namespace
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& content, int& error) {
+    error = ReplaceableError(path);
+    if (error == 0) {
+        std::string temp;
+        const int fd = CreateTempFileFor(path, temp);
+        if (fd < 0) {
+            error = errno;
+        } else {
+            error = FillTempFile(fd, path, content);
+            if (error == 0 && rename(temp.c_str(), path.c_str()) != 0)
+                error = errno;
+            // The name is kept in the table of temporary files until the
+            // file is in place or removed.
+            if (error == 0)
+                ForgetTempFile(temp);
+            else
+                DiscardTempFile(temp);
         }
-        done += static_cast<size_t>(put);
     }
-    if (fsync(fd) != 0 && errno != EINVAL) {
-        error = errno;
-        close(fd);
-        DiscardTempFile(temp);
-        return false;
-    }
-    if (close(fd) != 0) {
-        error = errno;
-        DiscardTempFile(temp);
-        return false;
-    }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        error = errno;
-        DiscardTempFile(temp);
-        return false;
-    }
-    ForgetTempFile(temp);
-    error = 0;
-    return true;
+    return error == 0;
+}
+
+std::string ReplacedFile(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return path;
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
 }
 
 bool PathExists(const std::string& path) {

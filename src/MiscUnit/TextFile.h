@@ -34,7 +34,8 @@ bool ReadTextLine(LineReader& reader, std::string& line, size_t maxChars);
 // line from reader (AtEndOfText leaves it alone).
 bool ReadTextLineView(LineReader& reader, std::string_view& line, std::string& spill,
                       size_t maxChars);
-// True when no character is left before the end of the text (Pascal's Eof).
+// True when no byte is left before the end of the text (the end of the file
+// or a Ctrl-Z); nothing is taken.
 bool AtEndOfText(LineReader& reader);
 void CloseLineReader(LineReader& reader);
 
@@ -102,5 +103,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int& error,
 // file is untouched, the temporary file is removed and error is set. A path
 // that names a folder, pipe or device is never replaced (EISDIR or EINVAL).
 bool ReplaceFileAtomically(const std::string& path, const std::string& content, int& error);
+// The file that a replacement of path puts in place: a name that is a
+// symbolic link is replaced where the link leads, and the link stays; path
+// itself when it leads nowhere.
+std::string ReplacedFile(const std::string& path);
 // True when something of that name exists (of any kind).
 bool PathExists(const std::string& path);

@@ -59,7 +59,3 @@ bool IsTerminatorLine(const std::string& line, int16_t& code);
 
 // The 0-based position of the '1' of the first move in text, else -1.
 int FindMoveOne(const std::string& text);
-
-// Removes every space that stands directly before a period, then every space
-// directly after one, in one pass each.
-void RemovePeriodSpaces(std::string& text);

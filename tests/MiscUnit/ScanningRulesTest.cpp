@@ -1,7 +1,8 @@
-// The file layer and the field writer against their rules read literally:
-// the line reader scans many bytes at a time, the writer keeps a large
-// buffer of its own, and PutField copies the field as a block. Seeded random
-// inputs put line ends, Ctrl-Z and buffer refills at every position.
+// The scanning layer, the file layer and the field writer against their
+// plain rules, written byte by byte: the kernels look at many bytes at a
+// time, the line reader scans with them, the writer keeps a large buffer of
+// its own, and PutField copies the field as a block. Seeded random inputs put
+// the bytes looked for, line ends, Ctrl-Z and buffer refills at every place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The lines of bytes as the rules say: a line ends at CR LF, a lone CR or a
+// The lines of bytes, byte by byte: a line ends at CR LF, a lone CR or a
 // lone LF; Ctrl-Z ends the text; a line keeps at most maxChars bytes.
 Lines LinesByTheRules(const std::string& bytes, size_t maxChars) {
     Lines lines;
@@ -97,7 +98,7 @@ std::string RandomText(std::mt19937& random, size_t length) {
     return text;
 }
 
-// PutField column by column, as it reads.
+// PutField column by column.
 void PutFieldByTheRules(const std::string& src, std::string& line, int col, int width) {
     int last = col + width - 1;
     if (static_cast<int>(line.size()) < last)
@@ -108,6 +109,65 @@ void PutFieldByTheRules(const std::string& src, std::string& line, int col, int 
         size_t from = static_cast<size_t>(j - col);
         line[static_cast<size_t>(j) - 1] = from < src.size() ? src[from] : ' ';
     }
+}
+
+// A text of 'a's with some places of the bytes looked for; sometimes long
+// enough for many blocks, sometimes every byte one of them.
+std::string RandomHits(std::mt19937& random, std::string_view wanted) {
+    const size_t length = random() % 4 == 0 ? random() % 9000 : random() % 70;
+    std::string text(length, 'a');
+    const size_t hits = random() % 3 == 0 ? length : random() % 6;
+    for (size_t i = 0; i < hits && length > 0; ++i)
+        text[random() % length] = wanted[random() % wanted.size()];
+    return text;
+}
+
+// Squeezed, byte by byte: no tab, no space first or last, no two spaces
+// side by side.
+bool IsSqueezedByteByByte(std::string_view text) {
+    if (!text.empty() && (text.front() == ' ' || text.back() == ' '))
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\t' || (i > 0 && text[i] == ' ' && text[i - 1] == ' '))
+            return false;
+    return true;
+}
+
+// Text without the spaces next to a mark, byte by byte: a space stays unless
+// the run of spaces it stands in has a mark just before or just after it.
+std::string WithoutSpacesAroundByteByByte(std::string_view text, char mark) {
+    std::string kept;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ' ') {
+            kept += text[i];
+            continue;
+        }
+        size_t first = i;
+        size_t last = i;
+        while (first > 0 && text[first - 1] == ' ')
+            --first;
+        while (last + 1 < text.size() && text[last + 1] == ' ')
+            ++last;
+        const bool touches = (first > 0 && text[first - 1] == mark) ||
+                             (last + 1 < text.size() && text[last + 1] == mark);
+        if (!touches)
+            kept += ' ';
+    }
+    return kept;
+}
+
+// Random lines of spaces, tabs and marks among letters, of every length
+// around the block sizes.
+std::string RandomLine(std::mt19937& random) {
+    static const char Alphabet[] = {'N', 'f', '3', ' ', ' ', '\t', '.', '.', 'e', ' '};
+    const size_t length = random() % 4 == 0 ? random() % 90 : random() % 40;
+    std::string line;
+    while (line.size() < length)
+        line += Alphabet[random() % sizeof Alphabet];
+    // Most lines of a game file are squeezed already.
+    if (random() % 2 == 0)
+        SqueezeLongText(line);
+    return line;
 }
 
 } // namespace
@@ -198,12 +258,8 @@ TEST(PutField, CopiesTheFieldAsTheColumnRuleSays) {
 TEST(FindByte, FindsAndCountsWhatTheLibraryFindsAndCounts) {
     std::mt19937 random(37);
     for (int round = 0; round < 400; ++round) {
-        const size_t length = random() % 4 == 0 ? random() % 9000 : random() % 70;
-        std::string text(length, 'a');
         const char wanted = static_cast<char>(random() % 2 == 0 ? '\r' : '\xff');
-        const size_t hits = random() % 3 == 0 ? length : random() % 6;
-        for (size_t i = 0; i < hits && length > 0; ++i)
-            text[random() % length] = wanted;
+        const std::string text = RandomHits(random, std::string_view(&wanted, 1));
         SCOPED_TRACE(round);
         const char* begin = text.data();
         const char* end = begin + text.size();
@@ -212,5 +268,94 @@ TEST(FindByte, FindsAndCountsWhatTheLibraryFindsAndCounts) {
             ASSERT_EQ(CountByte(begin + from, end, wanted),
                       static_cast<size_t>(std::count(begin + from, end, wanted)));
         }
+    }
+}
+
+TEST(FindFirstOf, FindsWhatTheLibraryFinds) {
+    std::mt19937 random(41);
+    const std::string_view wanted = "\r\n\x1a";
+    for (int round = 0; round < 400; ++round) {
+        const std::string text = RandomHits(random, wanted);
+        SCOPED_TRACE(round);
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        for (size_t from = 0; from <= text.size(); from += 1 + random() % 40)
+            ASSERT_EQ(FindFirstOf(begin + from, end, '\r', '\n', '\x1a'),
+                      std::find_first_of(begin + from, end, wanted.begin(), wanted.end()));
+    }
+}
+
+TEST(CopyToByte, CopiesUpToTheFirstPlaceOfTheByte) {
+    std::mt19937 random(43);
+    for (int round = 0; round < 400; ++round) {
+        const std::string text = RandomHits(random, ".");
+        SCOPED_TRACE(round);
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        const char* const found = std::find(begin, end, '.');
+        std::string copy(text.size(), '-');
+        char* out = copy.data();
+        ASSERT_EQ(CopyToByte(begin, end, out, '.'), found);
+        ASSERT_EQ(out, copy.data() + (found - begin));
+        ASSERT_EQ(copy.substr(0, static_cast<size_t>(found - begin)),
+                  text.substr(0, static_cast<size_t>(found - begin)));
+    }
+}
+
+TEST(IsSqueezed, TellsWhatTheByteByByteCheckTells) {
+    const std::string_view cases[] = {"", "a", " ", "\t", "a b", "a  b", " a", "a ", "a\tb"};
+    for (std::string_view text : cases)
+        EXPECT_EQ(IsSqueezed(text), IsSqueezedByteByByte(text)) << text;
+    std::mt19937 random(47);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string line = RandomLine(random);
+        ASSERT_EQ(IsSqueezed(line), IsSqueezedByteByByte(line)) << line;
+    }
+}
+
+TEST(AppendWithoutSpacesAround, DropsTheRunsOfSpacesThatTouchAMark) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"1. e4 e5 2. Nf3", "1.e4 e5 2.Nf3"},
+        {"Smith, J. R.", "Smith, J.R."},
+        {"a . b", "a.b"},
+        {"a   .   b", "a.b"},
+        {" . . ", ".."},
+        {"1...e5", "1...e5"},
+        {"1. \r2.", "1.\r2."},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string out = "kept ";
+        AppendWithoutSpacesAround(out, c.text, '.');
+        EXPECT_EQ(out, "kept " + c.expected);
+        EXPECT_EQ(c.expected, WithoutSpacesAroundByteByByte(c.text, '.'));
+    }
+    std::mt19937 random(53);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string line = RandomLine(random);
+        const char mark = round % 5 == 0 ? 'e' : '.';
+        std::string out = round % 3 == 0 ? "" : "x ";
+        const std::string before = out;
+        AppendWithoutSpacesAround(out, line, mark);
+        ASSERT_EQ(out, before + WithoutSpacesAroundByteByByte(line, mark)) << line;
+    }
+}
+
+TEST(AppendSqueezedWithoutSpacesAround, AppendsOnlySqueezedTexts) {
+    std::mt19937 random(59);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string line = RandomLine(random);
+        const char mark = round % 5 == 0 ? 'f' : '.';
+        std::string out = round % 3 == 0 ? "" : "x ";
+        const std::string before = out;
+        const bool squeezed = IsSqueezedByteByByte(line);
+        ASSERT_EQ(AppendSqueezedWithoutSpacesAround(out, line, mark), squeezed) << line;
+        ASSERT_EQ(out, squeezed ? before + WithoutSpacesAroundByteByByte(line, mark) : before)
+            << line;
     }
 }

@@ -154,52 +154,6 @@ TEST(FindMoveOne, LongKnightNotationNeedsNoSpaceBefore) {
     EXPECT_EQ(FindMoveOne("x1.Nf3"), -1);
 }
 
-// The reference: the first " ." replaced by "." until none is left, then the
-// same for ". ".
-std::string RemovePeriodSpacesSlowly(std::string text) {
-    while (StrReplaceFirst(".", " .", text)) {
-    }
-    while (StrReplaceFirst(".", ". ", text)) {
-    }
-    return text;
-}
-
-TEST(RemovePeriodSpaces, MatchesRepeatedReplacement) {
-    struct Case {
-        std::string text;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"1. e4 e5 2. Nf3", "1.e4 e5 2.Nf3"},
-        {"Smith, J. R.", "Smith, J.R."},
-        {"a . b", "a.b"},
-        {"a   .   b", "a.b"},
-        {" . . ", ".."},
-        {"1...e5", "1...e5"},
-        {"1. \r2.", "1.\r2."},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::string text = c.text;
-        RemovePeriodSpaces(text);
-        EXPECT_EQ(text, c.expected);
-        EXPECT_EQ(text, RemovePeriodSpacesSlowly(c.text));
-    }
-    std::mt19937 random(20240611);
-    const char alphabet[] = {' ', ' ', '.', 'a', '\r'};
-    for (int round = 0; round < 2000; ++round) {
-        std::string text;
-        size_t length = random() % 24;
-        for (size_t i = 0; i < length; ++i)
-            text += alphabet[random() % sizeof alphabet];
-        SCOPED_TRACE(text);
-        std::string fast = text;
-        RemovePeriodSpaces(fast);
-        ASSERT_EQ(fast, RemovePeriodSpacesSlowly(text));
-    }
-}
-
 TEST(ReadGameFile, StoresNormalizedGames) {
     struct Case {
         std::string fixture;

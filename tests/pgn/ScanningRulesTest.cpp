@@ -1,7 +1,9 @@
-// The game reader and the tag values against their rules read literally.
-// The reader checks, cleans and joins each line in blocks of bytes, and the
-// tag keys of a game are looked for in one pass; seeded random games and
-// texts check that nothing of that shows in the results.
+// The game reader, the game writer and the tag values against their plain
+// rules. They call the scanning layer (whose kernels are checked on their own
+// in tests/MiscUnit): the reader cleans and joins each line in blocks of
+// bytes, the writer copies between line ends, and the tag keys of a game are
+// looked for in one pass; seeded random games and texts check that nothing of
+// that shows in the results.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -28,7 +30,7 @@ std::string RemovePeriodSpacesByTheRules(std::string text) {
     return text;
 }
 
-// A game text as the rules make it: every line squeezed, blank lines
+// A game text as the plain rule makes it: every line squeezed, blank lines
 // dropped, the lines joined by CRs, then the spaces next to periods removed.
 std::string GameTextByTheRules(const std::vector<std::string>& lines) {
     std::string text;
@@ -54,7 +56,7 @@ std::string RandomMoveLine(std::mt19937& random) {
     return line + " Qd" + std::to_string(1 + random() % 8);
 }
 
-// The reader's rule for the CheckTagValue of old, step by step.
+// CheckTagValue's rule, one check after the other.
 bool CheckTagValueByTheRules(std::string& raw, bool required) {
     if (!required) {
         std::string squeezed = raw;
@@ -84,7 +86,7 @@ std::string RandomTagText(std::mt19937& random) {
     return text;
 }
 
-// The bytes WriteGame writes, as the rule reads: a line end, the text with
+// The bytes WriteGame writes: a line end, the text with
 // each CR as CR LF and an empty line after the tag line followed by move 1,
 // a line end.
 std::string WrittenGameByTheRules(const std::string& text) {

@@ -1,0 +1,56 @@
+// The tags of a game as the run takes them, and the tags read ahead found
+// again game by game.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/GameTags.h"
+#include "driver/ReadAhead.h"
+#include "pgn/GameReader.h"
+
+TEST(TakeGameTags, CutsTheValuesAndBlanksWhatIsMissing) {
+    struct Case {
+        const char* text;
+        bool parsed;
+        GameTags tags;
+    };
+    const Case cases[] = {
+        {"[Site \"Linares\"]\r[Date \"1994.03.01\"]\r[White \"Doe, J\"]\r[Black \"Roe\"]\r"
+         "[WhiteElo \"2400\"]\r1.e4 1-0",
+         true,
+         {"Doe, J", "Roe", "2400", "    ", "Linares", "1994"}},
+        {"[White \"Doe\"]\r[Black \"Roe\"]\r1.e4 1-0",
+         true,
+         {"Doe", "Roe", "    ", "    ", " ", " "}},
+        {"[White \"Doe\"]\r[Black \"Roe\"]\r[Date \"??\r1.e4 1-0",
+         true,
+         {"Doe", "Roe", "    ", "    ", " ", " "}},
+        {"[White \"Doe\"]\r1.e4 1-0", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        GameTags tags;
+        ASSERT_EQ(TakeGameTags(GameEntry{c.text, 1, false}, nullptr, tags), c.parsed);
+        if (!c.parsed)
+            continue;
+        EXPECT_EQ(tags.white, c.tags.white);
+        EXPECT_EQ(tags.black, c.tags.black);
+        EXPECT_EQ(tags.whiteElo, c.tags.whiteElo);
+        EXPECT_EQ(tags.blackElo, c.tags.blackElo);
+        EXPECT_EQ(tags.site, c.tags.site);
+        EXPECT_EQ(tags.year, c.tags.year);
+    }
+}
+
+TEST(ReadAheadTagsOf, FindsEachGameInItsShare) {
+    TagsReadAhead ahead;
+    EXPECT_EQ(ReadAheadTagsOf(ahead, 0), nullptr) << "nothing read ahead";
+    ahead.shares = {std::vector<GameTagsReadAhead>(2), std::vector<GameTagsReadAhead>(3)};
+    ahead.shareFirstGame = {0, 2};
+    for (size_t g = 0; g < 5; ++g) {
+        const size_t share = g < 2 ? 0 : 1;
+        EXPECT_EQ(ReadAheadTagsOf(ahead, g), &ahead.shares[share][g - ahead.shareFirstGame[share]])
+            << g;
+    }
+    EXPECT_EQ(ReadAheadTagsOf(ahead, 5), nullptr) << "past the last game";
+}
