@@ -5,6 +5,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The answer to "Press Enter to Halt..." keeps this many characters.
+constexpr int HaltAnswerLength = 5;
+
+} // namespace
+
 void FatalError(Console& con, const std::string& message) {
     WriteLineEnd(con);
     WriteText(con, "Terminating Error: ");
@@ -14,7 +21,7 @@ void FatalError(Console& con, const std::string& message) {
     std::string answer;
     // A fatal stop is never reported as success: a bare Enter (or the end
     // of input) skips the window but ends with the window's exit code.
-    if (!ReadAnswerOrEnd(con, 5, answer) || answer.empty())
+    if (!ReadAnswerOrEnd(con, HaltAnswerLength, answer) || answer.empty())
         EndProgram(con, FatalExitCode, true);
     ShowFatalWindow(con, message);
 }

@@ -66,8 +66,9 @@ void WriteUserText(Console& con, std::string_view text) {
     WriteText(con, shown);
 }
 
-void WriteChar(Console& con, char ch) {
-    con.out->put(ch);
+void WriteUserLine(Console& con, std::string_view text) {
+    WriteUserText(con, text);
+    WriteLineEnd(con);
 }
 
 void WriteNumber(Console& con, long long value) {
@@ -81,6 +82,11 @@ void WriteLineEnd(Console& con) {
     con.out->put('\n');
     if (con.isTerminal)
         con.out->flush();
+}
+
+void WriteLine(Console& con, std::string_view text) {
+    WriteText(con, text);
+    WriteLineEnd(con);
 }
 
 void ClearConsole(Console& con) {
@@ -161,7 +167,7 @@ void Beep(Console& con) {
 }
 
 bool AskYesNo(Console& con) {
-    std::string answer = ReadAnswer(con, 3);
+    std::string answer = ReadAnswer(con, YesNoAnswerLength);
     if (answer.empty())
         return false;
     char first = answer[0];
@@ -173,7 +179,7 @@ bool AskYesNo(Console& con) {
 void PressEnter(Console& con) {
     WriteLineEnd(con);
     WriteText(con, " Press Enter to continue... ");
-    ReadAnswer(con, 255);
+    ReadAnswer(con, PauseAnswerLength);
 }
 
 void QuitProgram(Console& con) {

@@ -83,11 +83,6 @@ struct RunState {
     std::vector<size_t> takenFirst;
 };
 
-void WriteLine(Console& con, const std::string& text) {
-    WriteText(con, text);
-    WriteLineEnd(con);
-}
-
 // The settings menu loop: until an empty entry passes the validation.
 void RunSettingsMenu(Console& con, RunRec& rec) {
     for (;;) {

@@ -11,17 +11,6 @@
 
 namespace {
 
-void WriteLine(Console& con, const std::string& text) {
-    WriteText(con, text);
-    WriteLineEnd(con);
-}
-
-// A line that shows a player's name or a rating line.
-void WriteUserLine(Console& con, const std::string& text) {
-    WriteUserText(con, text);
-    WriteLineEnd(con);
-}
-
 // What the menu knows about the name and its candidates, fixed for one menu.
 struct MenuView {
     int16_t topCertainty = 0;

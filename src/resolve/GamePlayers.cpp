@@ -58,8 +58,7 @@ std::string BuildGameLine(const std::string& white, const std::string& black,
 }
 
 void ShowGameLine(Console& con, TextWriter* log, const std::string& line) {
-    WriteUserText(con, line);
-    WriteLineEnd(con);
+    WriteUserLine(con, line);
     if (log != nullptr)
         WriteLogLine(*log, line);
 }
@@ -184,8 +183,7 @@ int16_t ResolveGamePlayers(Console& con, ResolveContext& ctx, const RunRec& rec,
                            const std::string& site, const std::string& year, int16_t resultCode) {
     std::string line = BuildGameLine(white, black, whiteElo, blackElo, site, year, resultCode);
     // Names and site come from the games: shown as user text, logged as they are.
-    WriteUserText(con, line);
-    WriteLineEnd(con);
+    WriteUserLine(con, line);
     if (ctx.log != nullptr) {
         WriteLogLine(*ctx.log, "");
         WriteLogLine(*ctx.log, line);

@@ -8,11 +8,6 @@
 
 namespace {
 
-void WriteLine(Console& con, const std::string& text) {
-    WriteText(con, text);
-    WriteLineEnd(con);
-}
-
 // The single characters that end the editor at once, for the caller to act on.
 bool IsEditorCommand(char ch) {
     return ch == '*' || ch == 'H' || ch == 'h' || ch == 'Q' || ch == 'q';

@@ -22,11 +22,6 @@ constexpr int16_t ProbeCloseReference = 204;
 
 const char* const DefaultMark = "*";
 
-void WriteLine(Console& con, const std::string& text) {
-    WriteText(con, text);
-    WriteLineEnd(con);
-}
-
 bool IsOrdinaryFile(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);

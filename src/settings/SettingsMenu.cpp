@@ -68,11 +68,6 @@ const char* const RatingExtensions = "txtrtgratdoc";
 
 const char* const ChoiceNotValid = " choice not valid";
 
-void WriteLine(Console& con, const std::string& text) {
-    WriteText(con, text);
-    WriteLineEnd(con);
-}
-
 // One answer line of an editor, blanks squeezed.
 std::string ReadSqueezedAnswer(Console& con) {
     std::string answer = ReadAnswer(con, AnswerLength);
