@@ -27,7 +27,6 @@ constexpr int16_t GameWriteReference = 614;
 constexpr int16_t AppendOpenReference = 639;
 constexpr int16_t CreateReference = 640;
 constexpr int MaxOptionAnswer = 31;
-constexpr uint8_t SingleFileProcess = 0;
 constexpr std::string_view LineEnd = "\r\n";
 constexpr size_t WriteBlock = 1 << 16;
 constexpr size_t CopyChunk = 1 << 20;
@@ -283,7 +282,7 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
 
 bool WriteOutputFiles(Console& con, const RunRec& rec, const GameTable& table) {
     std::vector<OutputFile> outputs;
-    if (rec.Process == SingleFileProcess) {
+    if (rec.Process == ProcessNormalize) {
         outputs.push_back({rec.NormalizedOutFile, GamesOfFile::All});
     } else {
         outputs.push_back({rec.RatedOutFile, GamesOfFile::Selected});

@@ -49,8 +49,8 @@ std::string BuildGameLine(const std::string& white, const std::string& black,
     SetLengthPad(line, GameLineLength);
     PutField(white, line, WhiteNameColumn, NameWidth);
     PutField(black, line, BlackNameColumn, NameWidth);
-    PutField(whiteElo, line, WhiteRatingColumn, RatingWidth);
-    PutField(blackElo, line, BlackRatingColumn, RatingWidth);
+    PutField(whiteElo, line, WhiteRatingColumn, RatingColumnWidth);
+    PutField(blackElo, line, BlackRatingColumn, RatingColumnWidth);
     PutField(site, line, SiteColumn, SiteWidth);
     PutField(year, line, YearColumn, YearWidth);
     line[ResultColumn - 1] = ResultMark(resultCode);
@@ -167,7 +167,7 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
     PutField(certainty, gameLine, side.certaintyColumn, CertaintyWidth);
     side.name = name;
     PutField(name, gameLine, side.nameColumn, NameWidth);
-    PutField(decision.ratingText, gameLine, side.ratingColumn, RatingWidth);
+    PutField(decision.ratingText, gameLine, side.ratingColumn, RatingColumnWidth);
     side.rating = decision.ratingText;
     // A placeholder rating is shown but not given to the game.
     if (side.rating == PlaceholderRating)

@@ -26,6 +26,7 @@
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
+#include "settings/SettingsConstants.h"
 
 namespace {
 
@@ -68,19 +69,9 @@ inline const char* const LineEnd = "\r\n";
 inline const char* const ShortReadMessage = "INI logic #1849";
 inline const char* const NewVersionMessage = " defaults will be set (new version)";
 
-// Defaults of a new record.
-inline const char* const DefaultPgnInputFile = "Trial.txt";
-inline const char* const DefaultRatingFile = "RateAll.txt";
-inline const char* const DefaultOutFile = "TrialOut.txt";
-inline const char* const DefaultUnrankedOutFile = "toss.txt";
 inline const char* const LearningExtension = ".lrn";
 // LearningFileName deletes the dot and up to this many characters after it.
 constexpr size_t ReplacedExtensionLength = 4;
-constexpr int16_t DefaultSelection = 1;
-constexpr int16_t DefaultConsiderLevel = 2;
-constexpr int16_t DefaultAutoSelect = 9;
-constexpr uint8_t DefaultLearn = 1;
-constexpr uint8_t DefaultLog = 1;
 
 void PutShortText(RunRecImage& image, int offset, const std::string& text, size_t maxLength) {
     size_t length = text.size() < maxLength ? text.size() : maxLength;
@@ -200,7 +191,7 @@ void SetDefaults(RunRec& rec) {
     rec.RunCount = 0;
     rec.Learn = DefaultLearn;
     rec.Log = DefaultLog;
-    rec.Process = 0;
+    rec.Process = ProcessNormalize;
     rec.PgnInputFile = DefaultPgnInputFile;
     rec.RatingFile = DefaultRatingFile;
     rec.LearningFile = LearningFileName(rec.RatingFile);

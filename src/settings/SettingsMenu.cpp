@@ -10,11 +10,12 @@
 #include "ratings/LearnFile.h"
 #include "settings/FileNames.h"
 #include "settings/RunRec.h"
+#include "settings/SettingsConstants.h"
 
 namespace {
 
 // Every answer in the menu's editors is one line of at most this many characters.
-constexpr int AnswerLength = 63;
+constexpr int EditorAnswerLength = 63;
 
 // The item numbers; the keys a and b stand for 10 and 11.
 constexpr int ItemProcess = 1;
@@ -28,18 +29,6 @@ constexpr int ItemRatingFile = 8;
 constexpr int ItemLearningFile = 9;
 constexpr int ItemOutputA = 10;
 constexpr int ItemOutputB = 11;
-
-// Process values: the kinds of run 1, 2 and 3.
-constexpr uint8_t ProcessNormalize = 0;
-constexpr uint8_t ProcessSeparate = 1;
-constexpr uint8_t ProcessRefresh = 2;
-
-// Level limits the menu keeps.
-constexpr int16_t MaxLevel = 10;
-constexpr int16_t LowestAutoSelect = 1;
-constexpr int16_t NormalizeLevel = 9;
-constexpr int16_t DefaultConsiderLevel = 2;
-constexpr int16_t DefaultAutoSelect = 9;
 
 // Indentation that makes every label end in the same column.
 constexpr int ItemIndent = 13;
@@ -55,13 +44,6 @@ constexpr int BannerRuleLength = 39;
 const char* const ProgramName = "Cadmelon";
 const char* const ProgramVersion = "3.5";
 
-// Default file names that "*" stands for.
-const char* const DefaultPgnInput = "Trial.txt";
-const char* const DefaultRatingFile = "RateAll.txt";
-const char* const DefaultLearningFile = "RateAll.lrn";
-const char* const DefaultOutputFile = "TrialOut.txt";
-const char* const DefaultUnrankedFile = "toss.txt";
-
 // Extensions tried on a typed input name without a period.
 const char* const PgnExtensions = "pgntxtgamdoc";
 const char* const RatingExtensions = "txtrtgratdoc";
@@ -70,7 +52,7 @@ const char* const ChoiceNotValid = " choice not valid";
 
 // One answer line of an editor, blanks squeezed.
 std::string ReadSqueezedAnswer(Console& con) {
-    std::string answer = ReadAnswer(con, AnswerLength);
+    std::string answer = ReadAnswer(con, EditorAnswerLength);
     Squeeze(answer);
     return answer;
 }
@@ -396,7 +378,7 @@ void EditItem(Console& con, const std::string& entry, RunRec& rec) {
         break;
     case ItemPgnInput:
         EditInputFile(con, rec.PgnInputFile, value, PgnExtensions, "PGN Games input file",
-                      DefaultPgnInput);
+                      DefaultPgnInputFile);
         break;
     case ItemRatingFile:
         EditInputFile(con, rec.RatingFile, value, RatingExtensions, "Rating file",
@@ -409,15 +391,15 @@ void EditItem(Console& con, const std::string& entry, RunRec& rec) {
     case ItemOutputA:
         if (rec.Process == ProcessNormalize)
             EditOutputFile(con, rec.NormalizedOutFile, value, OutputLabel(rec.Process),
-                           DefaultOutputFile);
+                           DefaultOutFile);
         else
             EditOutputFile(con, rec.RatedOutFile, value, OutputLabel(rec.Process),
-                           DefaultOutputFile);
+                           DefaultOutFile);
         break;
     case ItemOutputB:
         // Editable under normalization too, although it is shown only for kind 2.
         EditOutputFile(con, rec.UnrankedOutFile, value, OutputLabel(rec.Process),
-                       DefaultUnrankedFile);
+                       DefaultUnrankedOutFile);
         break;
     default:
         break;
