@@ -47,9 +47,10 @@ void Underwrite(Console& con, const std::string& label, std::string& text) {
     CutText(shownLabel, MaxNameLength);
     CutText(text, MaxUnderwriteText);
     const std::string saved = text;
-    // The input line starts under the text: as many spaces as the label is long.
-    const std::string inputLead =
-        " " + std::string(shownLabel.empty() ? 1 : shownLabel.size(), ' ') + " > ";
+    // The input line starts under the text: a blank, as many blanks as the
+    // label is long (one for no label), then " > ".
+    std::string inputLead(1 + (shownLabel.empty() ? 1 : shownLabel.size()), ' ');
+    inputLead += " > ";
 
     WriteLineEnd(con);
     WriteLine(con, " Underwrite with changes or press Enter to accept.");

@@ -1,5 +1,7 @@
 #include "settings/SettingsMenu.h"
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,11 +63,43 @@ bool IsQuitChar(char ch) {
     return ch == 'Q' || ch == 'q';
 }
 
-// The editors' own prompt: a line end, one blank, the label and " > ".
-std::string AskLabelled(Console& con, const std::string& label) {
+// The loop of every editor. The value typed with the entry is taken first;
+// when it is empty, prompt asks and one answer is read. An empty answer gives
+// emptyResult; otherwise choose makes a value of the (non-empty) answer, or
+// nothing when it is no choice: then Q or q ends the program, and anything
+// else draws " choice not valid" and the prompt again.
+template <typename Value, typename Prompt, typename Choose>
+Value AskUntilValid(Console& con, const std::string& value, Value emptyResult, Prompt prompt,
+                    Choose choose) {
+    std::string answer = value;
+    for (;;) {
+        if (answer.empty()) {
+            prompt();
+            answer = ReadSqueezedAnswer(con);
+        }
+        if (answer.empty())
+            return emptyResult;
+        if (const std::optional<Value> chosen = choose(answer))
+            return *chosen;
+        if (IsQuitChar(answer[0]))
+            QuitProgram(con);
+        WriteLine(con, ChoiceNotValid);
+        answer.clear();
+    }
+}
+
+// The prompt of the list editors: a line end, the numbered lines and " > ".
+void WriteChoiceList(Console& con, std::initializer_list<const char*> lines) {
+    WriteLineEnd(con);
+    for (const char* line : lines)
+        WriteLine(con, line);
+    WriteText(con, " > ");
+}
+
+// The prompt of the other editors: a line end, one blank, the label and " > ".
+void WriteLabelPrompt(Console& con, const std::string& label) {
     WriteLineEnd(con);
     WriteText(con, " " + label + " > ");
-    return ReadSqueezedAnswer(con);
 }
 
 void WriteItemLine(Console& con, int indent, const std::string& label, const std::string& value) {
@@ -407,97 +441,67 @@ void EditItem(Console& con, const std::string& entry, RunRec& rec) {
 }
 
 uint8_t AskProcess(Console& con, uint8_t current, const std::string& value) {
-    std::string answer = value;
-    for (;;) {
-        if (answer.empty()) {
-            WriteLineEnd(con);
-            WriteLine(con, "   1 Normalize & assign ratings only");
-            WriteLine(con, "   2 Normalize, assign, & separate games by ranking");
-            WriteLine(con, "   3 Update/Refresh rating values in Learning file (.LRN)");
-            WriteText(con, " > ");
-            answer = ReadSqueezedAnswer(con);
-        }
-        if (answer.empty())
-            return current;
+    auto prompt = [&con] {
+        WriteChoiceList(con, {"   1 Normalize & assign ratings only",
+                              "   2 Normalize, assign, & separate games by ranking",
+                              "   3 Update/Refresh rating values in Learning file (.LRN)"});
+    };
+    auto choose = [](const std::string& answer) -> std::optional<uint8_t> {
         const char first = answer[0];
         if (first >= '1' && first <= '3')
             return static_cast<uint8_t>(first - '1');
-        if (IsQuitChar(first))
-            QuitProgram(con);
-        WriteLine(con, ChoiceNotValid);
-        answer.clear();
-    }
+        return std::nullopt;
+    };
+    return AskUntilValid(con, value, current, prompt, choose);
 }
 
 int16_t AskSelection(Console& con, uint8_t process, int16_t current, const std::string& value) {
-    std::string answer = value;
-    for (;;) {
-        if (answer.empty()) {
-            WriteLineEnd(con);
-            WriteLine(con, "   1 Select if either player matched");
-            WriteLine(con, "   2 Select only if both players matched");
-            WriteText(con, " > ");
-            answer = ReadSqueezedAnswer(con);
-        }
-        if (answer.empty())
-            return current;
+    auto prompt = [&con] {
+        WriteChoiceList(con, {"   1 Select if either player matched",
+                              "   2 Select only if both players matched"});
+    };
+    auto choose = [&con, process](const std::string& answer) -> std::optional<int16_t> {
         const char first = answer[0];
         if (first == '1')
             return 1;
-        if (first == '2') {
-            if (process != ProcessNormalize)
-                return 2;
-            // Normalization alone writes every game: a game is always "selected"
-            // by either player.
-            Beep(con);
-            WriteLineEnd(con);
-            WriteLine(con, " choice must be 1 for normalization only");
-            return 1;
-        }
-        if (IsQuitChar(first))
-            QuitProgram(con);
-        WriteLine(con, ChoiceNotValid);
-        answer.clear();
-    }
+        if (first != '2')
+            return std::nullopt;
+        if (process != ProcessNormalize)
+            return 2;
+        // Normalization alone writes every game: a game is always "selected"
+        // by either player.
+        Beep(con);
+        WriteLineEnd(con);
+        WriteLine(con, " choice must be 1 for normalization only");
+        return 1;
+    };
+    return AskUntilValid(con, value, current, prompt, choose);
 }
 
 int16_t AskNumber(Console& con, int16_t fallback, const std::string& label,
                   const std::string& value) {
-    std::string answer = value;
-    for (;;) {
-        if (answer.empty())
-            answer = AskLabelled(con, label);
-        // An empty answer means the usual level, not the current one.
-        if (answer.empty())
-            return fallback;
-        const char first = answer[0];
-        if (IsDigitChar(first))
+    auto prompt = [&con, &label] { WriteLabelPrompt(con, label); };
+    auto choose = [](const std::string& answer) -> std::optional<int16_t> {
+        if (IsDigitChar(answer[0]))
             return LowWord(TextToInt(answer));
-        if (IsQuitChar(first))
-            QuitProgram(con);
-        WriteLine(con, ChoiceNotValid);
-        answer.clear();
-    }
+        return std::nullopt;
+    };
+    // An empty answer means the usual level, not the current one.
+    return AskUntilValid(con, value, fallback, prompt, choose);
 }
 
 uint8_t AskYesNoSetting(Console& con, uint8_t current, const std::string& label,
                         const std::string& value) {
-    std::string answer = value;
-    for (;;) {
-        if (answer.empty())
-            answer = AskLabelled(con, label);
-        if (answer.empty())
-            return current;
+    auto prompt = [&con, &label] { WriteLabelPrompt(con, label); };
+    auto choose = [](const std::string& answer) -> std::optional<uint8_t> {
         const char first = answer[0];
         if (first == 'Y' || first == 'y')
             return 1;
         if (first == 'N' || first == 'n')
             return 0;
-        if (IsQuitChar(first))
-            QuitProgram(con);
-        WriteLine(con, ChoiceNotValid);
-        answer.clear();
-    }
+        return std::nullopt;
+    };
+    return AskUntilValid(con, value, current, prompt, choose);
 }
 
 void ShowHelp(Console& con) {
