@@ -15,8 +15,7 @@ constexpr int HaltAnswerLength = 5;
 void FatalError(Console& con, const std::string& message) {
     WriteLineEnd(con);
     WriteText(con, "Terminating Error: ");
-    WriteText(con, message);
-    WriteLineEnd(con);
+    WriteLine(con, message);
     WriteText(con, "Press Enter to Halt...");
     std::string answer;
     // A fatal stop is never reported as success: a bare Enter (or the end
@@ -45,12 +44,9 @@ void ShowFatalWindow(Console& con, const std::string& message) {
     std::string rule(inner, '-');
     Beep(con);
     WriteLineEnd(con);
-    WriteText(con, "+" + title + std::string(inner - title.size(), '-') + "+");
-    WriteLineEnd(con);
-    WriteText(con, "| " + text + std::string(inner - 1 - text.size(), ' ') + "|");
-    WriteLineEnd(con);
-    WriteText(con, "+" + rule + "+");
-    WriteLineEnd(con);
+    WriteLine(con, "+" + title + std::string(inner - title.size(), '-') + "+");
+    WriteLine(con, "| " + text + std::string(inner - 1 - text.size(), ' ') + "|");
+    WriteLine(con, "+" + rule + "+");
     WriteText(con, " Press Enter to close > ");
     std::string ignored;
     ReadAnswerOrEnd(con, MaxShortText, ignored);

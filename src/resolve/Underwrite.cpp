@@ -64,8 +64,7 @@ void Underwrite(Console& con, const std::string& label, std::string& text) {
         }
         WriteLineEnd(con);
         // The text is a name from the user's files.
-        WriteUserText(con, " " + shownLabel + " > " + text + note);
-        WriteLineEnd(con);
+        WriteUserLine(con, " " + shownLabel + " > " + text + note);
         note = " (press Enter if ok)";
 
         WriteText(con, inputLead);

@@ -112,8 +112,8 @@ std::string FileText(const std::string& bytes) {
 
 enum class FileVerdict { Foreign, Damaged, Decoded };
 
-// Steps 3 to 5 of loading, shared with the check before saving: whether the
-// file bytes hold this version's settings and decode into image.
+// Whether the file bytes hold this version's settings and decode into image:
+// the verdict of loading, which the check before saving asks too.
 FileVerdict DecodeSettingsFile(const std::string& bytes, RunRecImage& image) {
     std::string text = FileText(bytes);
     if (text.find(VersionText) == std::string::npos)
@@ -176,8 +176,7 @@ SettingsRead ReadSettingsFile(std::string& bytes) {
 void ShowDamagedSettings(Console& con) {
     Beep(con);
     WriteLineEnd(con);
-    WriteText(con, NewVersionMessage);
-    WriteLineEnd(con);
+    WriteLine(con, NewVersionMessage);
     PressEnter(con);
 }
 
@@ -403,6 +402,5 @@ void SaveSettings(Console& con, RunRec& rec) {
     if (error == 0)
         return;
     Beep(con);
-    WriteText(con, std::string(" could not write ") + SettingsFileName + " - " + ErrorText(error));
-    WriteLineEnd(con);
+    WriteLine(con, std::string(" could not write ") + SettingsFileName + " - " + ErrorText(error));
 }

@@ -113,8 +113,7 @@ void WriteFileItemLine(Console& con, int indent, const std::string& label,
                        const std::string& name) {
     WriteText(con, std::string(static_cast<size_t>(indent), ' '));
     WriteText(con, label);
-    WriteUserText(con, name);
-    WriteLineEnd(con);
+    WriteUserLine(con, name);
 }
 
 // A Process outside 0 to 2 can only come from a damaged settings file; its
