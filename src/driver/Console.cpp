@@ -1,5 +1,6 @@
 #include "driver/Console.h"
 
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -107,7 +108,8 @@ bool ReadAnswerOrEnd(Console& con, int maxChars, std::string& line) {
     if (source == nullptr)
         return false;
     // One byte beyond the prompt's length is kept for a CR that may end it.
-    const size_t keep = maxChars >= 0 ? static_cast<size_t>(maxChars) + 1 : SIZE_MAX;
+    assert(maxChars >= 0);
+    const size_t keep = static_cast<size_t>(maxChars) + 1;
     bool any = false;
     bool cut = false;      // a zero byte or the length ended the kept part
     bool lastWasCr = false; // the line's last byte so far
@@ -134,7 +136,7 @@ bool ReadAnswerOrEnd(Console& con, int maxChars, std::string& line) {
         return false;
     if (!cut && lastWasCr && !line.empty())
         line.pop_back();
-    if (maxChars >= 0 && line.size() > static_cast<size_t>(maxChars))
+    if (line.size() > static_cast<size_t>(maxChars))
         line.resize(static_cast<size_t>(maxChars));
     return true;
 }

@@ -51,8 +51,8 @@ constexpr int PauseAnswerLength = 255;
 constexpr int YesNoAnswerLength = 3;
 
 // Flushes what was written, then reads one line and returns its first
-// maxChars characters (a trailing CR is dropped). At end of input the
-// program ends as QuitProgram does.
+// maxChars characters (maxChars is never negative; a trailing CR is dropped).
+// At end of input the program ends as QuitProgram does.
 std::string ReadAnswer(Console& con, int maxChars);
 // The same, for the two prompts where end of input counts as Enter:
 // returns false at end of input, leaving line empty.

@@ -21,7 +21,8 @@ struct MenuView {
 // Writes the candidate lines, the help line and the prompt; returns the help
 // number, one above the last candidate shown.
 int ShowCandidates(Console& con, const MenuView& view, const MatchResult& match) {
-    const int limit = std::min<int>({match.MaxCandidates, MaxMenuCandidates, MaxCandidateSlots});
+    static_assert(MaxMenuCandidates <= MaxCandidateSlots, "every menu line has a candidate slot");
+    const int limit = std::min<int>(match.MaxCandidates, MaxMenuCandidates);
     int i = 1;
     for (; i <= limit && !match.Candidates[static_cast<size_t>(i)].empty(); ++i) {
         const std::string& candidate = match.Candidates[static_cast<size_t>(i)];
