@@ -426,8 +426,7 @@ void EditItem(Console& con, const std::string& entry, RunRec& rec) {
             EditOutputFile(con, rec.NormalizedOutFile, value, OutputLabel(rec.Process),
                            DefaultOutFile);
         else
-            EditOutputFile(con, rec.RatedOutFile, value, OutputLabel(rec.Process),
-                           DefaultOutFile);
+            EditOutputFile(con, rec.RatedOutFile, value, OutputLabel(rec.Process), DefaultOutFile);
         break;
     case ItemOutputB:
         // Editable under normalization too, although it is shown only for kind 2.
