@@ -154,7 +154,7 @@ void WriteGames(benchmark::State& state) {
     std::string message;
     ReadGameFile(con, files.games, table, message);
     RunRec rec;
-    rec.Process = 0;
+    rec.Process = ProcessNormalize;
     rec.NormalizedOutFile = files.output;
     for (auto _ : state) {
         std::remove(files.output.c_str());

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             WriteFuzzFile("RateAll.txt", Ratings);
             RunRec rec;
             SetDefaults(rec);
-            rec.Process = static_cast<uint8_t>(parameter % 3);
+            rec.Process = static_cast<uint8_t>(parameter % RunKinds);
             std::string entry;
             std::getline(fc.in, entry);
             entry.resize(std::min<size_t>(entry.size(), MaxFileName));
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 // Settings left by an earlier run: another kind of run and levels.
                 RunRec rec;
                 SetDefaults(rec);
-                rec.Process = static_cast<uint8_t>((parameter >> 3) % 3);
+                rec.Process = static_cast<uint8_t>((parameter >> 3) % RunKinds);
                 rec.AutoSelect = parameter & 32 ? 8 : 9;
                 rec.ConsiderLevel = parameter & 64 ? 0 : 2;
                 rec.Log = parameter & 128 ? 0 : 1;

@@ -856,7 +856,7 @@ bool WriteWholeFile(const std::string& path, const std::string& content) {
 bool WriteSettingsFile(const std::string& path) {
     RunRec rec;
     SetDefaults(rec);
-    rec.Process = 0;
+    rec.Process = ProcessNormalize;
     rec.AutoSelect = 10;
     rec.ConsiderLevel = 10;
     rec.Log = 1;

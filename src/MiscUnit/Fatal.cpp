@@ -5,16 +5,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// The answer to "Press Enter to Halt..." keeps this many characters.
+constexpr int HaltAnswerLength = 5;
+
+} // namespace
+
 void FatalError(Console& con, const std::string& message) {
     WriteLineEnd(con);
     WriteText(con, "Terminating Error: ");
-    WriteText(con, message);
-    WriteLineEnd(con);
+    WriteLine(con, message);
     WriteText(con, "Press Enter to Halt...");
     std::string answer;
     // A fatal stop is never reported as success: a bare Enter (or the end
     // of input) skips the window but ends with the window's exit code.
-    if (!ReadAnswerOrEnd(con, 5, answer) || answer.empty())
+    if (!ReadAnswerOrEnd(con, HaltAnswerLength, answer) || answer.empty())
         EndProgram(con, FatalExitCode, true);
     ShowFatalWindow(con, message);
 }
@@ -38,12 +44,9 @@ void ShowFatalWindow(Console& con, const std::string& message) {
     std::string rule(inner, '-');
     Beep(con);
     WriteLineEnd(con);
-    WriteText(con, "+" + title + std::string(inner - title.size(), '-') + "+");
-    WriteLineEnd(con);
-    WriteText(con, "| " + text + std::string(inner - 1 - text.size(), ' ') + "|");
-    WriteLineEnd(con);
-    WriteText(con, "+" + rule + "+");
-    WriteLineEnd(con);
+    WriteLine(con, "+" + title + std::string(inner - title.size(), '-') + "+");
+    WriteLine(con, "| " + text + std::string(inner - 1 - text.size(), ' ') + "|");
+    WriteLine(con, "+" + rule + "+");
     WriteText(con, " Press Enter to close > ");
     std::string ignored;
     ReadAnswerOrEnd(con, MaxShortText, ignored);

@@ -124,7 +124,7 @@ void UpperAscii(std::string& text) {
 }
 
 void CleanUpper(std::string& text) {
-    // Replacing one tab at a time by a space is the same as replacing them all.
+    // Tabs count as blanks.
     for (char& ch : text)
         if (ch == Tab)
             ch = Space;
@@ -167,8 +167,8 @@ int CompareNoCase(const std::string& first, const std::string& second) {
     return first.size() < second.size() ? -1 : 1;
 }
 
-// The words of the squeezed text are exactly the maximal runs of characters
-// other than space and tab in the text itself, so no squeezed copy is needed.
+// A word is a run of characters other than blank and tab, however many
+// blanks stand between words.
 std::string NthWord(const std::string& text, int n) {
     if (n < 1)
         return std::string();
@@ -343,8 +343,7 @@ void PutField(const std::string& src, std::string& line, int col, int width) {
 }
 
 void CollapseSpaces(std::string& text) {
-    // Removing runs of 33, 8, 4 and then 2 spaces until none is left leaves
-    // every run of spaces as one space; one pass does the same.
+    // One pass: a space right after a kept space is dropped.
     size_t kept = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == Space && kept > 0 && text[kept - 1] == Space)

@@ -1,5 +1,6 @@
 #include "driver/Console.h"
 
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -66,8 +67,9 @@ void WriteUserText(Console& con, std::string_view text) {
     WriteText(con, shown);
 }
 
-void WriteChar(Console& con, char ch) {
-    con.out->put(ch);
+void WriteUserLine(Console& con, std::string_view text) {
+    WriteUserText(con, text);
+    WriteLineEnd(con);
 }
 
 void WriteNumber(Console& con, long long value) {
@@ -81,6 +83,11 @@ void WriteLineEnd(Console& con) {
     con.out->put('\n');
     if (con.isTerminal)
         con.out->flush();
+}
+
+void WriteLine(Console& con, std::string_view text) {
+    WriteText(con, text);
+    WriteLineEnd(con);
 }
 
 void ClearConsole(Console& con) {
@@ -101,7 +108,8 @@ bool ReadAnswerOrEnd(Console& con, int maxChars, std::string& line) {
     if (source == nullptr)
         return false;
     // One byte beyond the prompt's length is kept for a CR that may end it.
-    const size_t keep = maxChars >= 0 ? static_cast<size_t>(maxChars) + 1 : SIZE_MAX;
+    assert(maxChars >= 0);
+    const size_t keep = static_cast<size_t>(maxChars) + 1;
     bool any = false;
     bool cut = false;      // a zero byte or the length ended the kept part
     bool lastWasCr = false; // the line's last byte so far
@@ -128,7 +136,7 @@ bool ReadAnswerOrEnd(Console& con, int maxChars, std::string& line) {
         return false;
     if (!cut && lastWasCr && !line.empty())
         line.pop_back();
-    if (maxChars >= 0 && line.size() > static_cast<size_t>(maxChars))
+    if (line.size() > static_cast<size_t>(maxChars))
         line.resize(static_cast<size_t>(maxChars));
     return true;
 }
@@ -161,7 +169,7 @@ void Beep(Console& con) {
 }
 
 bool AskYesNo(Console& con) {
-    std::string answer = ReadAnswer(con, 3);
+    std::string answer = ReadAnswer(con, YesNoAnswerLength);
     if (answer.empty())
         return false;
     char first = answer[0];
@@ -173,7 +181,7 @@ bool AskYesNo(Console& con) {
 void PressEnter(Console& con) {
     WriteLineEnd(con);
     WriteText(con, " Press Enter to continue... ");
-    ReadAnswer(con, 255);
+    ReadAnswer(con, PauseAnswerLength);
 }
 
 void QuitProgram(Console& con) {

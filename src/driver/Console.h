@@ -29,6 +29,8 @@ Console MakeStandardConsole(const std::string& programPath);
 void SetConsoleGeometry(Console& con);
 
 void WriteText(Console& con, std::string_view text);
+// WriteText, then a line end.
+void WriteLine(Console& con, std::string_view text);
 // Writes text that comes from the user's files (names, sites, file names,
 // rating lines). On a terminal its control characters are shown in caret
 // notation (ESC as ^[, DEL as ^?), so that a file cannot retitle, clear or
@@ -36,15 +38,21 @@ void WriteText(Console& con, std::string_view text);
 void WriteUserText(Console& con, std::string_view text);
 // The text as WriteUserText shows it on a terminal.
 std::string VisibleText(std::string_view text);
-void WriteChar(Console& con, char ch);
+// WriteUserText, then a line end.
+void WriteUserLine(Console& con, std::string_view text);
 void WriteNumber(Console& con, long long value);
 void WriteLineEnd(Console& con);
 // Clears the window (an escape sequence on a terminal, nothing otherwise).
 void ClearConsole(Console& con);
 
+// The longest answers the dialogues keep: a pause's line (read and dropped)
+// and a yes/no answer.
+constexpr int PauseAnswerLength = 255;
+constexpr int YesNoAnswerLength = 3;
+
 // Flushes what was written, then reads one line and returns its first
-// maxChars characters (a trailing CR is dropped). At end of input the
-// program ends as QuitProgram does.
+// maxChars characters (maxChars is never negative; a trailing CR is dropped).
+// At end of input the program ends as QuitProgram does.
 std::string ReadAnswer(Console& con, int maxChars);
 // The same, for the two prompts where end of input counts as Enter:
 // returns false at end of input, leaving line empty.

@@ -22,14 +22,13 @@
 #include "ratings/RatingFile.h"
 #include "resolve/GamePlayers.h"
 #include "settings/RunRec.h"
+#include "settings/SettingsConstants.h"
 #include "settings/SettingsMenu.h"
 
 namespace {
 
 // Every thirteenth parsed game may pause the run.
 constexpr int PauseEvery = 13;
-// From this Auto-select level on, names are normalized in the games.
-constexpr int NormalizeLevel = 9;
 constexpr int MenuEntryLength = 63;
 constexpr int AnswerLength = 255;
 
@@ -52,11 +51,6 @@ struct RunState {
     // Kept to the end of the run: ProcessGame works on them in place.
     TagsReadAhead tagsReadAhead;
 };
-
-void WriteLine(Console& con, const std::string& text) {
-    WriteText(con, text);
-    WriteLineEnd(con);
-}
 
 // The settings menu loop: until an empty entry passes the validation.
 void RunSettingsMenu(Console& con, RunRec& rec) {
@@ -160,7 +154,7 @@ void AskGo(Console& con, RunState& run) {
         WriteLine(con, " Line 1 in the next display is the original--followed by a possibly");
         WriteLine(con, " corrected (normalized) line 2 (with Elo added).");
     }
-    if (rec.Process == 1) {
+    if (rec.Process == ProcessSeparate) {
         WriteLineEnd(con);
         WriteLine(con, " An asterisk (*) to the left means the game was selected and routed to");
         WriteLine(con, " the \"Rated\" output file.");
@@ -239,7 +233,7 @@ void RunProgram(Console& con) {
     ReadRatings(con, run);
     LoadLearnList(con, run.settings, run.learn);
 
-    if (run.settings.Process == 2 && run.learn.loadedPresent) {
+    if (run.settings.Process == ProcessRefresh && run.learn.loadedPresent) {
         RunLearnRefresh(con, run.settings, run.ratings, run.learn);
         FinishRun(con, run.settings);
     }

@@ -42,6 +42,5 @@ void CloseLog(Console& con, TextWriter& log) {
     WriteLineEnd(con);
     WriteText(con, " Log file: ");
     WriteText(con, LogFileName);
-    WriteText(con, " created");
-    WriteLineEnd(con);
+    WriteLine(con, " created");
 }

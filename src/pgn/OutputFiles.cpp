@@ -27,7 +27,6 @@ constexpr int16_t GameWriteReference = 614;
 constexpr int16_t AppendOpenReference = 639;
 constexpr int16_t CreateReference = 640;
 constexpr int MaxOptionAnswer = 31;
-constexpr uint8_t SingleFileProcess = 0;
 constexpr std::string_view LineEnd = "\r\n";
 constexpr size_t WriteBlock = 1 << 16;
 constexpr size_t CopyChunk = 1 << 20;
@@ -165,14 +164,11 @@ char AskAboutExistingFile(Console& con, const std::string& name) {
     WriteLineEnd(con);
     WriteText(con, " File ");
     WriteUserText(con, name);
-    WriteText(con, " already exists...");
-    WriteLineEnd(con);
+    WriteLine(con, " already exists...");
     WriteLineEnd(con);
     for (const char* option :
-         {" Options", "   a - append (default)", "   o - overwrite", "   c - cancel"}) {
-        WriteText(con, option);
-        WriteLineEnd(con);
-    }
+         {" Options", "   a - append (default)", "   o - overwrite", "   c - cancel"})
+        WriteLine(con, option);
     WriteText(con, " > ");
     std::string answer = ReadAnswer(con, MaxOptionAnswer);
     CleanUpper(answer);
@@ -239,9 +235,8 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
     } else {
         OpenForOverwrite(con, output.name, existing == Existing::File, file);
     }
-    // The games go out in blocks of about WriteBlock bytes: a write of that
-    // size passes the file's buffer by, and a failure is found by the block
-    // that meets it, as by the buffer that the library writes out.
+    // The games go out in blocks of about WriteBlock bytes, each checked as
+    // it is written: a write of that size passes the file's buffer by.
     long long count = 0;
     std::string block;
     block.reserve(2 * WriteBlock);
@@ -274,8 +269,7 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
     WriteText(con, " games ");
     WriteText(con, verb);
     WriteText(con, " to ");
-    WriteUserText(con, output.name);
-    WriteLineEnd(con);
+    WriteUserLine(con, output.name);
     return true;
 }
 
@@ -283,7 +277,7 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
 
 bool WriteOutputFiles(Console& con, const RunRec& rec, const GameTable& table) {
     std::vector<OutputFile> outputs;
-    if (rec.Process == SingleFileProcess) {
+    if (rec.Process == ProcessNormalize) {
         outputs.push_back({rec.NormalizedOutFile, GamesOfFile::All});
     } else {
         outputs.push_back({rec.RatedOutFile, GamesOfFile::Selected});

@@ -45,7 +45,7 @@ void FindTagKeys(const std::string& gameText, const std::string_view* keys, size
     // The places of the common first byte ('[' for tags: a tag line holds
     // one, the move text mostly none) are found a block of bytes at a time;
     // at each place every key not found yet is compared. Each key keeps the
-    // first place that holds it, so this is what a search per key gives.
+    // first place that holds it.
     const char first = keys[0][0];
     const char* const end = text + size;
     size_t missing = count;

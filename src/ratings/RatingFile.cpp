@@ -38,12 +38,6 @@ bool IsGoodRating(const std::string& ratingText) {
     return (value >= LowestRating && value <= HighestRating) || value == TopRating;
 }
 
-// Every report shows a line of the user's rating file.
-void WriteLine(Console& con, const std::string& text) {
-    WriteUserText(con, text);
-    WriteLineEnd(con);
-}
-
 // The next line that is not empty after comments, blank squeezing and the
 // comment blocks, or an empty line at the end of the file.
 std::string ReadUsefulLine(LineReader& file, RatingReaderState& state) {
@@ -78,7 +72,7 @@ void CheckRatingOrder(Console& con, RatingReaderState& state, const std::string&
         return;
     }
     if (state.previousRating > 0)
-        WriteLine(con, " Rating seq. break: \"" + ratingText + "\" from Line: " + line);
+        WriteUserLine(con, " Rating seq. break: \"" + ratingText + "\" from Line: " + line);
     state.previousRating = 0;
 }
 
@@ -96,13 +90,13 @@ void ReadRatingFile(Console& con, LineReader& file, RatingReaderState& state, Ra
                 accepted = true;
                 CheckRatingOrder(con, state, ratingText, line);
             } else {
-                WriteLine(con, " Bad rating: \"" + ratingText + "\" from Line: " + line);
+                WriteUserLine(con, " Bad rating: \"" + ratingText + "\" from Line: " + line);
             }
         }
         // A short last line is dropped without a word: it is often a stray
         // end-of-file mark or a signature.
         if (words < 2 && !AtEndOfText(file))
-            WriteLine(con, " Name? Rating? Bad line: " + line);
+            WriteUserLine(con, " Name? Rating? Bad line: " + line);
         if (accepted)
             table.lines.push_back(line);
         if (static_cast<int>(table.lines.size()) >= MaxRatingLines || AtEndOfText(file))

@@ -11,17 +11,6 @@
 
 namespace {
 
-void WriteLine(Console& con, const std::string& text) {
-    WriteText(con, text);
-    WriteLineEnd(con);
-}
-
-// A line that shows a player's name or a rating line.
-void WriteUserLine(Console& con, const std::string& text) {
-    WriteUserText(con, text);
-    WriteLineEnd(con);
-}
-
 // What the menu knows about the name and its candidates, fixed for one menu.
 struct MenuView {
     int16_t topCertainty = 0;
@@ -32,7 +21,8 @@ struct MenuView {
 // Writes the candidate lines, the help line and the prompt; returns the help
 // number, one above the last candidate shown.
 int ShowCandidates(Console& con, const MenuView& view, const MatchResult& match) {
-    const int limit = std::min<int>({match.MaxCandidates, MaxMenuCandidates, MaxCandidateSlots});
+    static_assert(MaxMenuCandidates <= MaxCandidateSlots, "every menu line has a candidate slot");
+    const int limit = std::min<int>(match.MaxCandidates, MaxMenuCandidates);
     int i = 1;
     for (; i <= limit && !match.Candidates[static_cast<size_t>(i)].empty(); ++i) {
         const std::string& candidate = match.Candidates[static_cast<size_t>(i)];

@@ -49,8 +49,8 @@ std::string BuildGameLine(const std::string& white, const std::string& black,
     SetLengthPad(line, GameLineLength);
     PutField(white, line, WhiteNameColumn, NameWidth);
     PutField(black, line, BlackNameColumn, NameWidth);
-    PutField(whiteElo, line, WhiteRatingColumn, RatingWidth);
-    PutField(blackElo, line, BlackRatingColumn, RatingWidth);
+    PutField(whiteElo, line, WhiteRatingColumn, RatingColumnWidth);
+    PutField(blackElo, line, BlackRatingColumn, RatingColumnWidth);
     PutField(site, line, SiteColumn, SiteWidth);
     PutField(year, line, YearColumn, YearWidth);
     line[ResultColumn - 1] = ResultMark(resultCode);
@@ -58,8 +58,7 @@ std::string BuildGameLine(const std::string& white, const std::string& black,
 }
 
 void ShowGameLine(Console& con, TextWriter* log, const std::string& line) {
-    WriteUserText(con, line);
-    WriteLineEnd(con);
+    WriteUserLine(con, line);
     if (log != nullptr)
         WriteLogLine(*log, line);
 }
@@ -168,7 +167,7 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
     PutField(certainty, gameLine, side.certaintyColumn, CertaintyWidth);
     side.name = name;
     PutField(name, gameLine, side.nameColumn, NameWidth);
-    PutField(decision.ratingText, gameLine, side.ratingColumn, RatingWidth);
+    PutField(decision.ratingText, gameLine, side.ratingColumn, RatingColumnWidth);
     side.rating = decision.ratingText;
     // A placeholder rating is shown but not given to the game.
     if (side.rating == PlaceholderRating)
@@ -184,8 +183,7 @@ int16_t ResolveGamePlayers(Console& con, ResolveContext& ctx, const RunRec& rec,
                            const std::string& site, const std::string& year, int16_t resultCode) {
     std::string line = BuildGameLine(white, black, whiteElo, blackElo, site, year, resultCode);
     // Names and site come from the games: shown as user text, logged as they are.
-    WriteUserText(con, line);
-    WriteLineEnd(con);
+    WriteUserLine(con, line);
     if (ctx.log != nullptr) {
         WriteLogLine(*ctx.log, "");
         WriteLogLine(*ctx.log, line);

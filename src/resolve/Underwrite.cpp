@@ -8,11 +8,6 @@
 
 namespace {
 
-void WriteLine(Console& con, const std::string& text) {
-    WriteText(con, text);
-    WriteLineEnd(con);
-}
-
 // The single characters that end the editor at once, for the caller to act on.
 bool IsEditorCommand(char ch) {
     return ch == '*' || ch == 'H' || ch == 'h' || ch == 'Q' || ch == 'q';
@@ -52,9 +47,10 @@ void Underwrite(Console& con, const std::string& label, std::string& text) {
     CutText(shownLabel, MaxNameLength);
     CutText(text, MaxUnderwriteText);
     const std::string saved = text;
-    // The input line starts under the text: as many spaces as the label is long.
-    const std::string inputLead =
-        " " + std::string(shownLabel.empty() ? 1 : shownLabel.size(), ' ') + " > ";
+    // The input line starts under the text: a blank, as many blanks as the
+    // label is long (one for no label), then " > ".
+    std::string inputLead(1 + (shownLabel.empty() ? 1 : shownLabel.size()), ' ');
+    inputLead += " > ";
 
     WriteLineEnd(con);
     WriteLine(con, " Underwrite with changes or press Enter to accept.");
@@ -68,8 +64,7 @@ void Underwrite(Console& con, const std::string& label, std::string& text) {
         }
         WriteLineEnd(con);
         // The text is a name from the user's files.
-        WriteUserText(con, " " + shownLabel + " > " + text + note);
-        WriteLineEnd(con);
+        WriteUserLine(con, " " + shownLabel + " > " + text + note);
         note = " (press Enter if ok)";
 
         WriteText(con, inputLead);

@@ -22,11 +22,6 @@ constexpr int16_t ProbeCloseReference = 204;
 
 const char* const DefaultMark = "*";
 
-void WriteLine(Console& con, const std::string& text) {
-    WriteText(con, text);
-    WriteLineEnd(con);
-}
-
 bool IsOrdinaryFile(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -55,7 +50,8 @@ void OfferDefault(Console& con, std::string& name) {
     WriteText(con, " Restore default file? y/n > ");
     if (!AskYesNo(con))
         QuitProgram(con);
-    name = DefaultMark;
+    // Built apart and moved in: GCC 12 warns (-Wrestrict) about a copy in place.
+    name = std::string(DefaultMark);
 }
 
 } // namespace
@@ -116,59 +112,73 @@ bool PathIsUsable(Console& con, const std::string& name, bool& exists) {
     return deleted;
 }
 
-void EnterInputFileName(Console& con, const std::string& label, std::string& name) {
+namespace {
+
+// The question after a name that is not found.
+void AskAgainNotFound(Console& con, const std::string& name) {
+    WriteText(con, " File ");
+    WriteUserText(con, name);
+    WriteText(con, " could not be found. Try again? y/n > ");
+}
+
+// A name to write will do when the file exists or can be made; an existing
+// one draws only a warning: whether to append, overwrite or cancel is asked
+// when the run writes the file.
+bool IsWritableName(Console& con, const std::string& name) {
+    bool exists = false;
+    if (name.empty() || !PathIsUsable(con, name, exists))
+        return false;
+    if (exists) {
+        Beep(con);
+        WriteLineEnd(con);
+        WriteText(con, " Warning: file ");
+        WriteUserText(con, name);
+        WriteLine(con, " already exists");
+    }
+    return true;
+}
+
+// The question after a name to write that will not do.
+void AskAgainBadPath(Console& con, const std::string& name) {
+    if (name.empty()) {
+        WriteText(con, " Type an * to clear a file name. Try again ? y/n > ");
+        return;
+    }
+    WriteText(con, " File ");
+    WriteUserText(con, name);
+    WriteText(con, " has bad path. Try again? y/n > ");
+}
+
+// The dialogue of both name editors: the name is edited until usable says it
+// will do or "*" is typed; after a name that will not do, askAgain puts the
+// question whether to try again, and a no offers the default.
+void EnterFileName(Console& con, const std::string& label, std::string& name,
+                   bool (*usable)(Console&, const std::string&),
+                   void (*askAgain)(Console&, const std::string&)) {
     CutText(name, MaxFileName);
+    if (name == DefaultMark)
+        return;
     for (;;) {
-        if (name == DefaultMark)
-            return;
         Underwrite(con, label, name);
-        if (name == DefaultMark || FileExists(con, name))
+        if (name == DefaultMark || usable(con, name))
             return;
         WriteLineEnd(con);
-        WriteText(con, " File ");
-        WriteUserText(con, name);
-        WriteText(con, " could not be found. Try again? y/n > ");
-        if (AskYesNo(con))
-            continue;
-        OfferDefault(con, name);
-        return;
+        askAgain(con, name);
+        if (!AskYesNo(con)) {
+            OfferDefault(con, name);
+            return;
+        }
     }
 }
 
+} // namespace
+
+void EnterInputFileName(Console& con, const std::string& label, std::string& name) {
+    EnterFileName(con, label, name, FileExists, AskAgainNotFound);
+}
+
 void EnterOutputFileName(Console& con, const std::string& label, std::string& name) {
-    CutText(name, MaxFileName);
-    for (;;) {
-        if (name == DefaultMark)
-            return;
-        Underwrite(con, label, name);
-        if (name == DefaultMark)
-            return;
-        bool exists = false;
-        if (!name.empty() && PathIsUsable(con, name, exists)) {
-            if (exists) {
-                // Only a warning: whether to append, overwrite or cancel is asked
-                // when the run writes the file.
-                Beep(con);
-                WriteLineEnd(con);
-                WriteText(con, " Warning: file ");
-                WriteUserText(con, name);
-                WriteLine(con, " already exists");
-            }
-            return;
-        }
-        WriteLineEnd(con);
-        if (name.empty())
-            WriteText(con, " Type an * to clear a file name. Try again ? y/n > ");
-        else {
-            WriteText(con, " File ");
-            WriteUserText(con, name);
-            WriteText(con, " has bad path. Try again? y/n > ");
-        }
-        if (AskYesNo(con))
-            continue;
-        OfferDefault(con, name);
-        return;
-    }
+    EnterFileName(con, label, name, IsWritableName, AskAgainBadPath);
 }
 
 namespace {

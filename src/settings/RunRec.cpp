@@ -26,6 +26,7 @@
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
+#include "settings/SettingsConstants.h"
 
 namespace {
 
@@ -68,19 +69,9 @@ inline const char* const LineEnd = "\r\n";
 inline const char* const ShortReadMessage = "INI logic #1849";
 inline const char* const NewVersionMessage = " defaults will be set (new version)";
 
-// Defaults of a new record.
-inline const char* const DefaultPgnInputFile = "Trial.txt";
-inline const char* const DefaultRatingFile = "RateAll.txt";
-inline const char* const DefaultOutFile = "TrialOut.txt";
-inline const char* const DefaultUnrankedOutFile = "toss.txt";
 inline const char* const LearningExtension = ".lrn";
 // LearningFileName deletes the dot and up to this many characters after it.
 constexpr size_t ReplacedExtensionLength = 4;
-constexpr int16_t DefaultSelection = 1;
-constexpr int16_t DefaultConsiderLevel = 2;
-constexpr int16_t DefaultAutoSelect = 9;
-constexpr uint8_t DefaultLearn = 1;
-constexpr uint8_t DefaultLog = 1;
 
 void PutShortText(RunRecImage& image, int offset, const std::string& text, size_t maxLength) {
     size_t length = text.size() < maxLength ? text.size() : maxLength;
@@ -121,8 +112,8 @@ std::string FileText(const std::string& bytes) {
 
 enum class FileVerdict { Foreign, Damaged, Decoded };
 
-// Steps 3 to 5 of loading, shared with the check before saving: whether the
-// file bytes hold this version's settings and decode into image.
+// Whether the file bytes hold this version's settings and decode into image:
+// the verdict of loading, which the check before saving asks too.
 FileVerdict DecodeSettingsFile(const std::string& bytes, RunRecImage& image) {
     std::string text = FileText(bytes);
     if (text.find(VersionText) == std::string::npos)
@@ -185,8 +176,7 @@ SettingsRead ReadSettingsFile(std::string& bytes) {
 void ShowDamagedSettings(Console& con) {
     Beep(con);
     WriteLineEnd(con);
-    WriteText(con, NewVersionMessage);
-    WriteLineEnd(con);
+    WriteLine(con, NewVersionMessage);
     PressEnter(con);
 }
 
@@ -200,7 +190,7 @@ void SetDefaults(RunRec& rec) {
     rec.RunCount = 0;
     rec.Learn = DefaultLearn;
     rec.Log = DefaultLog;
-    rec.Process = 0;
+    rec.Process = ProcessNormalize;
     rec.PgnInputFile = DefaultPgnInputFile;
     rec.RatingFile = DefaultRatingFile;
     rec.LearningFile = LearningFileName(rec.RatingFile);
@@ -412,6 +402,5 @@ void SaveSettings(Console& con, RunRec& rec) {
     if (error == 0)
         return;
     Beep(con);
-    WriteText(con, std::string(" could not write ") + SettingsFileName + " - " + ErrorText(error));
-    WriteLineEnd(con);
+    WriteLine(con, std::string(" could not write ") + SettingsFileName + " - " + ErrorText(error));
 }

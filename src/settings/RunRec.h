@@ -22,6 +22,15 @@ constexpr int MaxVersionStamp = 6;
 using RunRecImage = std::array<uint8_t, RunRecSize>;
 
 inline const char* const SettingsFileName = "Cadmelon.INI";
+
+// The kinds of run as Process holds them; the menu shows them as 1, 2 and 3.
+// A damaged settings file may hold any other byte there.
+enum RunKind : uint8_t {
+    ProcessNormalize = 0, // normalization only: every game to one file
+    ProcessSeparate = 1,  // rank separation: selected games apart from the rest
+    ProcessRefresh = 2,   // the learning file's ratings refreshed, no games
+};
+constexpr int RunKinds = 3;
 inline const char* const VersionText = "@3.5";
 
 struct RunRec {
@@ -32,7 +41,7 @@ struct RunRec {
     std::string RatedOutFile;
     std::string UnrankedOutFile;
     std::string LearningFile;
-    uint8_t Process = 0;   // 0 kind 1, 1 kind 2, 2 kind 3
+    uint8_t Process = ProcessNormalize; // a RunKind
     int16_t Selection = 0; // 1 either player, 2 both
     int16_t ConsiderLevel = 0;
     int16_t AutoSelect = 0;

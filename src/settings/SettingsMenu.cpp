@@ -1,5 +1,7 @@
 #include "settings/SettingsMenu.h"
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,11 +12,12 @@
 #include "ratings/LearnFile.h"
 #include "settings/FileNames.h"
 #include "settings/RunRec.h"
+#include "settings/SettingsConstants.h"
 
 namespace {
 
 // Every answer in the menu's editors is one line of at most this many characters.
-constexpr int AnswerLength = 63;
+constexpr int EditorAnswerLength = 63;
 
 // The item numbers; the keys a and b stand for 10 and 11.
 constexpr int ItemProcess = 1;
@@ -28,18 +31,6 @@ constexpr int ItemRatingFile = 8;
 constexpr int ItemLearningFile = 9;
 constexpr int ItemOutputA = 10;
 constexpr int ItemOutputB = 11;
-
-// Process values: the kinds of run 1, 2 and 3.
-constexpr uint8_t ProcessNormalize = 0;
-constexpr uint8_t ProcessSeparate = 1;
-constexpr uint8_t ProcessRefresh = 2;
-
-// Level limits the menu keeps.
-constexpr int16_t MaxLevel = 10;
-constexpr int16_t LowestAutoSelect = 1;
-constexpr int16_t NormalizeLevel = 9;
-constexpr int16_t DefaultConsiderLevel = 2;
-constexpr int16_t DefaultAutoSelect = 9;
 
 // Indentation that makes every label end in the same column.
 constexpr int ItemIndent = 13;
@@ -55,27 +46,15 @@ constexpr int BannerRuleLength = 39;
 const char* const ProgramName = "Cadmelon";
 const char* const ProgramVersion = "3.5";
 
-// Default file names that "*" stands for.
-const char* const DefaultPgnInput = "Trial.txt";
-const char* const DefaultRatingFile = "RateAll.txt";
-const char* const DefaultLearningFile = "RateAll.lrn";
-const char* const DefaultOutputFile = "TrialOut.txt";
-const char* const DefaultUnrankedFile = "toss.txt";
-
 // Extensions tried on a typed input name without a period.
 const char* const PgnExtensions = "pgntxtgamdoc";
 const char* const RatingExtensions = "txtrtgratdoc";
 
 const char* const ChoiceNotValid = " choice not valid";
 
-void WriteLine(Console& con, const std::string& text) {
-    WriteText(con, text);
-    WriteLineEnd(con);
-}
-
 // One answer line of an editor, blanks squeezed.
 std::string ReadSqueezedAnswer(Console& con) {
-    std::string answer = ReadAnswer(con, AnswerLength);
+    std::string answer = ReadAnswer(con, EditorAnswerLength);
     Squeeze(answer);
     return answer;
 }
@@ -84,11 +63,43 @@ bool IsQuitChar(char ch) {
     return ch == 'Q' || ch == 'q';
 }
 
-// The editors' own prompt: a line end, one blank, the label and " > ".
-std::string AskLabelled(Console& con, const std::string& label) {
+// The loop of every editor. The value typed with the entry is taken first;
+// when it is empty, prompt asks and one answer is read. An empty answer gives
+// emptyResult; otherwise choose makes a value of the (non-empty) answer, or
+// nothing when it is no choice: then Q or q ends the program, and anything
+// else draws " choice not valid" and the prompt again.
+template <typename Value, typename Prompt, typename Choose>
+Value AskUntilValid(Console& con, const std::string& value, Value emptyResult, Prompt prompt,
+                    Choose choose) {
+    std::string answer = value;
+    for (;;) {
+        if (answer.empty()) {
+            prompt();
+            answer = ReadSqueezedAnswer(con);
+        }
+        if (answer.empty())
+            return emptyResult;
+        if (const std::optional<Value> chosen = choose(answer))
+            return *chosen;
+        if (IsQuitChar(answer[0]))
+            QuitProgram(con);
+        WriteLine(con, ChoiceNotValid);
+        answer.clear();
+    }
+}
+
+// The prompt of the list editors: a line end, the numbered lines and " > ".
+void WriteChoiceList(Console& con, std::initializer_list<const char*> lines) {
+    WriteLineEnd(con);
+    for (const char* line : lines)
+        WriteLine(con, line);
+    WriteText(con, " > ");
+}
+
+// The prompt of the other editors: a line end, one blank, the label and " > ".
+void WriteLabelPrompt(Console& con, const std::string& label) {
     WriteLineEnd(con);
     WriteText(con, " " + label + " > ");
-    return ReadSqueezedAnswer(con);
 }
 
 void WriteItemLine(Console& con, int indent, const std::string& label, const std::string& value) {
@@ -102,8 +113,7 @@ void WriteFileItemLine(Console& con, int indent, const std::string& label,
                        const std::string& name) {
     WriteText(con, std::string(static_cast<size_t>(indent), ' '));
     WriteText(con, label);
-    WriteUserText(con, name);
-    WriteLineEnd(con);
+    WriteUserLine(con, name);
 }
 
 // A Process outside 0 to 2 can only come from a damaged settings file; its
@@ -401,7 +411,7 @@ void EditItem(Console& con, const std::string& entry, RunRec& rec) {
         break;
     case ItemPgnInput:
         EditInputFile(con, rec.PgnInputFile, value, PgnExtensions, "PGN Games input file",
-                      DefaultPgnInput);
+                      DefaultPgnInputFile);
         break;
     case ItemRatingFile:
         EditInputFile(con, rec.RatingFile, value, RatingExtensions, "Rating file",
@@ -414,15 +424,14 @@ void EditItem(Console& con, const std::string& entry, RunRec& rec) {
     case ItemOutputA:
         if (rec.Process == ProcessNormalize)
             EditOutputFile(con, rec.NormalizedOutFile, value, OutputLabel(rec.Process),
-                           DefaultOutputFile);
+                           DefaultOutFile);
         else
-            EditOutputFile(con, rec.RatedOutFile, value, OutputLabel(rec.Process),
-                           DefaultOutputFile);
+            EditOutputFile(con, rec.RatedOutFile, value, OutputLabel(rec.Process), DefaultOutFile);
         break;
     case ItemOutputB:
         // Editable under normalization too, although it is shown only for kind 2.
         EditOutputFile(con, rec.UnrankedOutFile, value, OutputLabel(rec.Process),
-                       DefaultUnrankedFile);
+                       DefaultUnrankedOutFile);
         break;
     default:
         break;
@@ -430,97 +439,67 @@ void EditItem(Console& con, const std::string& entry, RunRec& rec) {
 }
 
 uint8_t AskProcess(Console& con, uint8_t current, const std::string& value) {
-    std::string answer = value;
-    for (;;) {
-        if (answer.empty()) {
-            WriteLineEnd(con);
-            WriteLine(con, "   1 Normalize & assign ratings only");
-            WriteLine(con, "   2 Normalize, assign, & separate games by ranking");
-            WriteLine(con, "   3 Update/Refresh rating values in Learning file (.LRN)");
-            WriteText(con, " > ");
-            answer = ReadSqueezedAnswer(con);
-        }
-        if (answer.empty())
-            return current;
+    auto prompt = [&con] {
+        WriteChoiceList(con, {"   1 Normalize & assign ratings only",
+                              "   2 Normalize, assign, & separate games by ranking",
+                              "   3 Update/Refresh rating values in Learning file (.LRN)"});
+    };
+    auto choose = [](const std::string& answer) -> std::optional<uint8_t> {
         const char first = answer[0];
         if (first >= '1' && first <= '3')
             return static_cast<uint8_t>(first - '1');
-        if (IsQuitChar(first))
-            QuitProgram(con);
-        WriteLine(con, ChoiceNotValid);
-        answer.clear();
-    }
+        return std::nullopt;
+    };
+    return AskUntilValid(con, value, current, prompt, choose);
 }
 
 int16_t AskSelection(Console& con, uint8_t process, int16_t current, const std::string& value) {
-    std::string answer = value;
-    for (;;) {
-        if (answer.empty()) {
-            WriteLineEnd(con);
-            WriteLine(con, "   1 Select if either player matched");
-            WriteLine(con, "   2 Select only if both players matched");
-            WriteText(con, " > ");
-            answer = ReadSqueezedAnswer(con);
-        }
-        if (answer.empty())
-            return current;
+    auto prompt = [&con] {
+        WriteChoiceList(con, {"   1 Select if either player matched",
+                              "   2 Select only if both players matched"});
+    };
+    auto choose = [&con, process](const std::string& answer) -> std::optional<int16_t> {
         const char first = answer[0];
         if (first == '1')
             return 1;
-        if (first == '2') {
-            if (process != ProcessNormalize)
-                return 2;
-            // Normalization alone writes every game: a game is always "selected"
-            // by either player.
-            Beep(con);
-            WriteLineEnd(con);
-            WriteLine(con, " choice must be 1 for normalization only");
-            return 1;
-        }
-        if (IsQuitChar(first))
-            QuitProgram(con);
-        WriteLine(con, ChoiceNotValid);
-        answer.clear();
-    }
+        if (first != '2')
+            return std::nullopt;
+        if (process != ProcessNormalize)
+            return 2;
+        // Normalization alone writes every game: a game is always "selected"
+        // by either player.
+        Beep(con);
+        WriteLineEnd(con);
+        WriteLine(con, " choice must be 1 for normalization only");
+        return 1;
+    };
+    return AskUntilValid(con, value, current, prompt, choose);
 }
 
 int16_t AskNumber(Console& con, int16_t fallback, const std::string& label,
                   const std::string& value) {
-    std::string answer = value;
-    for (;;) {
-        if (answer.empty())
-            answer = AskLabelled(con, label);
-        // An empty answer means the usual level, not the current one.
-        if (answer.empty())
-            return fallback;
-        const char first = answer[0];
-        if (IsDigitChar(first))
+    auto prompt = [&con, &label] { WriteLabelPrompt(con, label); };
+    auto choose = [](const std::string& answer) -> std::optional<int16_t> {
+        if (IsDigitChar(answer[0]))
             return LowWord(TextToInt(answer));
-        if (IsQuitChar(first))
-            QuitProgram(con);
-        WriteLine(con, ChoiceNotValid);
-        answer.clear();
-    }
+        return std::nullopt;
+    };
+    // An empty answer means the usual level, not the current one.
+    return AskUntilValid(con, value, fallback, prompt, choose);
 }
 
 uint8_t AskYesNoSetting(Console& con, uint8_t current, const std::string& label,
                         const std::string& value) {
-    std::string answer = value;
-    for (;;) {
-        if (answer.empty())
-            answer = AskLabelled(con, label);
-        if (answer.empty())
-            return current;
+    auto prompt = [&con, &label] { WriteLabelPrompt(con, label); };
+    auto choose = [](const std::string& answer) -> std::optional<uint8_t> {
         const char first = answer[0];
         if (first == 'Y' || first == 'y')
             return 1;
         if (first == 'N' || first == 'n')
             return 0;
-        if (IsQuitChar(first))
-            QuitProgram(con);
-        WriteLine(con, ChoiceNotValid);
-        answer.clear();
-    }
+        return std::nullopt;
+    };
+    return AskUntilValid(con, value, current, prompt, choose);
 }
 
 void ShowHelp(Console& con) {

@@ -263,9 +263,11 @@ TEST(EncodeSettings, WritesZeroRunsLevelByLevel) {
         RunRecImage image = original;
         std::string encoded;
         ASSERT_TRUE(EncodeSettings(image, encoded));
-        std::vector<uint8_t> expected = {1, 2, 3, 4, 5, 6, 'A'};
+        const std::vector<uint8_t> header = {1, 2, 3, 4, 5, 6, 'A'};
+        std::vector<uint8_t> expected(header);
+        expected.reserve(RunRecSize);
         expected.insert(expected.end(), c.run.begin(), c.run.end());
-        expected.insert(expected.end(), RunRecSize - 1 - 7 - c.zeros, 'A');
+        expected.resize(expected.size() + RunRecSize - 1 - header.size() - c.zeros, 'A');
         EXPECT_EQ(Bytes(encoded), expected);
         RunRecImage decoded{};
         ASSERT_TRUE(DecodeSettings(encoded, decoded));
