@@ -138,7 +138,7 @@ TEST(CleanUpper, TabsTrimsCollapsesAndUpperCases) {
         {"", ""},
         {"  smith ,\t\tjohn  ", "SMITH , JOHN"},
         {"\t\tg\t", "G"},
-        {"a" + Spaces(40) + "b", "A B"},
+        {std::string("a") + Spaces(40) + "b", "A B"},
         {"Müller", "M\xc3\xbcLLER"},
     };
     for (const InOut& c : cases) {
@@ -455,9 +455,9 @@ TEST(CollapseSpaces, LeavesOneSpaceOfEveryRun) {
     InOut cases[] = {
         {"", ""},
         {"a b", "a b"},
-        {"a" + Spaces(35) + "b", "a b"},
-        {"a" + Spaces(33) + "b" + Spaces(2) + "c", "a b c"},
-        {"a" + Spaces(254), "a "},
+        {std::string("a") + Spaces(35) + "b", "a b"},
+        {std::string("a") + Spaces(33) + "b" + Spaces(2) + "c", "a b c"},
+        {std::string("a") + Spaces(254), "a "},
         {Spaces(4) + "a", " a"},
         {"a \t  b", "a \t b"},
         {Spaces(9), " "},
