@@ -16,6 +16,7 @@ struct NarrowResult {
     size_t names = 0;       // distinct player names found in the games
     size_t gamesRead = 0;   // games read from the game files
     size_t namesCut = 0;    // names that could not keep all their lines within the limit
+    size_t linesWanted = 0; // distinct lines the names would keep without a limit
 };
 
 // Called now and then while the names are scored: names done, names in all.
@@ -28,4 +29,24 @@ using NarrowProgress = std::function<void(size_t done, size_t total)>;
 bool NarrowToGames(const std::vector<std::string>& lines,
                    const std::vector<std::string>& gameFiles, size_t limit,
                    NarrowResult& result, std::string& error,
+                   const NarrowProgress& progress = {});
+
+// The name keys of the White and Black players of the games of gameFiles, as
+// the main program takes and keys them, each once, in order of first
+// appearance; gamesRead counts the games. False with error set ("FILE:
+// what") when a file cannot be opened.
+bool CollectPlayerNames(const std::vector<std::string>& gameFiles,
+                        std::vector<std::string>& names, size_t& gamesRead, std::string& error);
+
+// How the narrowing spreads its work: lines per block of the matcher (1 to
+// 16000) and threads (0: every processor this process may use).
+struct NarrowOptions {
+    size_t blockLines = 4096;
+    int workers = 0;
+};
+
+// NarrowToGames for names already keyed (distinct, as CollectPlayerNames
+// gives them); fills kept, names and namesCut.
+void NarrowToNames(const std::vector<std::string>& lines, const std::vector<std::string>& names,
+                   size_t limit, const NarrowOptions& options, NarrowResult& result,
                    const NarrowProgress& progress = {});

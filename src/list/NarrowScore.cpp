@@ -1,0 +1,313 @@
+// The narrowing's scoring: every name of a collection against every line of a
+// long list, in blocks, on every processor.
+//
+// A name is resolved as the program resolves it against its rating file: the
+// exact step, then the word stage over all lines, and the similarity stage
+// over all lines (on top of the word points) unless the word stage decided.
+// The word stage decides on its highest score and its count of surname
+// matches over the whole list, so it runs over every block before the
+// similarity stage starts. A line's score depends on the name and the line
+// alone, so each block is scored on its own and only its best lines are kept.
+//
+// Every thread takes a few names at a time and runs them together through
+// the blocks, so that a block's masks are read from memory once for the few
+// and served from the processor's cache for the others.
+#include "list/NarrowScore.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include "MiscUnit/Text.h"
+#include "driver/Console.h"
+#include "matching/NameMatch.h"
+#include "ratings/RatingFile.h"
+
+namespace {
+
+// As in the resolution: the word stage decides only when some line scores
+// above this; with exactly two surname matches a doubtful certainty becomes
+// 5, so the count of surname matches matters up to three.
+constexpr int16_t DecidingWordScore = 400;
+constexpr int TwoSurnames = 2;
+constexpr int SurnamesCounted = 3;
+constexpr int16_t LowestDoubtfulCertainty = 1;
+constexpr int16_t HighestDoubtfulCertainty = 4;
+// The word stage gives a line without the name's surname as its first word
+// at most this (the first word found, the key split): a line scoring more
+// may be a surname match and is checked.
+constexpr int16_t MostWithoutSurname = 35;
+// The candidates the program lists, and the lines kept per name at most (the
+// candidates and the lines tied with the last of them).
+constexpr size_t Candidates = DefaultMaxCandidates;
+constexpr size_t KeptPerName = MaxCandidateSlots;
+static_assert(Candidates >= 2, "the certainty needs the two best scores");
+// Names run together through the blocks by one thread.
+constexpr size_t NamesTogether = 8;
+// The score table is searched for its best entries this many at a time.
+constexpr size_t EntryGroup = 32;
+// The rating at the end of every rating line.
+constexpr size_t RatingLength = 4;
+
+struct Scored {
+    int16_t score = 0;
+    uint32_t line = 0;
+};
+
+// The best positive scores of a name so far, best first, equal scores in
+// list order; offered in list order.
+template <size_t Size> struct BestLines {
+    std::array<Scored, Size> best{};
+    size_t count = 0;
+};
+
+template <size_t Size> void Offer(BestLines<Size>& list, int16_t score, uint32_t line) {
+    if (score <= 0 || (list.count == Size && score <= list.best[Size - 1].score))
+        return;
+    size_t at = list.count < Size ? list.count++ : Size - 1;
+    // A later line never passes an equal score: it was offered later.
+    while (at > 0 && list.best[at - 1].score < score) {
+        list.best[at] = list.best[at - 1];
+        --at;
+    }
+    list.best[at] = Scored{score, line};
+}
+
+// Offers the entries of one block's score table (still in line order).
+template <size_t Size>
+void OfferBlock(const ScoreTable& table, uint32_t firstLine, BestLines<Size>& list) {
+    const size_t size = table.size();
+    for (size_t group = 0; group < size; group += EntryGroup) {
+        const size_t end = std::min(group + EntryGroup, size);
+        int16_t top = 0;
+        for (size_t i = group; i < end; ++i)
+            top = std::max(top, table[i].Score);
+        // Most groups hold nothing that beats the best so far.
+        const int16_t bar = list.count == Size ? list.best[Size - 1].score : 0;
+        if (top <= bar)
+            continue;
+        for (size_t i = group; i < end; ++i)
+            Offer(list, table[i].Score, firstLine + static_cast<uint32_t>(i));
+    }
+}
+
+// One name on its way through the blocks.
+struct NameWork {
+    size_t index = 0; // into the name keys
+    NameQuery query;
+    bool exact = false;
+    uint32_t exactLine = 0;
+    // The word stage over the whole list.
+    int surnames = 0;
+    BestLines<KeptPerName> words;
+    BestLines<SurnamesCounted> surnameLines;
+    std::vector<uint8_t> wordPoints; // per block: some line has word points
+    bool decided = false;
+    // Word and similarity points together.
+    BestLines<KeptPerName> totals;
+};
+
+// The word stage of one block: its best lines and surname matches.
+void ScoreBlockWords(const RatingKeys& keys, uint32_t firstLine, size_t block, NameWork& work,
+                     ScoreTable& table) {
+    table.assign(keys.keys.size(), ScoreEntry{});
+    int surnames = 0;
+    ScoreWordsRange(work.query, keys, 0, static_cast<int>(table.size()), table, surnames);
+    work.surnames += surnames;
+    bool any = false;
+    for (size_t i = 0; i < table.size() && !any; ++i)
+        any = table[i].Score != 0;
+    work.wordPoints[block] = any;
+    if (!any)
+        return;
+    OfferBlock(table, firstLine, work.words);
+    if (surnames == 0)
+        return;
+    bool surname = false;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i].Score <= MostWithoutSurname)
+            continue;
+        ScoreLineByWords(work.query, keys.keys[i], surname);
+        if (surname)
+            Offer(work.surnameLines, table[i].Score, firstLine + static_cast<uint32_t>(i));
+    }
+}
+
+// The similarity stage of one block, on top of its word points.
+void ScoreBlockTotals(const RatingKeys& keys, uint32_t firstLine, size_t block, NameWork& work,
+                      ScoreTable& table) {
+    table.assign(keys.keys.size(), ScoreEntry{});
+    const int size = static_cast<int>(table.size());
+    if (work.wordPoints[block]) {
+        int surnames = 0;
+        ScoreWordsRange(work.query, keys, 0, size, table, surnames);
+    }
+    AddSimilarityRange(work.query, keys, 0, size, table);
+    OfferBlock(table, firstLine, work.totals);
+}
+
+// The word stage decides when some line has the surname and scores above
+// the bar; it then needs the lines that keep the count of surname matches
+// where the certainty rule looks at it.
+bool WordStageDecides(const NameWork& work) {
+    return work.surnames > 0 && work.words.count > 0 &&
+           work.words.best[0].score > DecidingWordScore;
+}
+
+void AddLine(NameLines& found, uint32_t line) {
+    if (std::find(found.lines.begin(), found.lines.end(), line) == found.lines.end())
+        found.lines.push_back(line);
+}
+
+void ListLines(const NameWork& work, NameLines& found) {
+    found = NameLines{};
+    if (work.exact) {
+        found.lines.push_back(work.exactLine);
+        found.needed = 1;
+        return;
+    }
+    const BestLines<KeptPerName>& best = work.decided ? work.words : work.totals;
+    const size_t top = std::min(best.count, Candidates);
+    for (size_t k = 0; k < top; ++k)
+        found.lines.push_back(best.best[k].line);
+    if (work.decided && work.surnames >= TwoSurnames) {
+        const int16_t s1 = best.best[0].score;
+        const int16_t s2 = best.count > 1 ? best.best[1].score : 0;
+        const int16_t certainty = CertaintyOf(s1, s2);
+        if (certainty >= LowestDoubtfulCertainty && certainty <= HighestDoubtfulCertainty)
+            for (size_t k = 0; k < work.surnameLines.count; ++k)
+                AddLine(found, work.surnameLines.best[k].line);
+    }
+    found.needed = static_cast<uint32_t>(found.lines.size());
+    // Lines tied with the last candidate: the program picks among them.
+    if (top == Candidates)
+        for (size_t k = top; k < best.count && best.best[k].score == best.best[top - 1].score;
+             ++k)
+            AddLine(found, best.best[k].line);
+}
+
+// Scores names first..last-1 of nameKeys.
+void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys,
+                    size_t first, size_t last, ScoreTable& table, std::vector<NameLines>& found) {
+    std::vector<NameWork> group(last - first);
+    const size_t blockCount = blocks.keys.size();
+    for (size_t n = 0; n < group.size(); ++n) {
+        NameWork& work = group[n];
+        work.index = first + n;
+        std::string upper = nameKeys[work.index];
+        CutText(upper, MaxShortText);
+        UpperAscii(upper);
+        for (size_t b = 0; b < blockCount && !work.exact; ++b) {
+            const int at = FindExactRating(upper, blocks.keys[b]);
+            if (at > 0) {
+                work.exact = true;
+                work.exactLine = static_cast<uint32_t>(b * blocks.blockLines) +
+                                 static_cast<uint32_t>(at - 1);
+            }
+        }
+        if (!work.exact) {
+            PrepareNameQuery(upper, work.query);
+            work.wordPoints.assign(blockCount, 0);
+        }
+    }
+    for (size_t b = 0; b < blockCount; ++b) {
+        const uint32_t firstLine = static_cast<uint32_t>(b * blocks.blockLines);
+        for (NameWork& work : group)
+            if (!work.exact)
+                ScoreBlockWords(blocks.keys[b], firstLine, b, work, table);
+    }
+    bool similarity = false;
+    for (NameWork& work : group) {
+        work.decided = !work.exact && WordStageDecides(work);
+        similarity |= !work.exact && !work.decided;
+    }
+    for (size_t b = 0; b < blockCount && similarity; ++b) {
+        const uint32_t firstLine = static_cast<uint32_t>(b * blocks.blockLines);
+        for (NameWork& work : group)
+            if (!work.exact && !work.decided)
+                ScoreBlockTotals(blocks.keys[b], firstLine, b, work, table);
+    }
+    for (const NameWork& work : group)
+        ListLines(work, found[work.index]);
+}
+
+// Runs work on workers threads, the calling thread one of them; work is told
+// whether it runs on the calling thread.
+void RunOnWorkers(int workers, const std::function<void(bool onCaller)>& work) {
+    std::vector<std::thread> threads;
+    for (int t = 1; t < workers; ++t) {
+        try {
+            threads.emplace_back(work, false);
+        } catch (const std::system_error&) {
+            // Fewer threads only make it slower.
+            break;
+        }
+    }
+    work(true);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+} // namespace
+
+void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines, int workers,
+                       NarrowBlocks& blocks) {
+    blocks = NarrowBlocks{};
+    blocks.blockLines = std::clamp<size_t>(blockLines, 1, MaxBlockLines);
+    blocks.lineCount = lines.size();
+    const size_t count = (lines.size() + blocks.blockLines - 1) / blocks.blockLines;
+    blocks.keys.resize(count);
+    std::atomic<size_t> next{0};
+    RunOnWorkers(static_cast<int>(std::clamp<size_t>(count, 1, std::max(workers, 1))),
+                 [&](bool) {
+                     // The keys are made by the program's own routine, which
+                     // stops the program at a line too short to hold a
+                     // rating; the reader never lets one through, and one
+                     // given here anyway is padded so that it keys quietly.
+                     std::istringstream in;
+                     std::ostringstream out;
+                     Console con;
+                     con.in = &in;
+                     con.out = &out;
+                     for (size_t b = next++; b < count; b = next++) {
+                         const size_t from = b * blocks.blockLines;
+                         const size_t to = std::min(from + blocks.blockLines, lines.size());
+                         RatingTable table;
+                         table.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                                            lines.begin() + static_cast<std::ptrdiff_t>(to));
+                         for (std::string& line : table.lines)
+                             if (line.size() < RatingLength)
+                                 line.resize(RatingLength, ' ');
+                         BuildRatingKeys(con, table, blocks.keys[b]);
+                     }
+                 });
+}
+
+void ScoreNames(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys,
+                int workers, std::vector<NameLines>& found, const NameProgress& progress) {
+    found.assign(nameKeys.size(), NameLines{});
+    const size_t groups = (nameKeys.size() + NamesTogether - 1) / NamesTogether;
+    if (groups == 0)
+        return;
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
+    RunOnWorkers(static_cast<int>(std::clamp<size_t>(groups, 1, std::max(workers, 1))),
+                 [&](bool onCaller) {
+                     ScoreTable table;
+                     table.reserve(blocks.blockLines);
+                     for (size_t g = next++; g < groups; g = next++) {
+                         const size_t first = g * NamesTogether;
+                         const size_t last = std::min(first + NamesTogether, nameKeys.size());
+                         ScoreNameGroup(blocks, nameKeys, first, last, table, found);
+                         done += last - first;
+                         if (onCaller && progress)
+                             progress(done.load(), nameKeys.size());
+                     }
+                 });
+    if (progress)
+        progress(nameKeys.size(), nameKeys.size());
+}
