@@ -30,17 +30,8 @@
 namespace {
 
 // As in the resolution: the word stage decides only when some line scores
-// above this; with exactly two surname matches a doubtful certainty becomes
-// 5, so the count of surname matches matters up to three.
+// above this.
 constexpr int16_t DecidingWordScore = 400;
-constexpr int TwoSurnames = 2;
-constexpr int SurnamesCounted = 3;
-constexpr int16_t LowestDoubtfulCertainty = 1;
-constexpr int16_t HighestDoubtfulCertainty = 4;
-// The word stage gives a line without the name's surname as its first word
-// at most this (the first word found, the key split): a line scoring more
-// may be a surname match and is checked.
-constexpr int16_t MostWithoutSurname = 35;
 // The candidates the program lists, and the lines kept per name at most (the
 // candidates and the lines tied with the last of them).
 constexpr size_t Candidates = DefaultMaxCandidates;
@@ -104,14 +95,14 @@ struct NameWork {
     // The word stage over the whole list.
     int surnames = 0;
     BestLines<KeptPerName> words;
-    BestLines<SurnamesCounted> surnameLines;
     std::vector<uint8_t> wordPoints; // per block: some line has word points
     bool decided = false;
     // Word and similarity points together.
     BestLines<KeptPerName> totals;
 };
 
-// The word stage of one block: its best lines and surname matches.
+// The word stage of one block: its best lines and its count of surname
+// matches.
 void ScoreBlockWords(const RatingKeys& keys, uint32_t firstLine, size_t block, NameWork& work,
                      ScoreTable& table) {
     table.assign(keys.keys.size(), ScoreEntry{});
@@ -122,19 +113,8 @@ void ScoreBlockWords(const RatingKeys& keys, uint32_t firstLine, size_t block, N
     for (size_t i = 0; i < table.size() && !any; ++i)
         any = table[i].Score != 0;
     work.wordPoints[block] = any;
-    if (!any)
-        return;
-    OfferBlock(table, firstLine, work.words);
-    if (surnames == 0)
-        return;
-    bool surname = false;
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (table[i].Score <= MostWithoutSurname)
-            continue;
-        ScoreLineByWords(work.query, keys.keys[i], surname);
-        if (surname)
-            Offer(work.surnameLines, table[i].Score, firstLine + static_cast<uint32_t>(i));
-    }
+    if (any)
+        OfferBlock(table, firstLine, work.words);
 }
 
 // The similarity stage of one block, on top of its word points.
@@ -151,8 +131,7 @@ void ScoreBlockTotals(const RatingKeys& keys, uint32_t firstLine, size_t block, 
 }
 
 // The word stage decides when some line has the surname and scores above
-// the bar; it then needs the lines that keep the count of surname matches
-// where the certainty rule looks at it.
+// the bar.
 bool WordStageDecides(const NameWork& work) {
     return work.surnames > 0 && work.words.count > 0 &&
            work.words.best[0].score > DecidingWordScore;
@@ -172,16 +151,14 @@ void ListLines(const NameWork& work, NameLines& found) {
     }
     const BestLines<KeptPerName>& best = work.decided ? work.words : work.totals;
     const size_t top = std::min(best.count, Candidates);
+    // The best two give the certainty and the best five are the candidates.
+    // When the word stage decides, a doubtful certainty becomes 5 if exactly
+    // two lines have the surname, so the kept lines must hold two surname
+    // matches where the list holds two, and three where it holds more: they
+    // do, as a surname match scores at least 135 there and any other line
+    // at most 35, so the best five lines begin with the surname matches.
     for (size_t k = 0; k < top; ++k)
         found.lines.push_back(best.best[k].line);
-    if (work.decided && work.surnames >= TwoSurnames) {
-        const int16_t s1 = best.best[0].score;
-        const int16_t s2 = best.count > 1 ? best.best[1].score : 0;
-        const int16_t certainty = CertaintyOf(s1, s2);
-        if (certainty >= LowestDoubtfulCertainty && certainty <= HighestDoubtfulCertainty)
-            for (size_t k = 0; k < work.surnameLines.count; ++k)
-                AddLine(found, work.surnameLines.best[k].line);
-    }
     found.needed = static_cast<uint32_t>(found.lines.size());
     // Lines tied with the last candidate: the program picks among them.
     if (top == Candidates)
