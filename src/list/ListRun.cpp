@@ -190,17 +190,17 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
     bool good = ReadList(input, read, onRead);
     CloseListInput(input);
     EndProgress(progress);
-    ReportBadRecords(read, streams);
-    if (!good) {
-        Message(streams, read.fatal);
-        return 1;
-    }
-    if (read.layout == ListLayout::RatingFile &&
+    if (good && read.layout == ListLayout::RatingFile &&
         (!options.filters.feds.empty() || options.filters.activeOnly)) {
         Message(streams, read.shownName +
                              ": a rating file has no federations or flags: --fed and --active "
                              "cannot be used on it");
         return 2;
+    }
+    ReportBadRecords(read, streams);
+    if (!good) {
+        Message(streams, read.fatal);
+        return 1;
     }
     if (IsOneKind(read.layout) && options.filters.kindGiven) {
         const char* byName = KindByName(read.shownName);
