@@ -41,6 +41,11 @@ static_assert(Candidates >= 2, "the certainty needs the two best scores");
 constexpr size_t NamesTogether = 8;
 // The score table is searched for its best entries this many at a time.
 constexpr size_t EntryGroup = 32;
+// The word points of a block are kept for the similarity stage when at most
+// one line in this many has some; otherwise they are scored again.
+constexpr size_t KeptPointsShare = 8;
+enum : uint8_t { NoWordPoints, WordPointsKept, ScoreWordsAgain };
+static_assert(MaxBlockLines <= 0x10000, "a line of a block is kept in 16 bits");
 // The rating at the end of every rating line.
 constexpr size_t RatingLength = 4;
 
@@ -95,7 +100,11 @@ struct NameWork {
     // The word stage over the whole list.
     int surnames = 0;
     BestLines<KeptPerName> words;
-    std::vector<uint8_t> wordPoints; // per block: some line has word points
+    // The word points of each block, for the similarity stage: none, kept
+    // here (few lines have them), or to be scored again.
+    std::vector<uint8_t> wordPoints;
+    std::vector<uint32_t> wordFrom;   // per block: where its kept points begin
+    std::vector<uint32_t> keptPoints; // line in the block << 16 | points
     bool decided = false;
     // Word and similarity points together.
     BestLines<KeptPerName> totals;
@@ -109,12 +118,35 @@ void ScoreBlockWords(const RatingKeys& keys, uint32_t firstLine, size_t block, N
     int surnames = 0;
     ScoreWordsRange(work.query, keys, 0, static_cast<int>(table.size()), table, surnames);
     work.surnames += surnames;
-    bool any = false;
-    for (size_t i = 0; i < table.size() && !any; ++i)
-        any = table[i].Score != 0;
-    work.wordPoints[block] = any;
-    if (any)
-        OfferBlock(table, firstLine, work.words);
+    work.wordFrom[block] = static_cast<uint32_t>(work.keptPoints.size());
+    // Most lines have no word points: a block of them is passed over in
+    // groups.
+    size_t scored = 0;
+    const size_t size = table.size();
+    for (size_t group = 0; group < size; group += EntryGroup) {
+        const size_t end = std::min(group + EntryGroup, size);
+        uint32_t any = 0;
+        for (size_t i = group; i < end; ++i)
+            any |= static_cast<uint16_t>(table[i].Score);
+        if (any == 0)
+            continue;
+        for (size_t i = group; i < end; ++i)
+            scored += table[i].Score != 0;
+    }
+    if (scored == 0) {
+        work.wordPoints[block] = NoWordPoints;
+        return;
+    }
+    OfferBlock(table, firstLine, work.words);
+    if (scored * KeptPointsShare > table.size()) {
+        work.wordPoints[block] = ScoreWordsAgain;
+        return;
+    }
+    work.wordPoints[block] = WordPointsKept;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].Score != 0)
+            work.keptPoints.push_back(static_cast<uint32_t>(i) << 16 |
+                                      static_cast<uint16_t>(table[i].Score));
 }
 
 // The similarity stage of one block, on top of its word points.
@@ -122,7 +154,15 @@ void ScoreBlockTotals(const RatingKeys& keys, uint32_t firstLine, size_t block, 
                       ScoreTable& table) {
     table.assign(keys.keys.size(), ScoreEntry{});
     const int size = static_cast<int>(table.size());
-    if (work.wordPoints[block]) {
+    if (work.wordPoints[block] == WordPointsKept) {
+        const uint32_t end = block + 1 < work.wordFrom.size()
+                                 ? work.wordFrom[block + 1]
+                                 : static_cast<uint32_t>(work.keptPoints.size());
+        for (uint32_t k = work.wordFrom[block]; k < end; ++k) {
+            const uint32_t kept = work.keptPoints[k];
+            table[kept >> 16].Score = static_cast<int16_t>(static_cast<uint16_t>(kept & 0xFFFF));
+        }
+    } else if (work.wordPoints[block] == ScoreWordsAgain) {
         int surnames = 0;
         ScoreWordsRange(work.query, keys, 0, size, table, surnames);
     }
@@ -188,7 +228,8 @@ void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& 
         }
         if (!work.exact) {
             PrepareNameQuery(upper, work.query);
-            work.wordPoints.assign(blockCount, 0);
+            work.wordPoints.assign(blockCount, NoWordPoints);
+            work.wordFrom.assign(blockCount, 0);
         }
     }
     for (size_t b = 0; b < blockCount; ++b) {
@@ -201,6 +242,8 @@ void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& 
     for (NameWork& work : group) {
         work.decided = !work.exact && WordStageDecides(work);
         similarity |= !work.exact && !work.decided;
+        if (work.decided)
+            work.keptPoints = std::vector<uint32_t>();
     }
     for (size_t b = 0; b < blockCount && similarity; ++b) {
         const uint32_t firstLine = static_cast<uint32_t>(b * blocks.blockLines);
