@@ -23,7 +23,7 @@ inline void CheckListLines(const ListRead& read) {
     }
     if (read.stats.bad + read.stats.unrated + read.stats.outOfRange + read.stats.filtered +
             read.stats.passed != read.stats.records ||
-        lines.size() != read.stats.passed || read.badReports.size() > MaxBadReports)
+        lines.size() != read.stats.passed || read.badRecords.size() > MaxBadReports)
         std::abort();
 }
 

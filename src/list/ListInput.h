@@ -17,6 +17,7 @@ struct ListInput {
     std::string shownName;     // path, or "path:entry" for a file in an archive
     int fd = -1;
     struct archive* archive = nullptr;
+    bool isArchive = false;
     const char* memory = nullptr; // bytes in memory (or the archive's, for an archive in memory)
     size_t memorySize = 0;
     size_t memoryPos = 0;
@@ -31,7 +32,13 @@ bool OpenListFile(ListInput& input, const std::string& path, std::string& error)
 // The same over bytes in memory, which must outlive the input.
 bool OpenListMemory(ListInput& input, const char* bytes, size_t size, const std::string& name,
                     std::string& error);
+// sliceBytes for ReadList: the whole list read by one thread.
+constexpr size_t SerialReading = static_cast<size_t>(-1);
+
 // Reads the list from input into read (read.shownName is set to the
 // input's). False with read.fatal set when the input cannot be read whole.
-bool ReadList(ListInput& input, ListRead& read, const ListReadProgress& progress = {});
+// A large FIDE list is read in slices of about sliceBytes (0: the default)
+// on every processor, with the same result as the serial reading.
+bool ReadList(ListInput& input, ListRead& read, const ListReadProgress& progress = {},
+              size_t sliceBytes = 0);
 void CloseListInput(ListInput& input);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "MiscUnit/Text.h"
 #include "ratings/NameKey.h"
@@ -22,7 +23,10 @@ std::string_view Trimmed(std::string_view text) {
     size_t first = 0;
     while (first < text.size() && IsBlank(text[first]))
         ++first;
+    // The columns of a text list end in long runs of blanks: eight at a time.
     size_t last = text.size();
+    while (last >= first + 8 && std::memcmp(text.data() + last - 8, "        ", 8) == 0)
+        last -= 8;
     while (last > first && IsBlank(text[last - 1]))
         --last;
     return text.substr(first, last - first);
@@ -104,8 +108,40 @@ std::string CleanListName(std::string_view name) {
 
 void ReportBadRecord(ListRead& read, uint64_t line, const std::string& what) {
     ++read.stats.bad;
-    if (read.badReports.size() < MaxBadReports)
-        read.badReports.push_back(read.shownName + ":" + std::to_string(line) + ": " + what);
+    if (read.badRecords.size() < MaxBadReports)
+        read.badRecords.push_back({line, what});
+}
+
+std::vector<std::string> BadRecordReports(const ListRead& read) {
+    std::vector<std::string> reports;
+    for (const BadRecord& bad : read.badRecords)
+        reports.push_back(read.shownName + ":" + std::to_string(bad.line) + ": " + bad.what);
+    return reports;
+}
+
+void SetListFatal(ListRead& read, uint64_t line, const std::string& what) {
+    read.fatalLine = line;
+    read.fatalWhat = what;
+    read.fatal = read.shownName + ":" + std::to_string(line) + ": " + what;
+}
+
+void AppendListPart(ListRead& read, const ListRead& part, uint64_t lineBase) {
+    ListStats& stats = read.stats;
+    stats.records += part.stats.records;
+    stats.bad += part.stats.bad;
+    stats.unrated += part.stats.unrated;
+    stats.outOfRange += part.stats.outOfRange;
+    stats.filtered += part.stats.filtered;
+    stats.passed += part.stats.passed;
+    for (const BadRecord& bad : part.badRecords)
+        if (read.badRecords.size() < MaxBadReports)
+            read.badRecords.push_back({bad.line + lineBase, bad.what});
+    size_t nameBase = read.names.size();
+    read.names += part.names;
+    for (ListEntry entry : part.entries) {
+        entry.nameStart += nameBase;
+        read.entries.push_back(entry);
+    }
 }
 
 void TakeListRecord(ListRead& read, const ListRecord& record) {
@@ -147,7 +183,7 @@ void TakeListRecord(ListRead& read, const ListRecord& record) {
     read.names += read.scratch;
 }
 
-std::vector<std::string> OrderedRatingLines(const ListRead& read) {
+std::vector<std::string> OrderedRatingLines(const ListRead& read, size_t count) {
     // A counting sort by rating: stable, so equal ratings keep the input order.
     constexpr int Span = HighestListRating - LowestListRating + 1;
     std::vector<size_t> start(Span + 1, 0);
@@ -159,8 +195,10 @@ std::vector<std::string> OrderedRatingLines(const ListRead& read) {
     for (size_t i = 0; i < read.entries.size(); ++i)
         order[start[HighestListRating - read.entries[i].rating]++] = i;
     std::vector<std::string> lines;
-    lines.reserve(order.size());
+    lines.reserve(std::min(count, order.size()));
     for (size_t index : order) {
+        if (lines.size() >= count)
+            break;
         const ListEntry& entry = read.entries[index];
         std::string line = read.names.substr(entry.nameStart, entry.nameLength);
         line += ' ';

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -73,14 +74,23 @@ struct ListRecord {
 // all (0 when unknown), records read.
 using ListReadProgress = std::function<void(uint64_t done, uint64_t total, uint64_t records)>;
 
+// A bad record: its line (or the line where its XML record starts) and what
+// is wrong with it.
+struct BadRecord {
+    uint64_t line = 0;
+    std::string what;
+};
+
 struct ListRead {
     ListFilters filters;
     std::string shownName;  // the file as messages name it ("list.zip:list.txt")
     ListLayout layout = ListLayout::Unknown;
     std::string month;      // the month a list of one kind names in its header ("FEB25")
     ListStats stats;
-    std::vector<std::string> badReports; // the first MaxBadReports, "FILE:LINE: what"
+    std::vector<BadRecord> badRecords; // the first MaxBadReports
     std::string fatal;      // "FILE:LINE: what" when the list cannot be read on
+    uint64_t fatalLine = 0; // the same in parts: line and what
+    std::string fatalWhat;
     std::string names;      // the kept names, one after the other
     std::vector<ListEntry> entries; // in input order
     std::string scratch;
@@ -90,11 +100,18 @@ struct ListRead {
 // 1000..3000 and passes the filters. Bad: an empty name (also one that the
 // program's name key reduces to nothing) or a rating that is not a number.
 void TakeListRecord(ListRead& read, const ListRecord& record);
-// Counts a bad record and keeps its report among the first few.
+// Counts a bad record and keeps it among the first few.
 void ReportBadRecord(ListRead& read, uint64_t line, const std::string& what);
+// The kept bad records as messages, "FILE:LINE: what".
+std::vector<std::string> BadRecordReports(const ListRead& read);
+// Sets read.fatal ("FILE:LINE: what") and its parts.
+void SetListFatal(ListRead& read, uint64_t line, const std::string& what);
+// Adds the records of part, read from the lines after the first lineBase
+// lines of the same list, to read.
+void AppendListPart(ListRead& read, const ListRead& part, uint64_t lineBase);
 // The kept players' rating lines ("Name Rating"), highest rating first and
-// equal ratings in input order: all of them.
-std::vector<std::string> OrderedRatingLines(const ListRead& read);
+// equal ratings in input order: the first count of them.
+std::vector<std::string> OrderedRatingLines(const ListRead& read, size_t count = SIZE_MAX);
 // Bytes that may not stand in a rating line (controls, the end-of-text mark,
 // ";") become blanks, blanks are squeezed, and the name is cut to
 // MaxListNameLength. Returns the cleaned name.

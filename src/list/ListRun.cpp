@@ -96,9 +96,9 @@ bool CheckOutput(const ListOptions& options, const ListInput& input, const ListS
 }
 
 void ReportBadRecords(const ListRead& read, const ListStreams& streams) {
-    for (const std::string& report : read.badReports)
+    for (const std::string& report : BadRecordReports(read))
         Message(streams, report);
-    if (read.stats.bad > read.badReports.size())
+    if (read.stats.bad > read.badRecords.size())
         Message(streams, read.shownName + ": " + std::to_string(read.stats.bad) +
                              " bad records in all");
 }
@@ -209,7 +209,9 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
                                  " ratings only; its ratings are written");
     }
 
-    std::vector<std::string> lines = OrderedRatingLines(read);
+    // Narrowing needs every line; else only those that are written.
+    std::vector<std::string> lines = OrderedRatingLines(
+        read, options.gameFiles.empty() ? options.filters.limit : SIZE_MAX);
     std::vector<std::string> written;
     NarrowResult narrowed;
     if (!options.gameFiles.empty()) {

@@ -96,8 +96,8 @@ bool ReadFideHeader(TextListReader& reader, ListRead& read, std::string_view lin
         read.layout = ListLayout::CombinedText;
         reader.rating = FindColumn(words, kindColumn);
         if (!reader.rating.found) {
-            read.fatal = read.shownName + ":" + std::to_string(reader.lineNumber) + ": no " +
-                         kindColumn + " column in the header";
+            SetListFatal(read, reader.lineNumber,
+                         std::string("no ") + kindColumn + " column in the header");
             return false;
         }
         return true;
@@ -115,8 +115,7 @@ bool ReadFideHeader(TextListReader& reader, ListRead& read, std::string_view lin
                 read.month = std::string(words[i - 1].word);
             }
     if (!reader.rating.found) {
-        read.fatal = read.shownName + ":" + std::to_string(reader.lineNumber) +
-                     ": no rating column in the header";
+        SetListFatal(read, reader.lineNumber, "no rating column in the header");
         return false;
     }
     return true;

@@ -117,30 +117,57 @@ void XMLCALL OnText(void* data, const XML_Char* text, int length) {
     field.append(text, std::min(room, static_cast<size_t>(length)));
 }
 
+bool IsLatin1(const char* encoding) {
+    return encoding != nullptr &&
+           (strcasecmp(encoding, "ISO-8859-1") == 0 || strcasecmp(encoding, "latin1") == 0 ||
+            strcasecmp(encoding, "ISO_8859-1") == 0);
+}
+
 void XMLCALL OnDeclaration(void* data, const XML_Char* /*version*/, const XML_Char* encoding,
                            int /*standalone*/) {
-    XmlListReader& reader = *static_cast<XmlListReader*>(data);
-    reader.latin1 = encoding != nullptr && (strcasecmp(encoding, "ISO-8859-1") == 0 ||
-                                            strcasecmp(encoding, "latin1") == 0 ||
-                                            strcasecmp(encoding, "ISO_8859-1") == 0);
+    static_cast<XmlListReader*>(data)->latin1 = IsLatin1(encoding);
+}
+
+struct PrologState {
+    XmlProlog* prolog;
+    bool plain = true;
+    int elements = 0;
+};
+
+void XMLCALL OnPrologDeclaration(void* data, const XML_Char* /*version*/,
+                                 const XML_Char* encoding, int /*standalone*/) {
+    if (encoding != nullptr)
+        static_cast<PrologState*>(data)->prolog->encoding = encoding;
+}
+
+void XMLCALL OnPrologStart(void* data, const XML_Char* element, const XML_Char** attributes) {
+    PrologState& state = *static_cast<PrologState*>(data);
+    if (++state.elements == 1)
+        state.prolog->root = element;
+    if (attributes[0] != nullptr || state.elements > 1)
+        state.plain = false;
+}
+
+void XMLCALL OnPrologDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    static_cast<PrologState*>(data)->plain = false;
 }
 
 bool ParseFailed(XmlListReader& reader) {
     ListRead& read = *reader.read;
-    read.fatal = read.shownName + ":" +
-                 std::to_string(XML_GetCurrentLineNumber(reader.parser)) +
-                 ": not well-formed XML (" + XML_ErrorString(XML_GetErrorCode(reader.parser)) +
-                 ")";
+    SetListFatal(read, XML_GetCurrentLineNumber(reader.parser),
+                 std::string("not well-formed XML (") +
+                     XML_ErrorString(XML_GetErrorCode(reader.parser)) + ")");
     return false;
 }
 
 } // namespace
 
-bool StartXmlList(XmlListReader& reader, ListRead& read) {
+bool StartXmlList(XmlListReader& reader, ListRead& read, const char* encoding) {
     reader.read = &read;
-    reader.parser = XML_ParserCreate(nullptr);
+    reader.parser = XML_ParserCreate(encoding);
     if (reader.parser == nullptr)
         return false;
+    reader.latin1 = IsLatin1(encoding);
     XML_SetUserData(reader.parser, &reader);
     XML_SetElementHandler(reader.parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(reader.parser, OnText);
@@ -160,6 +187,22 @@ bool EndXmlList(XmlListReader& reader) {
     if (reader.read->layout == ListLayout::Unknown)
         reader.read->layout = ListLayout::OneKindXml;
     return true;
+}
+
+bool ReadXmlProlog(const char* bytes, size_t size, XmlProlog& prolog) {
+    prolog = XmlProlog{};
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (parser == nullptr)
+        return false;
+    PrologState state;
+    state.prolog = &prolog;
+    XML_SetUserData(parser, &state);
+    XML_SetXmlDeclHandler(parser, OnPrologDeclaration);
+    XML_SetStartElementHandler(parser, OnPrologStart);
+    XML_SetStartDoctypeDeclHandler(parser, OnPrologDoctype);
+    bool good = XML_Parse(parser, bytes, static_cast<int>(size), XML_FALSE) != XML_STATUS_ERROR;
+    XML_ParserFree(parser);
+    return good && state.plain && state.elements == 1;
 }
 
 void StopXmlList(XmlListReader& reader) {

@@ -22,8 +22,19 @@ struct XmlListReader {
     bool present[6] = {};
 };
 
-// Starts a reader for read. False when the parser cannot be made.
-bool StartXmlList(XmlListReader& reader, ListRead& read);
+// Starts a reader for read. False when the parser cannot be made. encoding,
+// when given, is the document's (for a part of a document that has no
+// declaration of its own).
+bool StartXmlList(XmlListReader& reader, ListRead& read, const char* encoding = nullptr);
+
+// The start of a document up to its first record: the declared encoding and
+// the root element. False when that start is not plain (a document type
+// declaration, an error, no root element).
+struct XmlProlog {
+    std::string encoding;
+    std::string root;
+};
+bool ReadXmlProlog(const char* bytes, size_t size, XmlProlog& prolog);
 // Reads the next piece of the document. False when the document is not
 // well-formed (read.fatal says where and why): nothing after that can be read.
 bool FeedXmlList(XmlListReader& reader, const char* bytes, size_t size);

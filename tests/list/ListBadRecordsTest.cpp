@@ -11,7 +11,7 @@ TEST(ListBadRecords, TextRecordsAreCountedAndReported) {
     ReadResult result = ReadListFile(ListFixture("bad_records_foa.txt"));
     ASSERT_TRUE(result.good);
     const std::string path = ListFixture("bad_records_foa.txt");
-    EXPECT_EQ(result.read.badReports,
+    EXPECT_EQ(BadRecordReports(result.read),
               (std::vector<std::string>{path + ":3: line too short",
                                         path + ":4: rating \"22x0\" is not a number",
                                         path + ":5: empty name",
@@ -25,7 +25,7 @@ TEST(ListBadRecords, XmlRecordsAreCountedAndReported) {
     ReadResult result = ReadListFile(ListFixture("bad_records.xml"));
     ASSERT_TRUE(result.good);
     const std::string path = ListFixture("bad_records.xml");
-    EXPECT_EQ(result.read.badReports,
+    EXPECT_EQ(BadRecordReports(result.read),
               (std::vector<std::string>{path + ":4: empty name",
                                         path + ":5: rating \"abc\" is not a number",
                                         path + ":6: empty name"}));
@@ -43,8 +43,8 @@ TEST(ListBadRecords, OnlyTheFirstFewAreReported) {
     ReadResult result = ReadListBytes(CombinedList(players));
     ASSERT_TRUE(result.good);
     EXPECT_EQ(result.read.stats.bad, 25u);
-    EXPECT_EQ(result.read.badReports.size(), MaxBadReports);
-    EXPECT_EQ(result.read.badReports[0], "mem:2: rating \"x0\" is not a number");
+    EXPECT_EQ(result.read.badRecords.size(), MaxBadReports);
+    EXPECT_EQ(BadRecordReports(result.read)[0], "mem:2: rating \"x0\" is not a number");
     EXPECT_EQ(result.lines, (std::vector<std::string>{"Good, One 2000"}));
 }
 

@@ -77,7 +77,7 @@ TEST(ListLayouts, RatingFileIsReadAsTheMainProgramReadsIt) {
               (std::vector<std::string>{"Carlsen, Magnus 2833", "Smith, John 2210", "Doe, Jane 2210"}));
     EXPECT_EQ(result.read.stats.outOfRange, 2u);
     const std::string path = ListFixture("odd_rating_file.txt");
-    EXPECT_EQ(result.read.badReports,
+    EXPECT_EQ(BadRecordReports(result.read),
               (std::vector<std::string>{path + ":7: no name and rating",
                                         path + ":8: rating \"02210\" is not a number",
                                         path + ":9: rating \"22x0\" is not a number"}));
