@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MiscUnit/Text.h"
@@ -210,8 +211,7 @@ template <class Lane>
 // The exact place of a part longer than four bytes, whose first four bytes
 // were found: the first occurrence of the whole part.
 template <class Lane>
-void PlaceLongPart(const std::string& name, const std::string& part, PartPlace<Lane>& place,
-                   int l) {
+void PlaceLongPart(std::string_view name, std::string_view part, PartPlace<Lane>& place, int l) {
     size_t at = name.find(part);
     place.found[l] = at != std::string::npos ? -1 : 0;
     place.atStart[l] = at == 0 ? -1 : 0;
@@ -295,7 +295,8 @@ ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32
             const size_t line = slot + static_cast<size_t>(h * VectorLanes + l);
             if (!(longHead[l] | longTail[l]) || !lanes.inLanes[line])
                 continue;
-            const std::string& key = keys.keys[line];
+            // Views, not copies: this runs for every key whose part is long.
+            const std::string_view key = keys.keys[line];
             if (longHead[l])
                 PlaceLongPart(name, key.substr(0, static_cast<size_t>(headPart[h][l])), head, l);
             if (longTail[l])
