@@ -1,4 +1,5 @@
-// A list read out of a zip archive in memory: any bytes after the zip mark.
+// A list read out of a zip archive in memory: any bytes after the zip mark;
+// now and then read in small slices on several threads.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ListRead read;
     read.filters = FuzzFilters(data[0]);
     if (OpenListMemory(input, bytes.data(), bytes.size(), "fuzz.zip", error)) {
-        ReadList(input, read);
+        ReadList(input, read, {}, (data[0] & 32) != 0 ? 64 : SerialReading);
         CloseListInput(input);
     }
     CheckListLines(read);

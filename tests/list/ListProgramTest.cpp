@@ -197,3 +197,17 @@ TEST(ListProgram, NarrowedFileDecidesTheGamesAsTheWholeList) {
     EXPECT_NE(transcripts[1].find("*Tari, Aryan           2621>Carlsen, Magnus      2833"),
               std::string::npos);
 }
+
+TEST(ListProgram, AListOfOneKindIsWrittenWithItsOwnRatings) {
+    TempFolder folder;
+    ListRunOutcome run =
+        RunListBinary(folder.path, {"--kind", "rapid", ListFixture("standard_rating_list.zip")});
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string shown = ListFixture("standard_rating_list.zip") + ":standard_rating_list.txt";
+    EXPECT_EQ(run.err, "cadmelon-list: " + shown + ": a list of standard ratings only; its " +
+                           "ratings are written\n" + Written("RateAll.txt", 40, 40, shown));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SplitCrLf(folder.Read("RateAll.txt"), lines));
+    EXPECT_NE(lines[0].find("month FEB25), standard ratings;"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "Agdestein, Simen 2573");
+}
