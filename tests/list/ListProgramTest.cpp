@@ -204,8 +204,11 @@ TEST(ListProgram, AListOfOneKindIsWrittenWithItsOwnRatings) {
         RunListBinary(folder.path, {"--kind", "rapid", ListFixture("standard_rating_list.zip")});
     EXPECT_EQ(run.exitCode, 0);
     const std::string shown = ListFixture("standard_rating_list.zip") + ":standard_rating_list.txt";
-    EXPECT_EQ(run.err, "cadmelon-list: " + shown + ": a list of standard ratings only; its " +
-                           "ratings are written\n" + Written("RateAll.txt", 40, 40, shown));
+    std::string expected = "cadmelon-list: ";
+    expected += shown;
+    expected += ": a list of standard ratings only; its ratings are written\n";
+    expected += Written("RateAll.txt", 40, 40, shown);
+    EXPECT_EQ(run.err, expected);
     std::vector<std::string> lines;
     ASSERT_TRUE(SplitCrLf(folder.Read("RateAll.txt"), lines));
     EXPECT_NE(lines[0].find("month FEB25), standard ratings;"), std::string::npos) << lines[0];
