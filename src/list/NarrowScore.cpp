@@ -166,7 +166,16 @@ void ScoreBlockTotals(const RatingKeys& keys, uint32_t firstLine, size_t block, 
         int surnames = 0;
         ScoreWordsRange(work.query, keys, 0, size, table, surnames);
     }
-    AddSimilarityRange(work.query, keys, 0, size, table);
+    // Only lines that reach the fifth best so far can still be candidates or
+    // tie with the last of them: a group of keys whose similarity, on top of
+    // the most word points of any line, stays below it need not be scored.
+    int32_t bar = 0;
+    if (work.totals.count >= Candidates) {
+        const int32_t mostWords = work.words.count > 0 ? work.words.best[0].score : 0;
+        bar = work.totals.best[Candidates - 1].score - mostWords;
+    }
+    AddSimilarityRangeAbove(work.query, keys, 0, size, table,
+                            static_cast<int16_t>(std::max<int32_t>(bar, 0)));
     OfferBlock(table, firstLine, work.totals);
 }
 

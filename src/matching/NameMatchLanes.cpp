@@ -218,11 +218,13 @@ void PlaceLongPart(std::string_view name, std::string_view part, PartPlace<Lane>
     place.atWord[l] = at != std::string::npos && at > 0 && name[at - 1] == ' ' ? -1 : 0;
 }
 
-// NameSimilarity of the name against the keys of one block.
-template <class Lane>
-[[gnu::always_inline]] inline void
+// NameSimilarity of the name against the keys of one block. With a bar
+// (above 0), a block in which no key can reach the bar is left unscored: the
+// result is false and nothing is written.
+template <class Lane, bool WithBar = false>
+[[gnu::always_inline]] inline bool
 ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32_t* const* rows,
-                     size_t slot, int32_t result[Lanes]) {
+                     size_t slot, int32_t result[Lanes], int32_t bar = 0) {
     constexpr int Halves = HalvesOf<Lane>;
     constexpr int VectorLanes = WidthOf<Lane>;
     const KeyLanes& lanes = keys.lanes;
@@ -260,6 +262,21 @@ ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32
             longest[h] = Max(longest[h], run[h]);
             from[h] = -(at << 1) | ~onRun;
         }
+    }
+
+    if constexpr (WithBar) {
+        // The points so far and the most the bonus for a long run can add
+        // (the same first letter, the head at the start, the tail at a word),
+        // before the 16-bit sum, the cap and the penalty, each of which can
+        // only lower the score of a key this far from the bar.
+        Lane reaches{};
+        for (int h = 0; h < Halves; ++h) {
+            const Lane sofar = (runs[h] << 2) + (runs[h] << 1) + ((missed[h] + nameLength) << 2);
+            const Lane most = sofar + SameFirstLetter + longest[h] * (HeadAtStart + PartAtWord);
+            reaches |= most >= bar;
+        }
+        if (!AnyLane(reaches))
+            return false;
     }
 
     // The parts of the key that the bonus for a long run looks for: its first
@@ -325,6 +342,7 @@ ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32
         }
         std::memcpy(result + h * VectorLanes, &total, sizeof total);
     }
+    return true;
 }
 
 void AddScore(ScoreEntry& entry, uint32_t points) {
@@ -420,18 +438,24 @@ template <class Lane>
     }
 }
 
-// The similarity stage for entries from..to-1.
-template <class Lane>
+// The similarity stage for entries from..to-1; with a bar, blocks whose keys
+// all stay below it (and whose keys are all in the lanes) are passed over.
+template <class Lane, bool WithBar = false>
 [[gnu::always_inline]] inline void AddSimilarityPoints(const NameQuery& query,
                                                        const RatingKeys& keys, int from, int to,
-                                                       ScoreEntry* table) {
+                                                       ScoreEntry* table, int32_t bar = 0) {
     const KeyLanes& lanes = keys.lanes;
     std::array<const int32_t*, MaxShortText> rows;
     RowsOf(lanes, query.G, rows);
     for (int block = from - from % Lanes; block < to; block += Lanes) {
         const size_t slot = static_cast<size_t>(block);
         int32_t points[Lanes];
-        ScoreSimilarityBlock<Lane>(query, keys, rows.data(), slot, points);
+        if (WithBar && AllInLanes(lanes, slot)) {
+            if (!ScoreSimilarityBlock<Lane, true>(query, keys, rows.data(), slot, points, bar))
+                continue;
+        } else {
+            ScoreSimilarityBlock<Lane>(query, keys, rows.data(), slot, points);
+        }
         if (block >= from && block + Lanes <= to && AllInLanes(lanes, slot) &&
             std::endian::native == std::endian::little) {
             AddBlockPoints<Lane>(table + block, points);
@@ -458,6 +482,11 @@ void AddSimilarityPointsNarrow(const NameQuery& query, const RatingKeys& keys, i
     AddSimilarityPoints<NarrowLane>(query, keys, from, to, table);
 }
 
+void AddSimilarityPointsNarrowAbove(const NameQuery& query, const RatingKeys& keys, int from,
+                                    int to, ScoreEntry* table, int32_t bar) {
+    AddSimilarityPoints<NarrowLane, true>(query, keys, from, to, table, bar);
+}
+
 #if WITH_AVX2
 // The same with 32-byte vectors, for processors with AVX2.
 [[gnu::target("avx2")]] void AddFirstWordPointsWide(const NameQuery& query, const KeyLanes& lanes,
@@ -469,6 +498,12 @@ void AddSimilarityPointsNarrow(const NameQuery& query, const RatingKeys& keys, i
 [[gnu::target("avx2")]] void AddSimilarityPointsWide(const NameQuery& query, const RatingKeys& keys,
                                                      int from, int to, ScoreEntry* table) {
     AddSimilarityPoints<WideLane>(query, keys, from, to, table);
+}
+
+[[gnu::target("avx2")]] void AddSimilarityPointsWideAbove(const NameQuery& query,
+                                                          const RatingKeys& keys, int from, int to,
+                                                          ScoreEntry* table, int32_t bar) {
+    AddSimilarityPoints<WideLane, true>(query, keys, from, to, table, bar);
 }
 #endif
 
@@ -554,4 +589,19 @@ void AddSimilarityRange(const NameQuery& query, const RatingKeys& keys, int from
     }
 #endif
     AddSimilarityPointsNarrow(query, keys, from, to, table.data());
+}
+
+void AddSimilarityRangeAbove(const NameQuery& query, const RatingKeys& keys, int from, int to,
+                             ScoreTable& table, int16_t bar) {
+    if (!IsIndexed(keys) || bar <= 0) {
+        AddSimilarityRange(query, keys, from, to, table);
+        return;
+    }
+#if WITH_AVX2
+    if (HasWideVectors() && !query.narrowVectors) {
+        AddSimilarityPointsWideAbove(query, keys, from, to, table.data(), bar);
+        return;
+    }
+#endif
+    AddSimilarityPointsNarrowAbove(query, keys, from, to, table.data(), bar);
 }
