@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -216,6 +217,26 @@ void ListLines(const NameWork& work, NameLines& found) {
             AddLine(found, best.best[k].line);
 }
 
+uint64_t KeyHash(std::string_view key) {
+    return std::hash<std::string_view>{}(key);
+}
+
+// The first line whose comparison key is upper (the upper-cased name key),
+// as the exact step finds it in the whole list.
+bool FindExactLine(const NarrowBlocks& blocks, const std::string& upper, uint32_t& line) {
+    const uint64_t hash = KeyHash(upper);
+    auto at = std::lower_bound(blocks.exactIndex.begin(), blocks.exactIndex.end(),
+                               std::pair<uint64_t, uint32_t>(hash, 0));
+    for (; at != blocks.exactIndex.end() && at->first == hash; ++at) {
+        const size_t block = at->second / blocks.blockLines;
+        if (blocks.keys[block].keys[at->second % blocks.blockLines] == upper) {
+            line = at->second;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Scores names first..last-1 of nameKeys.
 void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys,
                     size_t first, size_t last, ScoreTable& table, std::vector<NameLines>& found) {
@@ -227,14 +248,7 @@ void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& 
         std::string upper = nameKeys[work.index];
         CutText(upper, MaxShortText);
         UpperAscii(upper);
-        for (size_t b = 0; b < blockCount && !work.exact; ++b) {
-            const int at = FindExactRating(upper, blocks.keys[b]);
-            if (at > 0) {
-                work.exact = true;
-                work.exactLine = static_cast<uint32_t>(b * blocks.blockLines) +
-                                 static_cast<uint32_t>(at - 1);
-            }
-        }
+        work.exact = FindExactLine(blocks, upper, work.exactLine);
         if (!work.exact) {
             PrepareNameQuery(upper, work.query);
             work.wordPoints.assign(blockCount, NoWordPoints);
@@ -290,6 +304,7 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
     blocks.lineCount = lines.size();
     const size_t count = (lines.size() + blocks.blockLines - 1) / blocks.blockLines;
     blocks.keys.resize(count);
+    blocks.exactIndex.resize(lines.size());
     std::atomic<size_t> next{0};
     RunOnWorkers(static_cast<int>(std::clamp<size_t>(count, 1, std::max(workers, 1))),
                  [&](bool) {
@@ -312,8 +327,12 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
                              if (line.size() < RatingLength)
                                  line.resize(RatingLength, ' ');
                          BuildRatingKeys(con, table, blocks.keys[b]);
+                         for (size_t i = 0; i < blocks.keys[b].keys.size(); ++i)
+                             blocks.exactIndex[from + i] = {KeyHash(blocks.keys[b].keys[i]),
+                                                            static_cast<uint32_t>(from + i)};
                      }
                  });
+    std::sort(blocks.exactIndex.begin(), blocks.exactIndex.end());
 }
 
 void ScoreNames(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys,

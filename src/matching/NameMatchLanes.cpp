@@ -266,14 +266,20 @@ ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32
 
     if constexpr (WithBar) {
         // The points so far and the most the bonus for a long run can add
-        // (the same first letter, the head at the start, the tail at a word),
+        // (the same first letter, the head at the start, a tail at a word),
         // before the 16-bit sum, the cap and the penalty, each of which can
         // only lower the score of a key this far from the bar.
+        const int32_t firstOfName = name.empty() ? -1 : static_cast<unsigned char>(name[0]);
         Lane reaches{};
         for (int h = 0; h < Halves; ++h) {
+            const size_t at = slot + static_cast<size_t>(h * VectorLanes);
             const Lane sofar = (runs[h] << 2) + (runs[h] << 1) + ((missed[h] + nameLength) << 2);
-            const Lane most = sofar + SameFirstLetter + longest[h] * (HeadAtStart + PartAtWord);
-            reaches |= most >= bar;
+            const Lane sameFirst =
+                (Load<Lane>(lanes.firstChar.data() + at) == firstOfName) & SameFirstLetter;
+            const Lane tail = (Load<Lane>(lanes.tailLength.data() + at) != 0) &
+                              (longest[h] * std::max(TailAtStart, PartAtWord));
+            const Lane bonus = sameFirst + longest[h] * HeadAtStart + tail;
+            reaches |= (sofar + ((longest[h] >= MinLongestRun) & bonus)) >= bar;
         }
         if (!AnyLane(reaches))
             return false;
