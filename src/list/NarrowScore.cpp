@@ -9,6 +9,9 @@
 // similarity stage starts. A line's score depends on the name and the line
 // alone, so each block is scored on its own and only its best lines are kept.
 //
+// Only the best lines of a name matter, so the similarity stage passes over
+// the groups of keys that cannot reach the fifth best line found so far.
+//
 // Every thread takes a few names at a time and runs them together through
 // the blocks, so that a block's masks are read from memory once for the few
 // and served from the processor's cache for the others.

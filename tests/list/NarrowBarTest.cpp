@@ -53,11 +53,12 @@ TEST(NarrowBarTest, KeysThatReachTheBarGetTheirExactSimilarity) {
                 for (int i = 0; i < size; ++i) {
                     const int16_t want = exact[static_cast<size_t>(i)].Score;
                     const int16_t got = barred[static_cast<size_t>(i)].Score;
-                    if (want >= bar)
+                    if (want >= bar) {
                         EXPECT_EQ(got, want + 7) << name << " / " << keys.keys[i] << " bar " << bar;
-                    else
+                    } else {
                         EXPECT_TRUE(got == want + 7 || got == 7)
                             << name << " / " << keys.keys[i] << " bar " << bar;
+                    }
                     passedOver += got == 7 && want > 0;
                 }
             }

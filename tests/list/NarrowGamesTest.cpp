@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "RunProgram.h"
@@ -104,6 +106,39 @@ TEST(NarrowGamesTest, ExactLinesAndNamesWithoutCandidates) {
     EXPECT_EQ(result.gamesRead, 2u);
     EXPECT_EQ(result.names, 4u);
     EXPECT_EQ(result.kept, (std::vector<size_t>{1, 0, 3}));
+    EXPECT_EQ(result.namesCut, 0u);
+}
+
+// Progress comes on the calling thread, rising, up to all names.
+TEST(NarrowGamesTest, ProgressRisesToAllNames) {
+    std::vector<std::string> lines;
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        lines.push_back("Player" + std::to_string(i) + ", Some " + std::to_string(2800 - i));
+        names.push_back("Playr" + std::to_string(i * 7) + " S");
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::pair<size_t, size_t>> calls;
+    bool elsewhere = false;
+    NarrowOptions options;
+    options.blockLines = 64;
+    options.workers = 3;
+    NarrowResult result;
+    NarrowToNames(lines, names, 16000, options, result, [&](size_t done, size_t total) {
+        elsewhere |= std::this_thread::get_id() != caller;
+        calls.emplace_back(done, total);
+    });
+    EXPECT_FALSE(elsewhere);
+    ASSERT_GE(calls.size(), 2u);
+    for (size_t c = 0; c < calls.size(); ++c) {
+        EXPECT_EQ(calls[c].second, names.size());
+        EXPECT_LE(calls[c].first, names.size());
+        if (c > 0) {
+            EXPECT_GE(calls[c].first, calls[c - 1].first);
+        }
+    }
+    EXPECT_EQ(calls.back().first, names.size());
+    EXPECT_EQ(result.names, names.size());
     EXPECT_EQ(result.namesCut, 0u);
 }
 
