@@ -5,7 +5,8 @@
 #   bash fuzz/run.sh [seconds] [target ...]      default 20 s, every target
 #   FUZZ_JOBS=3 bash fuzz/run.sh 600             three targets at a time
 #
-# The targets are settings, ratings, learn, pgn and dialogue. Seeds come from
+# The targets are settings, ratings, learn, pgn, dialogue, list_text, list_xml
+# and list_zip. Seeds come from
 # fuzz/corpus/<target>, the test fixtures and the sample folder; the corpus
 # grown by a run stays in build-fuzz/corpus/<target> for the next one. A
 # failing input is written to build-fuzz/findings/<target>-crash-... (or
@@ -20,7 +21,7 @@ root=$(pwd)
 seconds=${1:-20}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(settings ratings learn pgn dialogue)
+[ ${#targets[@]} -eq 0 ] && targets=(settings ratings learn pgn dialogue list_text list_xml list_zip)
 jobs=${FUZZ_JOBS:-1}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -37,6 +38,7 @@ seeds_of() {
         ratings) echo tests/fixtures/resolve ;;
         learn) echo tests/fixtures/learn ;;
         settings) echo tests/fixtures/settings ;;
+        list_text | list_xml | list_zip) echo tests/fixtures/list ;;
     esac
 }
 

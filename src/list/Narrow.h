@@ -1,6 +1,14 @@
 // Narrowing a rating list to the players of a collection of games: the lines
 // that the matcher needs to decide every White and Black name of the games as
 // it would against the whole list.
+//
+// A name's lines are its exact line alone, or else its best-scored lines
+// (the five the choice menu may list, the best two giving the certainty),
+// best first with equal scores in list order, and after them up to fifteen
+// more lines tied with the fifth, among which the program picks. Against the
+// lines kept, a name the limit did not cut gets the same certainty and the
+// same candidates as against the whole list, but for the order of equal
+// scores.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +24,8 @@ struct NarrowResult {
     size_t names = 0;       // distinct player names found in the games
     size_t gamesRead = 0;   // games read from the game files
     size_t namesCut = 0;    // names that could not keep all their lines within the limit
+                            // (the tied lines after the fifth not counted)
+    size_t linesWanted = 0; // distinct lines the names would keep without a limit
 };
 
 // Called now and then while the names are scored: names done, names in all.
@@ -23,9 +33,30 @@ using NarrowProgress = std::function<void(size_t done, size_t total)>;
 
 // lines: the rating-file lines ("Name Rating") of the filtered list, in the
 // order in which they will be written (highest rating first). gameFiles: the
-// PGN files, read as the main program reads its games. False with error set
-// ("FILE: what") when a game file cannot be read.
+// PGN files, each read as the main program reads its games (at most 4000 of
+// them; a file without games adds none). False with error set ("FILE: what")
+// when a game file cannot be opened.
 bool NarrowToGames(const std::vector<std::string>& lines,
                    const std::vector<std::string>& gameFiles, size_t limit,
                    NarrowResult& result, std::string& error,
+                   const NarrowProgress& progress = {});
+
+// The name keys of the White and Black players of the games of gameFiles, as
+// the main program takes and keys them, each once, in order of first
+// appearance; gamesRead counts the games. False with error set ("FILE:
+// what") when a file cannot be opened.
+bool CollectPlayerNames(const std::vector<std::string>& gameFiles,
+                        std::vector<std::string>& names, size_t& gamesRead, std::string& error);
+
+// How the narrowing spreads its work: lines per block of the matcher (1 to
+// 16000) and threads (0: every processor this process may use).
+struct NarrowOptions {
+    size_t blockLines = 4096;
+    int workers = 0;
+};
+
+// NarrowToGames for names already keyed (distinct, as CollectPlayerNames
+// gives them); fills kept, names and namesCut.
+void NarrowToNames(const std::vector<std::string>& lines, const std::vector<std::string>& names,
+                   size_t limit, const NarrowOptions& options, NarrowResult& result,
                    const NarrowProgress& progress = {});

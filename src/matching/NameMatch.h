@@ -96,6 +96,12 @@ uint16_t NameSimilarity(const std::string& a, const std::string& b);
 void AddSimilarityRange(const NameQuery& query, const RatingKeys& keys, int from, int to,
                         ScoreTable& table);
 
+// AddSimilarityRange where only the keys whose similarity reaches bar count:
+// a block of keys that all stay below it may be passed over, its entries
+// left as they are. Every key whose similarity reaches bar gets it added.
+void AddSimilarityRangeAbove(const NameQuery& query, const RatingKeys& keys, int from, int to,
+                             ScoreTable& table, int16_t bar);
+
 // Numbers the entries, ranks them by descending score, sets Certainty and the
 // candidates (best first, positive scores only) and returns the highest score
 // (0 when none is positive). The table's order afterwards is only partly

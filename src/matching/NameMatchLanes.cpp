@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MiscUnit/Text.h"
@@ -210,19 +211,20 @@ template <class Lane>
 // The exact place of a part longer than four bytes, whose first four bytes
 // were found: the first occurrence of the whole part.
 template <class Lane>
-void PlaceLongPart(const std::string& name, const std::string& part, PartPlace<Lane>& place,
-                   int l) {
+void PlaceLongPart(std::string_view name, std::string_view part, PartPlace<Lane>& place, int l) {
     size_t at = name.find(part);
     place.found[l] = at != std::string::npos ? -1 : 0;
     place.atStart[l] = at == 0 ? -1 : 0;
     place.atWord[l] = at != std::string::npos && at > 0 && name[at - 1] == ' ' ? -1 : 0;
 }
 
-// NameSimilarity of the name against the keys of one block.
-template <class Lane>
-[[gnu::always_inline]] inline void
+// NameSimilarity of the name against the keys of one block. With a bar
+// (above 0), a block in which no key can reach the bar is left unscored: the
+// result is false and nothing is written.
+template <class Lane, bool WithBar = false>
+[[gnu::always_inline]] inline bool
 ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32_t* const* rows,
-                     size_t slot, int32_t result[Lanes]) {
+                     size_t slot, int32_t result[Lanes], int32_t bar = 0) {
     constexpr int Halves = HalvesOf<Lane>;
     constexpr int VectorLanes = WidthOf<Lane>;
     const KeyLanes& lanes = keys.lanes;
@@ -262,6 +264,27 @@ ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32
         }
     }
 
+    if constexpr (WithBar) {
+        // The points so far and the most the bonus for a long run can add
+        // (the same first letter, the head at the start, a tail at a word),
+        // before the 16-bit sum, the cap and the penalty, each of which can
+        // only lower the score of a key this far from the bar.
+        const int32_t firstOfName = name.empty() ? -1 : static_cast<unsigned char>(name[0]);
+        Lane reaches{};
+        for (int h = 0; h < Halves; ++h) {
+            const size_t at = slot + static_cast<size_t>(h * VectorLanes);
+            const Lane sofar = (runs[h] << 2) + (runs[h] << 1) + ((missed[h] + nameLength) << 2);
+            const Lane sameFirst =
+                (Load<Lane>(lanes.firstChar.data() + at) == firstOfName) & SameFirstLetter;
+            const Lane tail = (Load<Lane>(lanes.tailLength.data() + at) != 0) &
+                              (longest[h] * std::max(TailAtStart, PartAtWord));
+            const Lane bonus = sameFirst + longest[h] * HeadAtStart + tail;
+            reaches |= (sofar + ((longest[h] >= MinLongestRun) & bonus)) >= bar;
+        }
+        if (!AnyLane(reaches))
+            return false;
+    }
+
     // The parts of the key that the bonus for a long run looks for: its first
     // bytes and the bytes after its first blank, each cut to the run.
     Lane length[Halves];
@@ -295,7 +318,8 @@ ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32
             const size_t line = slot + static_cast<size_t>(h * VectorLanes + l);
             if (!(longHead[l] | longTail[l]) || !lanes.inLanes[line])
                 continue;
-            const std::string& key = keys.keys[line];
+            // Views, not copies: this runs for every key whose part is long.
+            const std::string_view key = keys.keys[line];
             if (longHead[l])
                 PlaceLongPart(name, key.substr(0, static_cast<size_t>(headPart[h][l])), head, l);
             if (longTail[l])
@@ -324,6 +348,7 @@ ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32
         }
         std::memcpy(result + h * VectorLanes, &total, sizeof total);
     }
+    return true;
 }
 
 void AddScore(ScoreEntry& entry, uint32_t points) {
@@ -419,18 +444,24 @@ template <class Lane>
     }
 }
 
-// The similarity stage for entries from..to-1.
-template <class Lane>
+// The similarity stage for entries from..to-1; with a bar, blocks whose keys
+// all stay below it (and whose keys are all in the lanes) are passed over.
+template <class Lane, bool WithBar = false>
 [[gnu::always_inline]] inline void AddSimilarityPoints(const NameQuery& query,
                                                        const RatingKeys& keys, int from, int to,
-                                                       ScoreEntry* table) {
+                                                       ScoreEntry* table, int32_t bar = 0) {
     const KeyLanes& lanes = keys.lanes;
     std::array<const int32_t*, MaxShortText> rows;
     RowsOf(lanes, query.G, rows);
     for (int block = from - from % Lanes; block < to; block += Lanes) {
         const size_t slot = static_cast<size_t>(block);
         int32_t points[Lanes];
-        ScoreSimilarityBlock<Lane>(query, keys, rows.data(), slot, points);
+        if (WithBar && AllInLanes(lanes, slot)) {
+            if (!ScoreSimilarityBlock<Lane, true>(query, keys, rows.data(), slot, points, bar))
+                continue;
+        } else {
+            ScoreSimilarityBlock<Lane>(query, keys, rows.data(), slot, points);
+        }
         if (block >= from && block + Lanes <= to && AllInLanes(lanes, slot) &&
             std::endian::native == std::endian::little) {
             AddBlockPoints<Lane>(table + block, points);
@@ -457,6 +488,11 @@ void AddSimilarityPointsNarrow(const NameQuery& query, const RatingKeys& keys, i
     AddSimilarityPoints<NarrowLane>(query, keys, from, to, table);
 }
 
+void AddSimilarityPointsNarrowAbove(const NameQuery& query, const RatingKeys& keys, int from,
+                                    int to, ScoreEntry* table, int32_t bar) {
+    AddSimilarityPoints<NarrowLane, true>(query, keys, from, to, table, bar);
+}
+
 #if WITH_AVX2
 // The same with 32-byte vectors, for processors with AVX2.
 [[gnu::target("avx2")]] void AddFirstWordPointsWide(const NameQuery& query, const KeyLanes& lanes,
@@ -468,6 +504,12 @@ void AddSimilarityPointsNarrow(const NameQuery& query, const RatingKeys& keys, i
 [[gnu::target("avx2")]] void AddSimilarityPointsWide(const NameQuery& query, const RatingKeys& keys,
                                                      int from, int to, ScoreEntry* table) {
     AddSimilarityPoints<WideLane>(query, keys, from, to, table);
+}
+
+[[gnu::target("avx2")]] void AddSimilarityPointsWideAbove(const NameQuery& query,
+                                                          const RatingKeys& keys, int from, int to,
+                                                          ScoreEntry* table, int32_t bar) {
+    AddSimilarityPoints<WideLane, true>(query, keys, from, to, table, bar);
 }
 #endif
 
@@ -553,4 +595,19 @@ void AddSimilarityRange(const NameQuery& query, const RatingKeys& keys, int from
     }
 #endif
     AddSimilarityPointsNarrow(query, keys, from, to, table.data());
+}
+
+void AddSimilarityRangeAbove(const NameQuery& query, const RatingKeys& keys, int from, int to,
+                             ScoreTable& table, int16_t bar) {
+    if (!IsIndexed(keys) || bar <= 0) {
+        AddSimilarityRange(query, keys, from, to, table);
+        return;
+    }
+#if WITH_AVX2
+    if (HasWideVectors() && !query.narrowVectors) {
+        AddSimilarityPointsWideAbove(query, keys, from, to, table.data(), bar);
+        return;
+    }
+#endif
+    AddSimilarityPointsNarrowAbove(query, keys, from, to, table.data(), bar);
 }

@@ -1,0 +1,110 @@
+// ListNarrowBench: the narrowing of cadmelon-list alone, on a rating file and
+// a collection made by bench/gen/MakeInputs (see bench/run-list-narrow.sh).
+//
+//   ListNarrowBench RATINGS GAMES [--limit N] [--workers N] [--block N]
+//
+// Reads the rating lines of RATINGS (one "Name Rating" line each, as the
+// generator writes them), narrows them to the players of GAMES and prints the
+// time of each phase and what was kept. Peak memory is measured from outside
+// (/usr/bin/time -v), so nothing else is held than the program itself holds.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MiscUnit/TextFile.h"
+#include "list/Narrow.h"
+#include "matching/MatchMemo.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+    LineReader reader;
+    if (!OpenLineReader(reader, path))
+        return false;
+    std::string line;
+    while (ReadTextLine(reader, line, 65534))
+        if (!line.empty())
+            lines.push_back(line);
+    CloseLineReader(reader);
+    return true;
+}
+
+bool ParseSize(const char* text, size_t& value) {
+    char* end = nullptr;
+    const unsigned long long parsed = std::strtoull(text, &end, 10);
+    if (end == text || *end != '\0')
+        return false;
+    value = static_cast<size_t>(parsed);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> paths;
+    size_t limit = 16000;
+    size_t workers = 0;
+    NarrowOptions options;
+    for (int a = 1; a < argc; ++a) {
+        const std::string_view arg = argv[a];
+        const bool hasValue = a + 1 < argc;
+        if (arg == "--limit" && hasValue && ParseSize(argv[a + 1], limit)) {
+            ++a;
+        } else if (arg == "--workers" && hasValue && ParseSize(argv[a + 1], workers)) {
+            ++a;
+        } else if (arg == "--block" && hasValue && ParseSize(argv[a + 1], options.blockLines)) {
+            ++a;
+        } else if (!arg.starts_with("--")) {
+            paths.emplace_back(arg);
+        } else {
+            paths.clear();
+            break;
+        }
+    }
+    if (paths.size() != 2) {
+        std::fprintf(stderr, "usage: ListNarrowBench RATINGS GAMES [--limit N] [--workers N] "
+                             "[--block N]\n");
+        return 2;
+    }
+    options.workers = static_cast<int>(workers);
+
+    Clock::time_point start = Clock::now();
+    std::vector<std::string> lines;
+    if (!ReadLines(paths[0], lines)) {
+        std::fprintf(stderr, "ListNarrowBench: cannot read %s\n", paths[0].c_str());
+        return 1;
+    }
+    const double readSeconds = SecondsSince(start);
+
+    start = Clock::now();
+    std::vector<std::string> names;
+    size_t games = 0;
+    std::string error;
+    if (!CollectPlayerNames({paths[1]}, names, games, error)) {
+        std::fprintf(stderr, "ListNarrowBench: %s\n", error.c_str());
+        return 1;
+    }
+    const double gamesSeconds = SecondsSince(start);
+
+    start = Clock::now();
+    NarrowResult result;
+    NarrowToNames(lines, names, limit, options, result);
+    const double narrowSeconds = SecondsSince(start);
+
+    std::printf("%zu rating lines, %zu games, %zu names, %d processors\n", lines.size(), games,
+                names.size(), options.workers > 0 ? options.workers : AvailableProcessors());
+    std::printf("read lines %.3f s, games %.3f s, narrowing %.3f s\n", readSeconds, gamesSeconds,
+                narrowSeconds);
+    std::printf("kept %zu of %zu lines wanted, %zu names cut\n", result.kept.size(),
+                result.linesWanted, result.namesCut);
+    return 0;
+}

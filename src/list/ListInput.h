@@ -1,0 +1,44 @@
+// Where a rating list's bytes come from: a file, a zip archive (the first
+// file in it, read straight out of the archive) or bytes in memory; and the
+// reading of a whole list from there, its layout told apart by its content.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+#include "list/ListRead.h"
+
+struct archive;
+
+struct ListInput {
+    std::string path;          // the file as given
+    std::string shownName;     // path, or "path:entry" for a file in an archive
+    int fd = -1;
+    struct archive* archive = nullptr;
+    bool isArchive = false;
+    const char* memory = nullptr; // bytes in memory (or the archive's, for an archive in memory)
+    size_t memorySize = 0;
+    size_t memoryPos = 0;
+    uint64_t totalBytes = 0;   // bytes of the file or of the memory
+    dev_t device = 0;          // of the file, for the check against the output
+    ino_t inode = 0;
+};
+
+// Opens the file at path; a zip archive is opened at its first file. False
+// with error set ("FILE: what") when it cannot be read.
+bool OpenListFile(ListInput& input, const std::string& path, std::string& error);
+// The same over bytes in memory, which must outlive the input.
+bool OpenListMemory(ListInput& input, const char* bytes, size_t size, const std::string& name,
+                    std::string& error);
+// sliceBytes for ReadList: the whole list read by one thread.
+constexpr size_t SerialReading = static_cast<size_t>(-1);
+
+// Reads the list from input into read (read.shownName is set to the
+// input's). False with read.fatal set when the input cannot be read whole.
+// A large FIDE list is read in slices of about sliceBytes (0: the default)
+// on every processor, with the same result as the serial reading.
+bool ReadList(ListInput& input, ListRead& read, const ListReadProgress& progress = {},
+              size_t sliceBytes = 0);
+void CloseListInput(ListInput& input);

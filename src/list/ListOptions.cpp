@@ -1,0 +1,200 @@
+// Options in the GNU style (getopt_long): long options may be shortened and
+// take their value after "=" or as the next argument.
+#include "list/ListOptions.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+enum OptionCode {
+    KindOption = 1000,
+    FedOption,
+    MinOption,
+    MaxOption,
+    ActiveOption,
+    GamesOption,
+    LimitOption,
+    HelpOption,
+    VersionOption,
+};
+
+const struct option LongOptions[] = {
+    {"kind", required_argument, nullptr, KindOption},
+    {"fed", required_argument, nullptr, FedOption},
+    {"min", required_argument, nullptr, MinOption},
+    {"max", required_argument, nullptr, MaxOption},
+    {"active", no_argument, nullptr, ActiveOption},
+    {"games", required_argument, nullptr, GamesOption},
+    {"limit", required_argument, nullptr, LimitOption},
+    {"output", required_argument, nullptr, 'o'},
+    {"help", no_argument, nullptr, HelpOption},
+    {"version", no_argument, nullptr, VersionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool ReadNumber(const char* text, long low, long high, long& value) {
+    if (text == nullptr || *text == '\0')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text, &end, 10);
+    return errno == 0 && *end == '\0' && value >= low && value <= high;
+}
+
+bool ReadFeds(const std::string& text, std::vector<std::string>& feds) {
+    size_t start = 0;
+    for (;;) {
+        size_t comma = text.find(',', start);
+        std::string fed = text.substr(start, comma == std::string::npos ? comma : comma - start);
+        if (fed.empty())
+            return false;
+        for (char& ch : fed) {
+            if (ch >= 'a' && ch <= 'z')
+                ch = static_cast<char>(ch - 32);
+            if (ch < 'A' || ch > 'Z')
+                return false;
+        }
+        feds.push_back(fed);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+} // namespace
+
+bool ParseListOptions(int argc, char** argv, ListOptions& options, std::string& error) {
+    options = ListOptions{};
+    optind = 0; // a fresh scan, also when called more than once
+    opterr = 0;
+    std::string program = ListProgramName;
+    for (;;) {
+        int index = 0;
+        int code = getopt_long(argc, argv, ":o:", LongOptions, &index);
+        if (code == -1)
+            break;
+        std::string value = optarg != nullptr ? optarg : "";
+        long number = 0;
+        switch (code) {
+        case KindOption:
+            if (value == "standard")
+                options.filters.kind = RatingKind::Standard;
+            else if (value == "rapid")
+                options.filters.kind = RatingKind::Rapid;
+            else if (value == "blitz")
+                options.filters.kind = RatingKind::Blitz;
+            else {
+                error = "--kind: \"" + value + "\" is not standard, rapid or blitz";
+                return false;
+            }
+            options.filters.kindGiven = true;
+            break;
+        case FedOption:
+            if (!ReadFeds(value, options.filters.feds)) {
+                error = "--fed: \"" + value + "\" is not a list of federations such as NOR,SWE";
+                return false;
+            }
+            break;
+        case MinOption:
+        case MaxOption:
+            if (!ReadNumber(optarg, 0, 9999, number)) {
+                error = std::string(code == MinOption ? "--min" : "--max") + ": \"" + value +
+                        "\" is not a rating";
+                return false;
+            }
+            (code == MinOption ? options.filters.minRating : options.filters.maxRating) =
+                static_cast<int>(number);
+            break;
+        case ActiveOption:
+            options.filters.activeOnly = true;
+            break;
+        case GamesOption:
+            options.gameFiles.push_back(value);
+            break;
+        case LimitOption:
+            if (!ReadNumber(optarg, 1, static_cast<long>(MaxListLines), number)) {
+                error = "--limit: \"" + value + "\" is not a number from 1 to " +
+                        std::to_string(MaxListLines);
+                return false;
+            }
+            options.filters.limit = static_cast<size_t>(number);
+            break;
+        case 'o':
+            if (value.empty()) {
+                error = "-o: empty file name";
+                return false;
+            }
+            options.output = value;
+            break;
+        case HelpOption:
+            options.help = true;
+            return true;
+        case VersionOption:
+            options.version = true;
+            return true;
+        case ':':
+            error = std::string("option ") + argv[optind - 1] + " needs a value";
+            return false;
+        default:
+            error = std::string("unknown option ") + argv[optind - 1];
+            return false;
+        }
+    }
+    if (options.filters.minRating > options.filters.maxRating) {
+        error = "--min " + std::to_string(options.filters.minRating) + " is above --max " +
+                std::to_string(options.filters.maxRating);
+        return false;
+    }
+    if (argc - optind != 1) {
+        error = argc - optind == 0 ? "no LIST given" : "more than one LIST given";
+        return false;
+    }
+    options.list = argv[optind];
+    return true;
+}
+
+std::string ListUsageText() {
+    return "Usage: cadmelon-list [OPTIONS] LIST\n"
+           "Makes a rating file for cadmelon from a FIDE rating list: the combined text\n"
+           "list, a text list of one kind, an XML list, any of them inside the zip archive\n"
+           "as downloaded, or a rating file made before.\n"
+           "\n"
+           "  --kind KIND     standard (default), rapid or blitz\n"
+           "  --fed LIST      only players of these federations, e.g. NOR,SWE\n"
+           "  --min N         only ratings of at least N\n"
+           "  --max N         only ratings of at most N\n"
+           "  --active        leave out players flagged inactive\n"
+           "  --games FILE    only the lines needed for the players of these games\n"
+           "                  (a PGN file; may be given more than once)\n"
+           "  --limit N       at most N lines (1 to 16000, the default)\n"
+           "  -o, --output FILE  the rating file to write (default RateAll.txt)\n"
+           "  --help          this text\n"
+           "  --version       the version\n"
+           "\n"
+           "The lines are written highest rating first, equal ratings in the order of the\n"
+           "list; only ratings from 1000 to 3000. Exit status: 0 done, 1 a file could not\n"
+           "be read or written, 2 a bad command line.\n";
+}
+
+std::string DescribeFilters(const ListOptions& options) {
+    const ListFilters& filters = options.filters;
+    std::string text;
+    if (!filters.feds.empty()) {
+        text += " --fed ";
+        for (size_t i = 0; i < filters.feds.size(); ++i)
+            text += (i > 0 ? "," : "") + filters.feds[i];
+    }
+    if (filters.minRating != LowestListRating)
+        text += " --min " + std::to_string(filters.minRating);
+    if (filters.maxRating != HighestListRating)
+        text += " --max " + std::to_string(filters.maxRating);
+    if (filters.activeOnly)
+        text += " --active";
+    for (const std::string& games : options.gameFiles)
+        text += " --games " + games;
+    text += " --limit " + std::to_string(filters.limit);
+    return text.substr(1);
+}

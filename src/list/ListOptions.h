@@ -1,0 +1,28 @@
+// The command line of cadmelon-list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "list/ListRead.h"
+
+inline const char* const ListProgramName = "cadmelon-list";
+inline const char* const ListProgramVersion = "3.5";
+inline const char* const DefaultListOutput = "RateAll.txt";
+
+struct ListOptions {
+    ListFilters filters;
+    std::vector<std::string> gameFiles; // --games, in the order given
+    std::string output = DefaultListOutput;
+    std::string list;                   // the one LIST argument
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the arguments (argv[0] is the program). False with error set to the
+// message for a bad command line.
+bool ParseListOptions(int argc, char** argv, ListOptions& options, std::string& error);
+// The --help text.
+std::string ListUsageText();
+// The filters as the comment line of the output names them.
+std::string DescribeFilters(const ListOptions& options);

@@ -1,0 +1,237 @@
+// Records of a rating list checked, filtered and kept.
+//
+// The names are written later into a rating file that the main program
+// reads line by line: a ";" there starts a comment, a Ctrl-Z ends the whole
+// file and a CR or LF ends the line, so such bytes never reach a name. A name
+// is cut so that name, blank and rating stay within the 255 characters of a
+// rating line; a name that the name key reduces to nothing ("--", "(NN)")
+// would match every nameless player of a game and is a bad record.
+#include "list/ListRead.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "MiscUnit/Text.h"
+#include "ratings/NameKey.h"
+
+namespace {
+
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+
+std::string_view Trimmed(std::string_view text) {
+    size_t first = 0;
+    while (first < text.size() && IsBlank(text[first]))
+        ++first;
+    // The columns of a text list end in long runs of blanks: eight at a time.
+    size_t last = text.size();
+    while (last >= first + 8 && std::memcmp(text.data() + last - 8, "        ", 8) == 0)
+        last -= 8;
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+// The rating as a number, -1 when the text is not one. Digits beyond nine
+// only make the value larger than any rating.
+long RatingValue(std::string_view text) {
+    if (text.empty())
+        return -1;
+    long value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9')
+            return -1;
+        if (value < 100000000)
+            value = value * 10 + (ch - '0');
+    }
+    return value;
+}
+
+bool IsWantedFed(const ListFilters& filters, std::string_view fed) {
+    if (filters.feds.empty())
+        return true;
+    for (const std::string& wanted : filters.feds)
+        if (wanted.size() == fed.size() &&
+            std::equal(wanted.begin(), wanted.end(), fed.begin(), [](char a, char b) {
+                return a == ((b >= 'a' && b <= 'z') ? static_cast<char>(b - 32) : b);
+            }))
+            return true;
+    return false;
+}
+
+bool IsInactive(std::string_view flag) { return flag.find('i') != std::string_view::npos; }
+
+// True when the name key of the name is not empty. A name whose first byte
+// is none of the characters that the key turns into blanks or cuts from keeps
+// that byte; only the others need the key itself.
+bool HasNameKey(const std::string& name) {
+    if (name.empty())
+        return false;
+    switch (name[0]) {
+    case ',': case '.': case '_': case '-': case '(': case '[': case '*':
+        break;
+    default:
+        return true;
+    }
+    std::string key = name;
+    NameKey(key);
+    return key != "*no_name*";
+}
+
+} // namespace
+
+void CleanListNameInto(std::string_view name, std::string& out) {
+    out.clear();
+    bool blank = true; // no blank at the start
+    for (char ch : name) {
+        unsigned char byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7f || ch == ';' || ch == ' ') {
+            if (!blank)
+                out.push_back(' ');
+            blank = true;
+        } else {
+            out.push_back(ch);
+            blank = false;
+        }
+    }
+    if (out.size() > MaxListNameLength)
+        out.resize(MaxListNameLength);
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+}
+
+std::string CleanListName(std::string_view name) {
+    std::string out;
+    CleanListNameInto(name, out);
+    return out;
+}
+
+void ReportBadRecord(ListRead& read, uint64_t line, const std::string& what) {
+    ++read.stats.bad;
+    if (read.badRecords.size() < MaxBadReports)
+        read.badRecords.push_back({line, what});
+}
+
+std::vector<std::string> BadRecordReports(const ListRead& read) {
+    std::vector<std::string> reports;
+    for (const BadRecord& bad : read.badRecords)
+        reports.push_back(read.shownName + ":" + std::to_string(bad.line) + ": " + bad.what);
+    return reports;
+}
+
+void SetListFatal(ListRead& read, uint64_t line, const std::string& what) {
+    read.fatalLine = line;
+    read.fatalWhat = what;
+    read.fatal = read.shownName + ":" + std::to_string(line) + ": " + what;
+}
+
+void AppendListPart(ListRead& read, const ListRead& part, uint64_t lineBase) {
+    ListStats& stats = read.stats;
+    stats.records += part.stats.records;
+    stats.bad += part.stats.bad;
+    stats.unrated += part.stats.unrated;
+    stats.outOfRange += part.stats.outOfRange;
+    stats.filtered += part.stats.filtered;
+    stats.passed += part.stats.passed;
+    for (const BadRecord& bad : part.badRecords)
+        if (read.badRecords.size() < MaxBadReports)
+            read.badRecords.push_back({bad.line + lineBase, bad.what});
+    size_t nameBase = read.names.size();
+    read.names += part.names;
+    for (ListEntry entry : part.entries) {
+        entry.nameStart += nameBase;
+        read.entries.push_back(entry);
+    }
+}
+
+void TakeListRecord(ListRead& read, const ListRecord& record) {
+    ++read.stats.records;
+    std::string_view name = Trimmed(record.name);
+    if (name.empty()) {
+        ReportBadRecord(read, record.line, "empty name");
+        return;
+    }
+    std::string_view ratingText = Trimmed(record.rating);
+    if (ratingText.empty()) {
+        ++read.stats.unrated;
+        return;
+    }
+    long rating = RatingValue(ratingText);
+    if (rating < 0) {
+        ReportBadRecord(read, record.line,
+                        "rating \"" + CleanListName(ratingText) + "\" is not a number");
+        return;
+    }
+    if (rating < LowestListRating || rating > HighestListRating) {
+        ++read.stats.outOfRange;
+        return;
+    }
+    const ListFilters& filters = read.filters;
+    if (rating < filters.minRating || rating > filters.maxRating ||
+        !IsWantedFed(filters, Trimmed(record.fed)) ||
+        (filters.activeOnly && IsInactive(record.flag))) {
+        ++read.stats.filtered;
+        return;
+    }
+    CleanListNameInto(name, read.scratch);
+    if (!HasNameKey(read.scratch)) {
+        ReportBadRecord(read, record.line, "empty name \"" + read.scratch + "\"");
+        return;
+    }
+    ++read.stats.passed;
+    read.entries.push_back({static_cast<int>(rating), read.names.size(), read.scratch.size()});
+    read.names += read.scratch;
+}
+
+std::vector<std::string> OrderedRatingLines(const ListRead& read, size_t count) {
+    // A counting sort by rating: stable, so equal ratings keep the input order.
+    constexpr int Span = HighestListRating - LowestListRating + 1;
+    std::vector<size_t> start(Span + 1, 0);
+    for (const ListEntry& entry : read.entries)
+        ++start[HighestListRating - entry.rating + 1];
+    for (int i = 1; i <= Span; ++i)
+        start[i] += start[i - 1];
+    std::vector<size_t> order(read.entries.size());
+    for (size_t i = 0; i < read.entries.size(); ++i)
+        order[start[HighestListRating - read.entries[i].rating]++] = i;
+    std::vector<std::string> lines;
+    lines.reserve(std::min(count, order.size()));
+    for (size_t index : order) {
+        if (lines.size() >= count)
+            break;
+        const ListEntry& entry = read.entries[index];
+        std::string line = read.names.substr(entry.nameStart, entry.nameLength);
+        line += ' ';
+        line += std::to_string(entry.rating);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+const char* RatingKindName(RatingKind kind) {
+    switch (kind) {
+    case RatingKind::Rapid:
+        return "rapid";
+    case RatingKind::Blitz:
+        return "blitz";
+    default:
+        return "standard";
+    }
+}
+
+const char* ListLayoutName(ListLayout layout) {
+    switch (layout) {
+    case ListLayout::CombinedText:
+        return "FIDE combined text list";
+    case ListLayout::OneKindText:
+        return "FIDE text list of one kind";
+    case ListLayout::CombinedXml:
+        return "FIDE combined XML list";
+    case ListLayout::OneKindXml:
+        return "FIDE XML list of one kind";
+    case ListLayout::RatingFile:
+        return "rating file";
+    default:
+        return "unknown layout";
+    }
+}

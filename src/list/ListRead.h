@@ -1,0 +1,123 @@
+// One reading of a rating list: the filters it is read with, the players that
+// pass them, the counts and the first few bad records. Every reader (FIDE's
+// text lists, its XML lists, the program's own rating file) hands its records
+// to TakeListRecord; the run driver owns the ListRead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <climits>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int LowestListRating = 1000;
+constexpr int HighestListRating = 3000;
+// The main program reads at most this many rating lines.
+constexpr size_t MaxListLines = 16000;
+// Bad records reported one by one; the rest are only counted.
+constexpr size_t MaxBadReports = 10;
+// A rating line is read up to this many characters: the name, a blank and
+// four digits must fit.
+constexpr size_t MaxRatingLineLength = 255;
+constexpr size_t MaxListNameLength = MaxRatingLineLength - 5;
+
+enum class RatingKind { Standard, Rapid, Blitz };
+
+enum class ListLayout {
+    Unknown,
+    CombinedText, // FIDE's combined text list: SRtng, RRtng, BRtng side by side
+    OneKindText,  // FIDE's text list of one kind: one rating column headed by the month
+    CombinedXml,  // FIDE's XML list with rating, rapid_rating and blitz_rating
+    OneKindXml,   // FIDE's XML list of one kind: rating only
+    RatingFile,   // the program's own rating file
+};
+
+struct ListFilters {
+    RatingKind kind = RatingKind::Standard;
+    bool kindGiven = false;
+    std::vector<std::string> feds; // upper-cased federation codes; empty: every federation
+    int minRating = LowestListRating;
+    int maxRating = HighestListRating;
+    bool activeOnly = false;
+    size_t limit = MaxListLines;
+};
+
+struct ListStats {
+    uint64_t records = 0;    // player records read, bad ones included
+    uint64_t bad = 0;        // bad records
+    uint64_t unrated = 0;    // no rating of the kind read
+    uint64_t outOfRange = 0; // rated outside 1000..3000
+    uint64_t filtered = 0;   // left out by --fed, --active, --min or --max
+    uint64_t passed = 0;     // kept for the output
+};
+
+// A kept player: the rating and the cleaned name, which stands in names.
+struct ListEntry {
+    int rating = 0;
+    size_t nameStart = 0;
+    size_t nameLength = 0;
+};
+
+// The fields of one record as the reader found them (blanks around them may
+// still stand there). line is the record's line number in its file.
+struct ListRecord {
+    std::string_view name;
+    std::string_view fed;
+    std::string_view flag;
+    std::string_view rating;
+    uint64_t line = 0;
+};
+
+// Called now and then while a list is read: bytes of the file read, bytes in
+// all (0 when unknown), records read.
+using ListReadProgress = std::function<void(uint64_t done, uint64_t total, uint64_t records)>;
+
+// A bad record: its line (or the line where its XML record starts) and what
+// is wrong with it.
+struct BadRecord {
+    uint64_t line = 0;
+    std::string what;
+};
+
+struct ListRead {
+    ListFilters filters;
+    std::string shownName;  // the file as messages name it ("list.zip:list.txt")
+    ListLayout layout = ListLayout::Unknown;
+    std::string month;      // the month a list of one kind names in its header ("FEB25")
+    ListStats stats;
+    std::vector<BadRecord> badRecords; // the first MaxBadReports
+    std::string fatal;      // "FILE:LINE: what" when the list cannot be read on
+    uint64_t fatalLine = 0; // the same in parts: line and what
+    std::string fatalWhat;
+    std::string names;      // the kept names, one after the other
+    std::vector<ListEntry> entries; // in input order
+    std::string scratch;
+};
+
+// Checks one record and keeps its player when the record is good, rated in
+// 1000..3000 and passes the filters. Bad: an empty name (also one that the
+// program's name key reduces to nothing) or a rating that is not a number.
+void TakeListRecord(ListRead& read, const ListRecord& record);
+// Counts a bad record and keeps it among the first few.
+void ReportBadRecord(ListRead& read, uint64_t line, const std::string& what);
+// The kept bad records as messages, "FILE:LINE: what".
+std::vector<std::string> BadRecordReports(const ListRead& read);
+// Sets read.fatal ("FILE:LINE: what") and its parts.
+void SetListFatal(ListRead& read, uint64_t line, const std::string& what);
+// Adds the records of part, read from the lines after the first lineBase
+// lines of the same list, to read.
+void AppendListPart(ListRead& read, const ListRead& part, uint64_t lineBase);
+// The kept players' rating lines ("Name Rating"), highest rating first and
+// equal ratings in input order: the first count of them.
+std::vector<std::string> OrderedRatingLines(const ListRead& read, size_t count = SIZE_MAX);
+// Bytes that may not stand in a rating line (controls, the end-of-text mark,
+// ";") become blanks, blanks are squeezed, and the name is cut to
+// MaxListNameLength. Returns the cleaned name.
+std::string CleanListName(std::string_view name);
+// Cleans name into out (as CleanListName, reusing out's storage).
+void CleanListNameInto(std::string_view name, std::string& out);
+// The words used in messages and the comment line.
+const char* RatingKindName(RatingKind kind);
+const char* ListLayoutName(ListLayout layout);

@@ -1,0 +1,264 @@
+// The run of cadmelon-list.
+#include "list/ListRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "MiscUnit/TextFile.h"
+#include "list/ListInput.h"
+#include "list/Narrow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Message(const ListStreams& streams, const std::string& text) {
+    std::fprintf(streams.err, "%s: %s\n", ListProgramName, text.c_str());
+}
+
+// A progress line, rewritten in place; only on a terminal.
+struct ProgressLine {
+    const ListStreams* streams = nullptr;
+    Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
+    bool shown = false;
+};
+
+void ShowProgress(ProgressLine& line, const std::string& what, double fraction) {
+    Clock::time_point now = Clock::now();
+    if (now - line.last < std::chrono::milliseconds(200))
+        return;
+    line.last = now;
+    double elapsed = std::chrono::duration<double>(now - line.start).count();
+    std::string text = what;
+    if (fraction > 0.0 && fraction <= 1.0) {
+        text += ", " + std::to_string(static_cast<int>(fraction * 100)) + "%";
+        if (elapsed > 1.0)
+            text += ", " + std::to_string(static_cast<long>(elapsed / fraction - elapsed + 0.5)) +
+                    " s left";
+    }
+    std::fprintf(line.streams->err, "\r%s: %s\x1b[K", ListProgramName, text.c_str());
+    std::fflush(line.streams->err);
+    line.shown = true;
+}
+
+void EndProgress(ProgressLine& line) {
+    if (line.shown)
+        std::fprintf(line.streams->err, "\r\x1b[K");
+    line.shown = false;
+}
+
+// A list of one kind says its kind only by its name.
+const char* KindByName(const std::string& name) {
+    if (name.find("rapid") != std::string::npos)
+        return "rapid";
+    if (name.find("blitz") != std::string::npos)
+        return "blitz";
+    if (name.find("standard") != std::string::npos)
+        return "standard";
+    return nullptr;
+}
+
+bool IsOneKind(ListLayout layout) {
+    return layout == ListLayout::OneKindText || layout == ListLayout::OneKindXml;
+}
+
+// Bytes that would end a line or the text in the rating file.
+std::string Printable(std::string text) {
+    for (char& ch : text)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f)
+            ch = '?';
+    return text;
+}
+
+bool SameFile(const std::string& path, dev_t device, ino_t inode) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode;
+}
+
+// The output may be none of the files read.
+bool CheckOutput(const ListOptions& options, const ListInput& input, const ListStreams& streams) {
+    struct stat out;
+    if (stat(options.output.c_str(), &out) != 0)
+        return true;
+    if (out.st_dev == input.device && out.st_ino == input.inode) {
+        Message(streams, options.output + ": is the list being read; choose another -o");
+        return false;
+    }
+    for (const std::string& games : options.gameFiles)
+        if (SameFile(games, out.st_dev, out.st_ino)) {
+            Message(streams, options.output + ": is a game file being read; choose another -o");
+            return false;
+        }
+    return true;
+}
+
+void ReportBadRecords(const ListRead& read, const ListStreams& streams) {
+    for (const std::string& report : BadRecordReports(read))
+        Message(streams, report);
+    if (read.stats.bad > read.badRecords.size())
+        Message(streams, read.shownName + ": " + std::to_string(read.stats.bad) +
+                             " bad records in all");
+}
+
+} // namespace
+
+std::string ListCommentLine(const ListOptions& options, const ListRead& read, size_t written,
+                            size_t games, size_t names, size_t namesCut) {
+    std::string kind = RatingKindName(options.filters.kind);
+    if (IsOneKind(read.layout)) {
+        const char* byName = KindByName(read.shownName);
+        kind = byName != nullptr ? byName : "the list's";
+    }
+    // The file by its own name: a folder can make the line too long to keep.
+    std::string file = read.shownName;
+    size_t archiveMark = file.rfind(':');
+    size_t slash = file.rfind('/', archiveMark == std::string::npos ? std::string::npos
+                                                                     : archiveMark);
+    if (slash != std::string::npos)
+        file.erase(0, slash + 1);
+    std::string text = std::string("; ") + ListProgramName + " " + ListProgramVersion + ": " +
+                       file + " (" + ListLayoutName(read.layout);
+    if (!read.month.empty())
+        text += ", month " + read.month;
+    text += ")";
+    if (read.layout != ListLayout::RatingFile)
+        text += ", " + kind + " ratings";
+    const ListStats& stats = read.stats;
+    text += "; " + std::to_string(stats.records) + " records, " + std::to_string(stats.bad) +
+            " bad, " + std::to_string(stats.unrated) + " unrated, " +
+            std::to_string(stats.outOfRange) + " outside 1000..3000, " +
+            std::to_string(stats.filtered) + " filtered out, " + std::to_string(stats.passed) +
+            " kept, " + std::to_string(written) + " written";
+    if (!options.gameFiles.empty())
+        text += "; " + std::to_string(namesCut) + " of the " + std::to_string(names) +
+                " names of " + std::to_string(games) + " games could not keep all their lines";
+    text += "; " + DescribeFilters(options);
+    text = Printable(text);
+    if (text.size() > MaxRatingLineLength)
+        text.resize(MaxRatingLineLength);
+    return text;
+}
+
+std::string RatingFileBytes(const std::string& comment, const std::vector<std::string>& lines) {
+    std::string bytes = comment + "\r\n";
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+int RunListProgram(int argc, char** argv, const ListStreams& streams) {
+    ListOptions options;
+    std::string error;
+    if (!ParseListOptions(argc, argv, options, error)) {
+        Message(streams, error);
+        std::fprintf(streams.err, "Try '%s --help'.\n", ListProgramName);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(ListUsageText().c_str(), streams.out);
+        return 0;
+    }
+    if (options.version) {
+        std::fprintf(streams.out, "%s %s\n", ListProgramName, ListProgramVersion);
+        return 0;
+    }
+
+    ListInput input;
+    if (!OpenListFile(input, options.list, error)) {
+        Message(streams, error);
+        return 1;
+    }
+    if (!CheckOutput(options, input, streams)) {
+        CloseListInput(input);
+        return 1;
+    }
+    ListRead read;
+    read.filters = options.filters;
+    ProgressLine progress;
+    progress.streams = &streams;
+    ListReadProgress onRead;
+    if (streams.errIsTerminal)
+        onRead = [&progress](uint64_t done, uint64_t total, uint64_t records) {
+            ShowProgress(progress, "reading: " + std::to_string(records) + " records",
+                         total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0);
+        };
+    bool good = ReadList(input, read, onRead);
+    CloseListInput(input);
+    EndProgress(progress);
+    if (good && read.layout == ListLayout::RatingFile &&
+        (!options.filters.feds.empty() || options.filters.activeOnly)) {
+        Message(streams, read.shownName +
+                             ": a rating file has no federations or flags: --fed and --active "
+                             "cannot be used on it");
+        return 2;
+    }
+    ReportBadRecords(read, streams);
+    if (!good) {
+        Message(streams, read.fatal);
+        return 1;
+    }
+    if (IsOneKind(read.layout) && options.filters.kindGiven) {
+        const char* byName = KindByName(read.shownName);
+        if (byName != nullptr && byName != std::string(RatingKindName(options.filters.kind)))
+            Message(streams, read.shownName + ": a list of " + byName +
+                                 " ratings only; its ratings are written");
+    }
+
+    // Narrowing needs every line; else only those that are written.
+    std::vector<std::string> lines = OrderedRatingLines(
+        read, options.gameFiles.empty() ? options.filters.limit : SIZE_MAX);
+    std::vector<std::string> written;
+    NarrowResult narrowed;
+    if (!options.gameFiles.empty()) {
+        ProgressLine scoring;
+        scoring.streams = &streams;
+        NarrowProgress onScore;
+        if (streams.errIsTerminal)
+            onScore = [&scoring](size_t done, size_t total) {
+                ShowProgress(scoring,
+                             "names scored: " + std::to_string(done) + " of " +
+                                 std::to_string(total),
+                             total > 0 ? static_cast<double>(done) / static_cast<double>(total)
+                                       : 0.0);
+            };
+        bool narrowedWell = NarrowToGames(lines, options.gameFiles, options.filters.limit,
+                                          narrowed, error, onScore);
+        EndProgress(scoring);
+        if (!narrowedWell) {
+            Message(streams, error);
+            return 1;
+        }
+        std::vector<size_t> kept = narrowed.kept;
+        std::sort(kept.begin(), kept.end());
+        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        for (size_t index : kept)
+            if (index < lines.size() && written.size() < options.filters.limit)
+                written.push_back(lines[index]);
+        if (narrowed.namesCut > 0)
+            Message(streams, std::to_string(narrowed.namesCut) + " of " +
+                                 std::to_string(narrowed.names) +
+                                 " names could not keep all their lines within --limit " +
+                                 std::to_string(options.filters.limit));
+    } else {
+        size_t count = std::min(lines.size(), options.filters.limit);
+        written.assign(lines.begin(), lines.begin() + static_cast<long>(count));
+    }
+    lines.clear();
+
+    std::string comment = ListCommentLine(options, read, written.size(), narrowed.gamesRead,
+                                          narrowed.names, narrowed.namesCut);
+    int writeError = 0;
+    if (!ReplaceFileAtomically(options.output, RatingFileBytes(comment, written), writeError)) {
+        Message(streams, options.output + ": " + std::strerror(writeError));
+        return 1;
+    }
+    Message(streams, options.output + ": " + std::to_string(written.size()) +
+                         " lines written from " + std::to_string(read.stats.records) +
+                         " records of " + read.shownName);
+    return 0;
+}

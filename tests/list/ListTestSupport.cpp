@@ -1,0 +1,138 @@
+#include "ListTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "list/ListInput.h"
+
+std::string ListFixture(const std::string& name) {
+    return std::string(CADMELON_FIXTURES) + "/list/" + name;
+}
+
+namespace {
+
+void Finish(ListInput& input, ReadResult& result) {
+    result.good = ReadList(input, result.read);
+    CloseListInput(input);
+    if (!result.good)
+        result.error = result.read.fatal;
+    result.lines = OrderedRatingLines(result.read);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+ReadResult ReadListFile(const std::string& path, const ListFilters& filters) {
+    ReadResult result;
+    result.read.filters = filters;
+    ListInput input;
+    if (!OpenListFile(input, path, result.error))
+        return result;
+    Finish(input, result);
+    return result;
+}
+
+ReadResult ReadListBytes(const std::string& bytes, const ListFilters& filters) {
+    ReadResult result;
+    result.read.filters = filters;
+    ListInput input;
+    if (!OpenListMemory(input, bytes.data(), bytes.size(), "mem", result.error))
+        return result;
+    Finish(input, result);
+    return result;
+}
+
+ListRunOutcome RunListBinary(const std::string& folder, const std::vector<std::string>& args) {
+    ListRunOutcome outcome;
+    std::string outPath = folder + "/.stdout";
+    std::string errPath = folder + "/.stderr";
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        std::string program = CADMELON_LIST_BINARY;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& arg : copies)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = ReadAll(outPath);
+    outcome.err = ReadAll(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    return outcome;
+}
+
+bool SplitCrLf(const std::string& bytes, std::vector<std::string>& lines) {
+    lines.clear();
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos)
+            return false;
+        std::string line = bytes.substr(start, end - start);
+        if (line.find_first_of("\r\n") != std::string::npos)
+            return false;
+        lines.push_back(line);
+        start = end + 2;
+    }
+    return true;
+}
+
+std::string CombinedHeader() {
+    std::string bytes = ReadAll(ListFixture("players_list_foa.txt"));
+    return bytes.substr(0, bytes.find("\r\n"));
+}
+
+std::string CombinedLine(const CombinedFields& fields) {
+    const std::string header = CombinedHeader();
+    std::string line(header.size(), ' ');
+    auto put = [&](const char* column, const std::string& value) {
+        size_t at = header.find(column);
+        EXPECT_NE(at, std::string::npos) << column;
+        if (line.size() < at + value.size())
+            line.resize(at + value.size(), ' ');
+        line.replace(at, value.size(), value);
+    };
+    put("ID Number", "9999999");
+    put("Name", fields.name);
+    put("Fed", fields.fed);
+    put("Sex", "M");
+    put("SRtng", fields.standard);
+    put("RRtng", fields.rapid);
+    put("BRtng", fields.blitz);
+    put("B-day", "1990");
+    put("Flag", fields.flag);
+    return line;
+}
+
+std::string CombinedList(const std::vector<CombinedFields>& players) {
+    std::string bytes = CombinedHeader() + "\r\n";
+    for (const CombinedFields& fields : players)
+        bytes += CombinedLine(fields) + "\r\n";
+    return bytes;
+}
