@@ -24,7 +24,6 @@ namespace {
 constexpr int NoSuchFile = 2;
 constexpr int InvalidArgument = 22;
 constexpr int FileTooLarge = 27;
-constexpr int NoSpaceLeft = 28;
 // The error window ends with 999, of which the exit status keeps the low byte.
 constexpr int FatalExit = 999 & 0xFF;
 
