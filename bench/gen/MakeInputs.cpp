@@ -774,7 +774,7 @@ void AppendGame(Random& rng, OutputText& out, const GamePlayer& white, const Gam
     header.event =
         std::string(Cities[city]) + " " + PickFrom(rng, EventKinds) + " " + std::to_string(year);
     header.site = std::string(Cities[city]) + " " + Countries[city];
-    char date[16];
+    char date[40];
     std::snprintf(date, sizeof date, "%04d.%02d.%02d", year, RandomBetween(rng, 1, 12),
                   RandomBetween(rng, 1, 28));
     header.date = date;
