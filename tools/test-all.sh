@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the program and every test and runs the whole suite three ways:
+# Installs what the build needs (tools/setup.sh), builds the programs and
+# every test with warnings as errors, and runs the whole suite:
 #
-#   1. build/       Release, the normal suite (ctest);
+#   1. build/       Release, the normal suite (ctest); as root, the tests of
+#                   permission bits again as an unprivileged user;
 #   2. build-asan/  the same suite built with AddressSanitizer and
 #                   UndefinedBehaviorSanitizer;
-#   3. build-fuzz/  every fuzz target for FUZZ_SECONDS seconds (default 20),
+#   3. the formatting of the tree checked, and a clang build in build-clang/;
+#   4. build-fuzz/  every fuzz target for FUZZ_SECONDS seconds (default 20),
 #                   built with clang (see fuzz/run.sh).
 #
 # Any failing step fails the script. Set FUZZ_SECONDS=0 to leave out the fuzzing.
@@ -20,7 +23,7 @@ step "Packages the build and the tests need"
 bash tools/setup.sh
 
 step "Release build and tests in build/"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCADMELON_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
@@ -42,12 +45,19 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
 fi
 
 step "Sanitizer build and tests in build-asan/"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCADMELON_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCADMELON_SANITIZE=ON \
+    -DCADMELON_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 # Every finding ends the test that meets it; leaks count as findings too.
 ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+step "The tree's formatting, and a clang build in build-clang/ without warnings"
+cmake --build build --target check-format
+CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCADMELON_WERROR=ON \
+    >/dev/null
+cmake --build build-clang -j "$jobs" >/dev/null
 
 if [ "$fuzz_seconds" -gt 0 ]; then
     step "Fuzz targets, ${fuzz_seconds}s each"
