@@ -127,19 +127,32 @@ std::string ListCommentLine(const ListOptions& options, const ListRead& read, si
     if (read.layout != ListLayout::RatingFile)
         text += ", " + kind + " ratings";
     const ListStats& stats = read.stats;
-    text += "; " + std::to_string(stats.records) + " records, " + std::to_string(stats.bad) +
-            " bad, " + std::to_string(stats.unrated) + " unrated, " +
-            std::to_string(stats.outOfRange) + " outside 1000..3000, " +
-            std::to_string(stats.filtered) + " filtered out, " + std::to_string(stats.passed) +
-            " kept, " + std::to_string(written) + " written";
+    std::vector<std::string> parts = {
+        text,
+        std::to_string(stats.records) + " records, " + std::to_string(stats.bad) + " bad, " +
+            std::to_string(stats.unrated) + " unrated, " + std::to_string(stats.outOfRange) +
+            " outside 1000..3000, " + std::to_string(stats.filtered) + " filtered out, " +
+            std::to_string(stats.passed) + " kept, " + std::to_string(written) + " written"};
     if (!options.gameFiles.empty())
-        text += "; " + std::to_string(namesCut) + " of the " + std::to_string(names) +
-                " names of " + std::to_string(games) + " games could not keep all their lines";
-    text += "; " + DescribeFilters(options);
-    text = Printable(text);
-    if (text.size() > MaxRatingLineLength)
-        text.resize(MaxRatingLineLength);
-    return text;
+        parts.push_back(std::to_string(namesCut) + " of the " + std::to_string(names) +
+                        " names of " + std::to_string(games) +
+                        " games could not keep all their lines");
+    parts.push_back(DescribeFilters(options));
+    // The rating file reader reads 255 bytes of a line: what does not fit
+    // goes on to a further comment line instead of being lost.
+    std::string comment;
+    std::string line;
+    for (std::string part : parts) {
+        part = Printable(part);
+        if (!line.empty() && line.size() + 2 + part.size() > MaxRatingLineLength) {
+            comment += line + "\r\n";
+            line.clear();
+        }
+        line += line.empty() ? (part.rfind("; ", 0) == 0 ? part : "; " + part) : "; " + part;
+        if (line.size() > MaxRatingLineLength)
+            line.resize(MaxRatingLineLength);
+    }
+    return comment + line;
 }
 
 std::string RatingFileBytes(const std::string& comment, const std::vector<std::string>& lines) {
