@@ -151,3 +151,35 @@ TEST(ListNames, AtMost16000LinesAreWrittenAndAllAreRead) {
     ASSERT_EQ(back.lines.size(), MaxListLines);
     EXPECT_EQ(back.lines.back(), result.lines[MaxListLines - 1]);
 }
+
+// A comment longer than the 255 bytes that the rating file reader takes of a
+// line goes on to further comment lines: nothing of it is lost, and the
+// reader still sees only the players.
+TEST(ListNames, ALongCommentGoesOnToMoreCommentLines) {
+    ReadResult result = ReadListFile(std::string(CADMELON_FIDE_DATA) + "/players_list.zip");
+    ASSERT_TRUE(result.good) << result.error;
+    ListOptions options;
+    options.gameFiles = {std::string(200, 'g') + ".pgn", "second.pgn"};
+    const std::string comment =
+        ListCommentLine(options, result.read, result.lines.size(), 12, 34, 5);
+    size_t start = 0;
+    int lines = 0;
+    while (start <= comment.size()) {
+        size_t end = comment.find("\r\n", start);
+        const std::string line =
+            comment.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        EXPECT_EQ(line.substr(0, 2), "; ") << line;
+        EXPECT_LE(line.size(), 255u) << line;
+        ++lines;
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+    }
+    EXPECT_GE(lines, 2);
+    EXPECT_NE(comment.find("5 of the 34 names of 12 games"), std::string::npos) << comment;
+    EXPECT_NE(comment.find("--games " + options.gameFiles[0]), std::string::npos) << comment;
+    EXPECT_NE(comment.find("second.pgn"), std::string::npos) << comment;
+    ReadBack back = ReadWithMainReader(RatingFileBytes(comment, result.lines));
+    EXPECT_EQ(back.console, "");
+    EXPECT_EQ(back.lines, result.lines);
+}
