@@ -51,7 +51,20 @@ void EndProgress(ProgressLine& line) {
 }
 
 // A list of one kind says its kind only by its name.
-const char* KindByName(const std::string& name) {
+// The list's own file name, and the file's inside an archive: the folders
+// it stands in say nothing about it.
+std::string OwnFileName(const std::string& shownName) {
+    std::string file = shownName;
+    size_t archiveMark = file.rfind(':');
+    size_t slash =
+        file.rfind('/', archiveMark == std::string::npos ? std::string::npos : archiveMark);
+    if (slash != std::string::npos)
+        file.erase(0, slash + 1);
+    return file;
+}
+
+const char* KindByName(const std::string& shownName) {
+    const std::string name = OwnFileName(shownName);
     if (name.find("rapid") != std::string::npos)
         return "rapid";
     if (name.find("blitz") != std::string::npos)
@@ -113,12 +126,7 @@ std::string ListCommentLine(const ListOptions& options, const ListRead& read, si
         kind = byName != nullptr ? byName : "the list's";
     }
     // The file by its own name: a folder can make the line too long to keep.
-    std::string file = read.shownName;
-    size_t archiveMark = file.rfind(':');
-    size_t slash = file.rfind('/', archiveMark == std::string::npos ? std::string::npos
-                                                                     : archiveMark);
-    if (slash != std::string::npos)
-        file.erase(0, slash + 1);
+    const std::string file = OwnFileName(read.shownName);
     std::string text = std::string("; ") + ListProgramName + " " + ListProgramVersion + ": " +
                        file + " (" + ListLayoutName(read.layout);
     if (!read.month.empty())
@@ -271,7 +279,7 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
         return 1;
     }
     Message(streams, options.output + ": " + std::to_string(written.size()) +
-                         " lines written from " + std::to_string(read.stats.records) +
+                         (written.size() == 1 ? " line" : " lines") + " written from " + std::to_string(read.stats.records) +
                          " records of " + read.shownName);
     return 0;
 }
