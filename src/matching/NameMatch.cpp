@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "MiscUnit/PartitionSort.h"
 #include "MiscUnit/Text.h"
-#include "matching/PartitionSort.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "MiscUnit/PartitionSort.h"
 #include "matching/NameMatch.h"
-#include "matching/PartitionSort.h"
 
 namespace {
 

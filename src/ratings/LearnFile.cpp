@@ -18,10 +18,10 @@
 #include <unistd.h>
 
 #include "MiscUnit/Fatal.h"
-#include "driver/Console.h"
+#include "MiscUnit/PartitionSort.h"
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
-#include "matching/PartitionSort.h"
+#include "driver/Console.h"
 #include "settings/RunRec.h"
 
 namespace {

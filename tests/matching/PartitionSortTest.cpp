@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
+#include "MiscUnit/PartitionSort.h"
 #include "NameMatchReference.h"
 #include "matching/NameMatch.h"
-#include "matching/PartitionSort.h"
 
 namespace {
 
