@@ -2,7 +2,7 @@
 //
 // The order it leaves equal elements in is behaviour that users see (the
 // order of tied candidates in the choice menu, the order of tied use counts
-// in the learning file), so the loop is kept exactly as designed: the pivot
+// in the learning file), so the loop must stay exactly as it is: the pivot
 // value is taken once from the middle, the exchange step repeats while j is
 // greater than i, then L..j is sorted before i..R.
 #pragma once

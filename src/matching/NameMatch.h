@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "matching/MatchConstants.h"
+
 struct RatingTable;
 struct RatingKeys;
-
-constexpr int MaxCandidateSlots = 20;
-constexpr int DefaultMaxCandidates = 5;
 
 struct MatchResult {
     int16_t RatingCount = 0;
@@ -89,7 +88,8 @@ bool ScoreByWords(MatchResult& match, const NameQuery& query, const RatingTable&
                   const RatingKeys& keys, ScoreTable& table, bool& ranked);
 
 // The character similarity of the upper-cased name a and the comparison key
-// b, 0 to 30000; one key at a time, exactly as the rules read.
+// b, 0 to 30000, scored one key at a time (the plain form of the similarity
+// stage, which AddSimilarityRange gives key by key).
 uint16_t NameSimilarity(const std::string& a, const std::string& b);
 
 // Adds NameSimilarity(query.G, key of line i + 1) to entry i for i from..to-1.

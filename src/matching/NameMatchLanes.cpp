@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "MiscUnit/Text.h"
+#include "matching/MatchConstants.h"
 #include "matching/NameMatch.h"
 #include "ratings/NameKey.h"
 
@@ -48,21 +49,7 @@ constexpr int BitsPerByte = 8;
 // Divisions by the name length are done as a multiplication and a shift.
 constexpr int DecayShift = 20;
 
-constexpr int32_t FirstWordFound = 15;
-constexpr int32_t KeySplits = 20;
-constexpr int32_t MinLongestRun = 3;
-constexpr int32_t SameFirstLetter = 40;
-constexpr int32_t HeadAtStart = 6;
-constexpr int32_t TailAtStart = 2;
-constexpr int32_t PartAtWord = 3;
 constexpr int32_t ScoreMask = 0xFFFF; // the score is a 16-bit sum
-constexpr int32_t CappedAbove = 30000;
-constexpr int32_t CappedScore = 10000;
-constexpr size_t LongName = 7;
-constexpr int32_t VeryLongKey = 20;
-constexpr int32_t LongKey = 19;
-constexpr int32_t VeryLongKeyPenalty = 46;
-constexpr int32_t LongKeyPenalty = 24;
 
 // One 32-bit value per key of a vector, worked on all at once. A comparison
 // gives all ones (-1) in the lanes where it holds and zero elsewhere. Lane
@@ -231,7 +218,7 @@ ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32
 
     // The search position is kept as the mask of the key bytes at or after
     // it (all ones for the first byte); missed counts, negatively, the name's
-    // bytes not found, runs adds up the run lengths that score 6 each.
+    // bytes not found, runs adds up the run lengths that score RunPoints each.
     Lane decay[Halves];
     Lane from[Halves];
     Lane run[Halves];
@@ -313,10 +300,10 @@ ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32
         bonus += hasTail & tail.found & tail.atStart & (L * TailAtStart);
         bonus += hasTail & tail.found & ~tail.atStart & tail.atWord & (L * PartAtWord);
         const Lane found = missed[h] + nameLength;
-        const Lane score = (runs[h] << 2) + (runs[h] << 1) + (found << 2); // 6 per run, 4 per find
+        const Lane score = runs[h] * RunPoints + found * FoundPoints;
         Lane total = (score + (bonusRun & bonus)) & ScoreMask;
         total = Select(total > CappedAbove, Splat<Lane>(CappedScore), total);
-        if (name.size() >= LongName) {
+        if (nameLength >= LongName) {
             const Lane penalty =
                 ((length[h] > VeryLongKey) & VeryLongKeyPenalty) |
                 ((length[h] >= LongKey) & (length[h] <= VeryLongKey) & LongKeyPenalty);
