@@ -23,6 +23,7 @@
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 #include "resolve/GamePlayers.h"
+#include "resolve/ResolveConstants.h"
 #include "settings/RunRec.h"
 #include "settings/SettingsMenu.h"
 
@@ -158,6 +159,7 @@ void ReadRatings(Console& con, RunState& run) {
     WriteLine(con, " " + std::to_string(run.ratings.lines.size()) + " rated players read");
 
     BuildRatingKeys(con, run.ratings, run.keys);
+    PrepareKeyLanes(run.keys);
     run.match = MatchResult{};
     run.match.RatingCount = static_cast<int16_t>(run.ratings.lines.size());
     run.match.MaxCandidates = DefaultMaxCandidates;
@@ -276,7 +278,7 @@ bool TakeGameTags(const GameEntry& game, TagLineState* tagLines, GameTags& tags)
 // The name key under which the resolution looks a player up.
 std::string PlayerKey(const std::string& player) {
     std::string key = player;
-    CutText(key, MaxFileName);
+    CutText(key, MaxNameLength);
     NameKey(key);
     return key;
 }

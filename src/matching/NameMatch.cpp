@@ -16,6 +16,7 @@
 #include "MiscUnit/PartitionSort.h"
 #include "MiscUnit/Text.h"
 #include "matching/MatchConstants.h"
+#include "matching/NameMatchLanes.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 
@@ -139,10 +140,6 @@ bool SplitKeyWords(const std::string& key, KeyWords& words) {
         return false;
     words = KeyWords{std::string(k1), std::string(k2), std::string(k3)};
     return true;
-}
-
-bool IsParticle(const std::string& word) {
-    return IsParticleView(word);
 }
 
 int16_t ScoreLineByWords(const NameQuery& query, const std::string& key, bool& surnameMatch) {

@@ -21,6 +21,7 @@
 
 #include "MiscUnit/PartitionSort.h"
 #include "matching/NameMatch.h"
+#include "matching/NameMatchLanes.h"
 
 namespace {
 

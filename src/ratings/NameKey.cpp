@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <string>
 
 #include "MiscUnit/Fatal.h"
@@ -81,6 +82,15 @@ void BuildRatingKeys(Console& con, const RatingTable& table, RatingKeys& keys) {
         keys.keys.push_back(key);
     }
     IndexRatingKeys(keys);
+}
+
+void IndexRatingKeys(RatingKeys& keys) {
+    // A stable sort, so that equal keys stand in line order.
+    keys.exactOrder.resize(keys.keys.size());
+    std::iota(keys.exactOrder.begin(), keys.exactOrder.end(), 0);
+    std::stable_sort(keys.exactOrder.begin(), keys.exactOrder.end(),
+                     [&keys](int32_t a, int32_t b) { return keys.keys[a] < keys.keys[b]; });
+    keys.indexedCount = static_cast<int32_t>(keys.keys.size());
 }
 
 bool IsIndexed(const RatingKeys& keys) {

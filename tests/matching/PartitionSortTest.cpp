@@ -8,6 +8,7 @@
 #include "MiscUnit/PartitionSort.h"
 #include "NameMatchReference.h"
 #include "matching/NameMatch.h"
+#include "matching/NameMatchLanes.h"
 
 namespace {
 
