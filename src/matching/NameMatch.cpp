@@ -10,6 +10,7 @@
 #include "matching/NameMatch.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <string_view>
 
@@ -297,7 +298,8 @@ int16_t RankCandidates(MatchResult& match, const RatingTable& ratings, ScoreTabl
     // their scores stand alone they are known without sorting; when there are
     // ties among them, the partition-exchange sort decides their order, as
     // the users see it.
-    const int wanted = std::clamp(static_cast<int>(match.MaxCandidates), 0, MaxCandidateSlots);
+    assert(match.MaxCandidates >= 0 && match.MaxCandidates <= MaxCandidateSlots);
+    const int wanted = match.MaxCandidates;
     const int needed = std::min(size, std::max(wanted, 2));
     std::array<ScoreEntry, MaxCandidateSlots + 2> best{};
     if (!FindClearLeaders(table, needed, std::min(wanted, size), best)) {
@@ -327,10 +329,12 @@ int16_t RankCandidates(MatchResult& match, const RatingTable& ratings, ScoreTabl
 void ResolveName(MatchResult& match, const std::string& nameKey, const RatingTable& table,
                  const RatingKeys& keys) {
     ClearCandidates(match);
-    const int lines =
-        std::min({static_cast<int>(match.RatingCount), static_cast<int>(table.lines.size()),
-                  static_cast<int>(keys.keys.size())});
-    if (lines <= 0)
+    // The keys are made from the table, and RatingCount is set from it.
+    assert(keys.keys.size() == table.lines.size());
+    assert(match.RatingCount >= 0 &&
+           static_cast<size_t>(match.RatingCount) <= table.lines.size());
+    const int lines = match.RatingCount;
+    if (lines == 0)
         return;
     ScoreTable scores(static_cast<size_t>(lines));
     std::string upper = nameKey;

@@ -204,26 +204,24 @@ void PlaceLongPart(const std::string& name, const std::string& part, PartPlace<L
     place.atWord[l] = at != std::string::npos && at > 0 && name[at - 1] == ' ' ? -1 : 0;
 }
 
-// NameSimilarity of the name against the keys of one block.
+// Per vector of a block: Lane values, one per key.
+template <class Lane> using PerVector = Lane[VectorsOf<Lane>];
+
+// The name's bytes run through the keys of one block, left to right: the
+// longest run, the sum of the run lengths (each scores RunPoints times its
+// length so far) and, negatively, the count of the name's bytes not found.
 template <class Lane>
-[[gnu::always_inline]] inline void
-ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32_t* const* rows,
-                     size_t slot, int32_t result[Lanes]) {
+[[gnu::always_inline]] inline void FollowRuns(const NameQuery& query, const KeyLanes& lanes,
+                                              const int32_t* const* rows, size_t slot,
+                                              PerVector<Lane>& longest, PerVector<Lane>& runs,
+                                              PerVector<Lane>& missed) {
     constexpr int Vectors = VectorsOf<Lane>;
     constexpr int VectorLanes = WidthOf<Lane>;
-    const KeyLanes& lanes = *keys.lanes;
-    const std::string& name = query.G;
-    const int32_t nameLength = static_cast<int32_t>(name.size());
-
     // The search position is kept as the mask of the key bytes at or after
-    // it (all ones for the first byte); missed counts, negatively, the name's
-    // bytes not found, runs adds up the run lengths that score RunPoints each.
+    // it (all ones for the first byte).
     Lane decay[Vectors];
     Lane from[Vectors];
     Lane run[Vectors];
-    Lane longest[Vectors];
-    Lane runs[Vectors];
-    Lane missed[Vectors];
     for (int v = 0; v < Vectors; ++v) {
         // Key lengths are at most 30, so the product stays far from the sign bit.
         const Lane keyLength = Load<Lane>(lanes.length.data() + slot + v * VectorLanes);
@@ -232,7 +230,7 @@ ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32
         from[v] = Splat<Lane>(-1);
         run[v] = longest[v] = runs[v] = missed[v] = Lane{};
     }
-    for (size_t t = 0; t < name.size(); ++t) {
+    for (size_t t = 0; t < query.G.size(); ++t) {
         const int32_t* occurrences = rows[t] + slot;
         for (int v = 0; v < Vectors; ++v) {
             const Lane ahead = Load<Lane>(occurrences + v * VectorLanes) & from[v];
@@ -247,52 +245,88 @@ ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32
             from[v] = -(at << 1) | ~onRun;
         }
     }
+}
 
-    // The parts of the key that the bonus for a long run looks for: its first
-    // bytes and the bytes after its first blank, each cut to the run.
-    Lane length[Vectors];
-    Lane tailLength[Vectors];
+// Where the parts of each key that the bonus for a long run looks for stand
+// in the name: the key's first bytes and the bytes after its first blank,
+// each cut to the longest run.
+template <class Lane>
+[[gnu::always_inline]] inline void
+PlaceKeyParts(const NameQuery& query, const RatingKeys& keys, size_t slot,
+              const PerVector<Lane>& longest, PartPlace<Lane> (&headPlaces)[VectorsOf<Lane>],
+              PartPlace<Lane> (&tailPlaces)[VectorsOf<Lane>]) {
+    constexpr int Vectors = VectorsOf<Lane>;
+    constexpr int VectorLanes = WidthOf<Lane>;
+    const KeyLanes& lanes = *keys.lanes;
     Lane headPart[Vectors];
     Lane tailPart[Vectors];
     PartPattern<Lane> heads[Vectors];
     PartPattern<Lane> tails[Vectors];
     for (int v = 0; v < Vectors; ++v) {
         const size_t at = slot + static_cast<size_t>(v * VectorLanes);
-        length[v] = Load<Lane>(lanes.length.data() + at);
-        tailLength[v] = Load<Lane>(lanes.tailLength.data() + at);
-        headPart[v] = Min(longest[v], length[v]);
-        tailPart[v] = Min(longest[v], tailLength[v]);
+        headPart[v] = Min(longest[v], Load<Lane>(lanes.length.data() + at));
+        tailPart[v] = Min(longest[v], Load<Lane>(lanes.tailLength.data() + at));
         heads[v] = PatternOf(Load<Lane>(lanes.headCode.data() + at), headPart[v]);
         tails[v] = PatternOf(Load<Lane>(lanes.tailCode.data() + at), tailPart[v]);
     }
-    PartPlace<Lane> headPlaces[Vectors];
-    PartPlace<Lane> tailPlaces[Vectors];
     PlaceParts(query, heads, headPlaces);
     PlaceParts(query, tails, tailPlaces);
-
-    const int32_t firstOfName = name.empty() ? -1 : static_cast<unsigned char>(name[0]);
+    // Parts longer than a code were placed by their first bytes only.
     for (int v = 0; v < Vectors; ++v) {
         PartPlace<Lane>& head = headPlaces[v];
         PartPlace<Lane>& tail = tailPlaces[v];
         const Lane bonusRun = longest[v] >= MinLongestRun;
         const Lane longHead = bonusRun & head.found & (headPart[v] > CodeBytes);
         const Lane longTail = bonusRun & tail.found & (tailPart[v] > CodeBytes);
-        for (int l = 0; l < VectorLanes && AnyLane(longHead | longTail); ++l) {
+        if (!AnyLane(longHead | longTail))
+            continue;
+        for (int l = 0; l < VectorLanes; ++l) {
             const size_t line = slot + static_cast<size_t>(v * VectorLanes + l);
             if (!(longHead[l] | longTail[l]) || !lanes.inLanes[line])
                 continue;
             const std::string& key = keys.keys[line];
             if (longHead[l])
-                PlaceLongPart(name, key.substr(0, static_cast<size_t>(headPart[v][l])), head, l);
+                PlaceLongPart(query.G, key.substr(0, static_cast<size_t>(headPart[v][l])), head,
+                              l);
             if (longTail[l])
-                PlaceLongPart(name,
+                PlaceLongPart(query.G,
                               key.substr(key.find(' ') + 1, static_cast<size_t>(tailPart[v][l])),
                               tail, l);
         }
+    }
+}
 
-        const Lane hasTail = tailLength[v] != 0;
+// NameSimilarity of the name against the keys of one block.
+template <class Lane>
+[[gnu::always_inline]] inline void
+ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32_t* const* rows,
+                     size_t slot, int32_t result[Lanes]) {
+    constexpr int Vectors = VectorsOf<Lane>;
+    constexpr int VectorLanes = WidthOf<Lane>;
+    const KeyLanes& lanes = *keys.lanes;
+    const std::string& name = query.G;
+    const int32_t nameLength = static_cast<int32_t>(name.size());
+
+    Lane longest[Vectors];
+    Lane runs[Vectors];
+    Lane missed[Vectors];
+    FollowRuns<Lane>(query, lanes, rows, slot, longest, runs, missed);
+    PartPlace<Lane> headPlaces[Vectors];
+    PartPlace<Lane> tailPlaces[Vectors];
+    PlaceKeyParts<Lane>(query, keys, slot, longest, headPlaces, tailPlaces);
+
+    // The points: the runs, the bytes found, and for a long run the bonus of
+    // the first letter and the key parts; then the cap and the penalty of a
+    // long key against a long name.
+    const int32_t firstOfName = name.empty() ? -1 : static_cast<unsigned char>(name[0]);
+    for (int v = 0; v < Vectors; ++v) {
+        const PartPlace<Lane>& head = headPlaces[v];
+        const PartPlace<Lane>& tail = tailPlaces[v];
         const size_t at = slot + static_cast<size_t>(v * VectorLanes);
+        const Lane length = Load<Lane>(lanes.length.data() + at);
+        const Lane hasTail = Load<Lane>(lanes.tailLength.data() + at) != 0;
         const Lane L = longest[v];
+        const Lane bonusRun = L >= MinLongestRun;
         Lane bonus = (Load<Lane>(lanes.firstChar.data() + at) == firstOfName) & SameFirstLetter;
         bonus += head.found & head.atStart & (L * HeadAtStart);
         bonus += head.found & ~head.atStart & head.atWord & (L * PartAtWord);
@@ -303,9 +337,8 @@ ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32
         Lane total = (score + (bonusRun & bonus)) & ScoreMask;
         total = Select(total > CappedAbove, Splat<Lane>(CappedScore), total);
         if (nameLength >= LongName) {
-            const Lane penalty =
-                ((length[v] > VeryLongKey) & VeryLongKeyPenalty) |
-                ((length[v] >= LongKey) & (length[v] <= VeryLongKey) & LongKeyPenalty);
+            const Lane penalty = ((length > VeryLongKey) & VeryLongKeyPenalty) |
+                                 ((length >= LongKey) & (length <= VeryLongKey) & LongKeyPenalty);
             total = (total - penalty) & (total > penalty);
         }
         std::memcpy(result + v * VectorLanes, &total, sizeof total);

@@ -65,7 +65,9 @@ TEST(MatchMemo, ResultsScoredAheadOnManyThreadsEqualFreshCalls) {
     for (int workers : {1, 2, 7}) {
         SCOPED_TRACE(workers);
         MatchMemo memo;
-        RememberMatches(memo, NameKeys(), ratings.match, ratings.table, ratings.keys, workers);
+        CollectAndRememberMatches(
+            memo, 1, [](size_t, std::vector<std::string>& keys) { keys = NameKeys(); },
+            ratings.match, ratings.table, ratings.keys, workers);
         for (const std::string& key : NameKeys()) {
             SCOPED_TRACE(key);
             MatchResult fresh = ratings.match;
