@@ -173,7 +173,7 @@ void SimilarityStageLanes(benchmark::State& state) {
 }
 BENCHMARK(SimilarityStageLanes)->Unit(benchmark::kMicrosecond);
 
-// The same stage one key at a time, as the rules read.
+// The same stage one key at a time, with the plain NameSimilarity.
 void SimilarityStageOneByOne(benchmark::State& state) {
     Bench& bench = TheBench();
     std::vector<std::string> names;

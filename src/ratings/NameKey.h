@@ -33,10 +33,6 @@ void NameKey(std::string& name);
 // shorter than four characters), with the exact lookup.
 void BuildRatingKeys(Console& con, const RatingTable& table, RatingKeys& keys);
 
-// Builds the exact lookup from keys.keys (for key tables filled by other
-// means than BuildRatingKeys).
-void IndexRatingKeys(RatingKeys& keys);
-
 // True when the exact lookup describes the current keys.
 bool IsIndexed(const RatingKeys& keys);
 

@@ -1,5 +1,5 @@
 // The partition-exchange sort: the order it leaves ties in is behaviour, so
-// it is checked against the loop as designed, element by element.
+// it is checked against the plain loop, element by element.
 #include <gtest/gtest.h>
 
 #include <random>
