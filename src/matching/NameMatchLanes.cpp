@@ -252,12 +252,11 @@ template <class Lane>
 // each cut to the longest run.
 template <class Lane>
 [[gnu::always_inline]] inline void
-PlaceKeyParts(const NameQuery& query, const RatingKeys& keys, size_t slot,
+PlaceKeyParts(const NameQuery& query, const RatingKeys& keys, const KeyLanes& lanes, size_t slot,
               const PerVector<Lane>& longest, PartPlace<Lane> (&headPlaces)[VectorsOf<Lane>],
               PartPlace<Lane> (&tailPlaces)[VectorsOf<Lane>]) {
     constexpr int Vectors = VectorsOf<Lane>;
     constexpr int VectorLanes = WidthOf<Lane>;
-    const KeyLanes& lanes = *keys.lanes;
     Lane headPart[Vectors];
     Lane tailPart[Vectors];
     PartPattern<Lane> heads[Vectors];
@@ -299,11 +298,10 @@ PlaceKeyParts(const NameQuery& query, const RatingKeys& keys, size_t slot,
 // NameSimilarity of the name against the keys of one block.
 template <class Lane>
 [[gnu::always_inline]] inline void
-ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32_t* const* rows,
-                     size_t slot, int32_t result[Lanes]) {
+ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const KeyLanes& lanes,
+                     const int32_t* const* rows, size_t slot, int32_t result[Lanes]) {
     constexpr int Vectors = VectorsOf<Lane>;
     constexpr int VectorLanes = WidthOf<Lane>;
-    const KeyLanes& lanes = *keys.lanes;
     const std::string& name = query.G;
     const int32_t nameLength = static_cast<int32_t>(name.size());
 
@@ -313,7 +311,7 @@ ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32
     FollowRuns<Lane>(query, lanes, rows, slot, longest, runs, missed);
     PartPlace<Lane> headPlaces[Vectors];
     PartPlace<Lane> tailPlaces[Vectors];
-    PlaceKeyParts<Lane>(query, keys, slot, longest, headPlaces, tailPlaces);
+    PlaceKeyParts<Lane>(query, keys, lanes, slot, longest, headPlaces, tailPlaces);
 
     // The points: the runs, the bytes found, and for a long run the bonus of
     // the first letter and the key parts; then the cap and the penalty of a
@@ -449,7 +447,7 @@ template <class Lane>
     for (int block = from - from % Lanes; block < to; block += Lanes) {
         const size_t slot = static_cast<size_t>(block);
         int32_t points[Lanes];
-        ScoreSimilarityBlock<Lane>(query, keys, rows.data(), slot, points);
+        ScoreSimilarityBlock<Lane>(query, keys, lanes, rows.data(), slot, points);
         if (block >= from && block + Lanes <= to && AllInLanes(lanes, slot) &&
             std::endian::native == std::endian::little) {
             AddBlockPoints<Lane>(table + block, points);
