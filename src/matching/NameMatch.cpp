@@ -331,8 +331,7 @@ void ResolveName(MatchResult& match, const std::string& nameKey, const RatingTab
     ClearCandidates(match);
     // The keys are made from the table, and RatingCount is set from it.
     assert(keys.keys.size() == table.lines.size());
-    assert(match.RatingCount >= 0 &&
-           static_cast<size_t>(match.RatingCount) <= table.lines.size());
+    assert(match.RatingCount >= 0 && static_cast<size_t>(match.RatingCount) <= table.lines.size());
     const int lines = match.RatingCount;
     if (lines == 0)
         return;

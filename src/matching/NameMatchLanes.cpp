@@ -211,10 +211,9 @@ template <class Lane> using PerVector = Lane[VectorsOf<Lane>];
 // longest run, the sum of the run lengths (each scores RunPoints times its
 // length so far) and, negatively, the count of the name's bytes not found.
 template <class Lane>
-[[gnu::always_inline]] inline void FollowRuns(const NameQuery& query, const KeyLanes& lanes,
-                                              const int32_t* const* rows, size_t slot,
-                                              PerVector<Lane>& longest, PerVector<Lane>& runs,
-                                              PerVector<Lane>& missed) {
+[[gnu::always_inline]] inline void
+FollowRuns(const NameQuery& query, const KeyLanes& lanes, const int32_t* const* rows, size_t slot,
+           PerVector<Lane>& longest, PerVector<Lane>& runs, PerVector<Lane>& missed) {
     constexpr int Vectors = VectorsOf<Lane>;
     constexpr int VectorLanes = WidthOf<Lane>;
     // The search position is kept as the mask of the key bytes at or after
@@ -285,8 +284,7 @@ PlaceKeyParts(const NameQuery& query, const RatingKeys& keys, const KeyLanes& la
                 continue;
             const std::string& key = keys.keys[line];
             if (longHead[l])
-                PlaceLongPart(query.G, key.substr(0, static_cast<size_t>(headPart[v][l])), head,
-                              l);
+                PlaceLongPart(query.G, key.substr(0, static_cast<size_t>(headPart[v][l])), head, l);
             if (longTail[l])
                 PlaceLongPart(query.G,
                               key.substr(key.find(' ') + 1, static_cast<size_t>(tailPart[v][l])),

@@ -295,7 +295,7 @@ TEST(ScoreLineByWords, ParticleSurnamesArePiecesOfTheParticleText) {
     const struct {
         const char* word;
         int16_t score;
-    } cases[] = {{"DE", 135}, {"DI", 135}, {"DEN", 135}, {"DER", 135},  {"VEN", 135},
+    } cases[] = {{"DE", 135},  {"DI", 135}, {"DEN", 135}, {"DER", 135}, {"VEN", 135},
                  {"VAN", 135}, {"D", 135},  {"E", 135},   {"N", 135},   {"EN", 135},
                  {"ER", 135},  {"AN", 135}, {"VA", 135},  {"VE", 135},  {"VON", 210},
                  {"DA", 210},  {"DU", 210}, {"LE", 210},  {"DEV", 210}, {"SMITH", 210}};
