@@ -31,6 +31,7 @@
 #include "driver/Console.h"
 #include "matching/MatchMemo.h"
 #include "matching/NameMatch.h"
+#include "matching/NameMatchLanes.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 
@@ -103,6 +104,7 @@ Bench& TheBench() {
         con.in = &in;
         con.out = &out;
         BuildRatingKeys(con, made.table, made.keys);
+        PrepareKeyLanes(made.keys);
         for (int n = 0; n < NameCount; ++n) {
             const Player& player = made.players[static_cast<size_t>(Below(rng, ListLines))];
             made.wordStageNames.push_back(player.surname + ", " + player.given.substr(0, 1) + ".");
@@ -171,7 +173,7 @@ void SimilarityStageLanes(benchmark::State& state) {
 }
 BENCHMARK(SimilarityStageLanes)->Unit(benchmark::kMicrosecond);
 
-// The same stage one key at a time, as the rules read.
+// The same stage one key at a time, with the plain NameSimilarity.
 void SimilarityStageOneByOne(benchmark::State& state) {
     Bench& bench = TheBench();
     std::vector<std::string> names;
@@ -221,6 +223,7 @@ void ReadAndKeyRatingFile(benchmark::State& state) {
         CloseLineReader(reader);
         RatingKeys keys;
         BuildRatingKeys(con, table, keys);
+        PrepareKeyLanes(keys);
         benchmark::DoNotOptimize(keys.keys.data());
     }
     std::remove(path.c_str());
@@ -319,6 +322,7 @@ const HeadroomList& TheHeadroomList() {
             made.tables.push_back(std::move(table));
             made.keys.emplace_back();
             BuildRatingKeys(con, made.tables.back(), made.keys.back());
+            PrepareKeyLanes(made.keys.back());
         }
         for (int n = 0; n < HeadroomNameCount; ++n) {
             const auto& [player, line] = oneSyllableGiven[static_cast<size_t>(

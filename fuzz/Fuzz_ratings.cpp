@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         RatingKeys keys;
         BuildRatingKeys(fc.con, table, keys);
+        PrepareKeyLanes(keys);
         MatchResult match;
         match.RatingCount = static_cast<int16_t>(table.lines.size());
         match.MaxCandidates = DefaultMaxCandidates;

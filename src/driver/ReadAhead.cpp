@@ -9,6 +9,7 @@
 #include "ratings/LearnFile.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
+#include "resolve/ResolveConstants.h"
 #include "settings/RunRec.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr size_t MinGamesPerShare = 64;
 // The name key under which the resolution looks a player up.
 std::string PlayerKey(const std::string& player) {
     std::string key = player;
-    CutText(key, MaxFileName);
+    CutText(key, MaxNameLength);
     NameKey(key);
     return key;
 }

@@ -122,6 +122,7 @@ void ReadRatings(Console& con, RunState& run) {
     WriteLine(con, " " + std::to_string(run.ratings.lines.size()) + " rated players read");
 
     BuildRatingKeys(con, run.ratings, run.keys);
+    PrepareKeyLanes(run.keys);
     run.match = MatchResult{};
     run.match.RatingCount = static_cast<int16_t>(run.ratings.lines.size());
     run.match.MaxCandidates = DefaultMaxCandidates;

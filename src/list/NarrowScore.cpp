@@ -29,6 +29,7 @@
 #include "MiscUnit/Text.h"
 #include "driver/Console.h"
 #include "matching/NameMatch.h"
+#include "matching/NameMatchLanes.h"
 #include "ratings/RatingFile.h"
 
 namespace {
@@ -330,6 +331,7 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
                              if (line.size() < RatingLength)
                                  line.resize(RatingLength, ' ');
                          BuildRatingKeys(con, table, blocks.keys[b]);
+                         PrepareKeyLanes(blocks.keys[b]);
                          for (size_t i = 0; i < blocks.keys[b].keys.size(); ++i)
                              blocks.exactIndex[from + i] = {KeyHash(blocks.keys[b].keys[i]),
                                                             static_cast<uint32_t>(from + i)};

@@ -1,6 +1,7 @@
 #include "matching/LearnedNames.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "MiscUnit/Text.h"
 #include "ratings/LearnFile.h"
@@ -13,8 +14,7 @@ void AddLearned(LearnLists& lists, const std::string& name, const std::string& t
         slots.assign(MaxLearnEntries, LearnEntry{});
         lists.learnedPresent = true;
     }
-    if (slots.size() < static_cast<size_t>(MaxLearnEntries))
-        slots.resize(MaxLearnEntries);
+    assert(slots.size() == static_cast<size_t>(MaxLearnEntries));
     std::string key = name;
     NameKey(key);
     for (int i = 0; i < MaxLearnEntries; ++i) {
@@ -31,9 +31,20 @@ void AddLearned(LearnLists& lists, const std::string& name, const std::string& t
     // A full list takes no more decisions; the run goes on without them.
 }
 
+namespace {
+
+// The loaded entries in use: a loaded list counts no more than its slots.
+int LoadedCount(const LearnLists& lists) {
+    assert(lists.loadedCount >= 0 &&
+           lists.loadedCount <= static_cast<int>(lists.loaded.slots.size()));
+    return lists.loadedPresent ? lists.loadedCount : 0;
+}
+
+} // namespace
+
 bool FindLoaded(LearnLists& lists, const std::string& nameKey, LearnEntry& found) {
-    const int count = std::min(lists.loadedCount, static_cast<int>(lists.loaded.slots.size()));
-    if (!lists.loadedPresent || count < 1)
+    const int count = LoadedCount(lists);
+    if (count < 1)
         return false;
     // The bounds never leave 1..count, so the search ends when a step lands
     // on the same middle as the step before.
@@ -67,9 +78,7 @@ bool FindLearned(LearnLists& lists, const std::string& name, std::string& result
     // With nothing learned and nothing loaded there is no key to look for.
     const bool nothingLearned = !lists.learnedPresent || lists.learned.slots.empty() ||
                                 lists.learned.slots.front().Variant.empty();
-    const bool nothingLoaded =
-        !lists.loadedPresent ||
-        std::min(lists.loadedCount, static_cast<int>(lists.loaded.slots.size())) < 1;
+    const bool nothingLoaded = LoadedCount(lists) < 1;
     if (nothingLearned && nothingLoaded)
         return false;
     std::string key = name;

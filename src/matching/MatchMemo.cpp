@@ -36,6 +36,35 @@ void Recall(const RememberedMatch& remembered, MatchResult& match) {
         match.Candidates[i + 1] = remembered.Candidates[i];
 }
 
+// Moves the keys of the shares, in share order, to pending: each distinct key
+// that memo does not know yet, once, where it is first met. A collection
+// holds thousands of names, so the ones met are kept in a flat table of their
+// places in pending (open addressing, no memory per name).
+void GatherPending(const MatchMemo& memo, std::vector<std::vector<std::string>>& shareKeys,
+                   std::vector<std::string>& pending) {
+    size_t total = 0;
+    for (const std::vector<std::string>& share : shareKeys)
+        total += share.size();
+    const size_t slots = std::bit_ceil(2 * total + 1);
+    std::vector<uint32_t> seen(slots, NoPlace);
+    pending.reserve(total);
+    const std::hash<std::string_view> hash;
+    for (std::vector<std::string>& share : shareKeys) {
+        for (std::string& key : share) {
+            if (!memo.results.empty() && memo.results.count(key))
+                continue;
+            size_t slot = hash(key) & (slots - 1);
+            while (seen[slot] != NoPlace && pending[seen[slot]] != key)
+                slot = (slot + 1) & (slots - 1);
+            if (seen[slot] == NoPlace) {
+                seen[slot] = static_cast<uint32_t>(pending.size());
+                pending.push_back(std::move(key));
+            }
+        }
+        share = std::vector<std::string>();
+    }
+}
+
 } // namespace
 
 void ResolveNameRemembered(MatchMemo& memo, MatchResult& match, const std::string& nameKey,
@@ -49,20 +78,6 @@ void ResolveNameRemembered(MatchMemo& memo, MatchResult& match, const std::strin
     memo.results.emplace(nameKey, Remember(match));
 }
 
-void RememberMatches(MatchMemo& memo, const std::vector<std::string>& nameKeys,
-                     const MatchResult& settings, const RatingTable& table, const RatingKeys& keys,
-                     int workers) {
-    // No more threads than names to score.
-    size_t unknown = 0;
-    for (const std::string& key : nameKeys)
-        unknown += memo.results.count(key) == 0;
-    if (unknown == 0)
-        return;
-    CollectAndRememberMatches(
-        memo, 1, [&nameKeys](size_t, std::vector<std::string>& shareKeys) { shareKeys = nameKeys; },
-        settings, table, keys, static_cast<int>(std::min<size_t>(unknown, std::max(workers, 1))));
-}
-
 void CollectAndRememberMatches(MatchMemo& memo, size_t shares, const KeyCollector& collect,
                                const MatchResult& settings, const RatingTable& table,
                                const RatingKeys& keys, int workers) {
@@ -74,33 +89,9 @@ void CollectAndRememberMatches(MatchMemo& memo, size_t shares, const KeyCollecto
     std::atomic<size_t> nextShare{0};
     std::atomic<size_t> nextName{0};
 
-    // Between the two phases, on one thread while the others wait: the keys
-    // of the shares in share order, each new one moved to pending. A
-    // collection holds thousands of names, so the ones met are kept in a
-    // flat table of their places in pending (open addressing, no memory per
-    // name).
+    // Between the two phases, on one thread while the others wait.
     auto gather = [&]() noexcept {
-        size_t total = 0;
-        for (const std::vector<std::string>& share : shareKeys)
-            total += share.size();
-        const size_t slots = std::bit_ceil(2 * total + 1);
-        std::vector<uint32_t> seen(slots, NoPlace);
-        pending.reserve(total);
-        const std::hash<std::string_view> hash;
-        for (std::vector<std::string>& share : shareKeys) {
-            for (std::string& key : share) {
-                if (!memo.results.empty() && memo.results.count(key))
-                    continue;
-                size_t slot = hash(key) & (slots - 1);
-                while (seen[slot] != NoPlace && pending[seen[slot]] != key)
-                    slot = (slot + 1) & (slots - 1);
-                if (seen[slot] == NoPlace) {
-                    seen[slot] = static_cast<uint32_t>(pending.size());
-                    pending.push_back(std::move(key));
-                }
-            }
-            share = std::vector<std::string>();
-        }
+        GatherPending(memo, shareKeys, pending);
         results.resize(pending.size());
     };
     const size_t threadCount = static_cast<size_t>(std::max(workers, 1));

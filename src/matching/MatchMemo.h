@@ -32,20 +32,15 @@ struct MatchMemo {
 void ResolveNameRemembered(MatchMemo& memo, MatchResult& match, const std::string& nameKey,
                            const RatingTable& table, const RatingKeys& keys);
 
-// Scores the distinct name keys not yet remembered, spread over workers
-// threads, and remembers the results. settings gives RatingCount and
-// MaxCandidates as the run set them.
-void RememberMatches(MatchMemo& memo, const std::vector<std::string>& nameKeys,
-                     const MatchResult& settings, const RatingTable& table, const RatingKeys& keys,
-                     int workers);
-
 // Fills keys with the name keys of one share of the work (share 0 to
 // shares-1); called on several threads at once, each share once.
 using KeyCollector = std::function<void(size_t share, std::vector<std::string>& keys)>;
 
-// RememberMatches for the keys that collect gives for shares 0..shares-1,
-// joined in share order; the keys are collected on the same workers threads
-// that score them, so the threads are started once.
+// Scores the distinct name keys not yet remembered that collect gives for
+// shares 0..shares-1, joined in share order, and remembers the results. The
+// keys are collected on the same workers threads that score them, so the
+// threads are started once. settings gives RatingCount and MaxCandidates as
+// the run set them.
 void CollectAndRememberMatches(MatchMemo& memo, size_t shares, const KeyCollector& collect,
                                const MatchResult& settings, const RatingTable& table,
                                const RatingKeys& keys, int workers);

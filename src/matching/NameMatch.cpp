@@ -3,70 +3,28 @@
 // into a certainty and an ordered candidate list.
 //
 // Every number here is seen by the users (the certainty in each game line and
-// menu, the order of the candidates), so the scoring follows its rules to the
-// letter, 16-bit sums included. The side-by-side forms of the two stages live
-// in NameMatchLanes.cpp and give the same scores as the one-key routines here.
+// menu, the order of the candidates), so the scores keep their 16-bit sums,
+// wrapping included. The routines here score one key at a time; the
+// side-by-side forms of the two stages live in NameMatchLanes.cpp, take their
+// points from the same MatchConstants.h and give the same scores.
 #include "matching/NameMatch.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <string_view>
 
+#include "MiscUnit/PartitionSort.h"
 #include "MiscUnit/Text.h"
-#include "matching/PartitionSort.h"
+#include "matching/MatchConstants.h"
+#include "matching/NameMatchLanes.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 
 namespace {
 
-constexpr int16_t ExactCertainty = 10;
-constexpr int16_t TopCertainty = 9;
-// A one-word name is never quite sure from the similarity stage.
-constexpr int16_t OneWordCertainty = 8;
-// Two lines with the player's surname and no clear winner are worth a menu.
-constexpr int TwoSurnames = 2;
-constexpr int16_t TwoSurnameCertainty = 5;
-constexpr int16_t LowestDoubtfulCertainty = 1;
-constexpr int16_t HighestDoubtfulCertainty = 4;
 // The search for the best entries looks at this many entries at a time.
 constexpr int LeaderGroup = 32;
-// The word stage decides only when some line scores above this.
-constexpr int16_t DecidingWordScore = 400;
-
-// Word-stage points.
-constexpr int FirstWordFound = 15;
-constexpr int KeySplits = 20;
-constexpr int AllWordsEqual = 1500;
-constexpr int NoGivenName = 175;
-constexpr int InitialEqual = 300;
-constexpr int ParticleEqual = 100;
-constexpr int GivenNameEqual = 700;
-constexpr int ParticleSurname = 100;
-constexpr int OtherSurname = 175;
-constexpr int GivenNameStarts = 100;
-constexpr int NearGivenName = 250;
-constexpr int CloseGivenName = 200;
-constexpr int PerSameLetter = 100;
-constexpr int ThirdWordEqual = 140;
-constexpr int ThirdWordInitial = 80;
-inline const char* const ParticleText = "DE DI DEN DER VEN VAN";
-
-// Similarity-stage points.
-constexpr int RunPoints = 6;
-constexpr int FoundPoints = 4;
-constexpr int MinLongestRun = 3;
-constexpr int SameFirstLetter = 40;
-constexpr int HeadAtStart = 6;
-constexpr int TailAtStart = 2;
-constexpr int PartAtWord = 3;
-constexpr size_t MaxPartLength = 63;
-constexpr unsigned CappedAbove = 30000;
-constexpr unsigned CappedScore = 10000;
-constexpr size_t LongName = 7;
-constexpr size_t VeryLongKey = 20;
-constexpr size_t LongKey = 19;
-constexpr int VeryLongKeyPenalty = 46;
-constexpr int LongKeyPenalty = 24;
 
 // The points for a part P of the key: more when the name begins with it, some
 // when its first occurrence in the name starts a later word.
@@ -185,10 +143,6 @@ bool SplitKeyWords(const std::string& key, KeyWords& words) {
     return true;
 }
 
-bool IsParticle(const std::string& word) {
-    return IsParticleView(word);
-}
-
 int16_t ScoreLineByWords(const NameQuery& query, const std::string& key, bool& surnameMatch) {
     surnameMatch = false;
     const std::string_view w1 = query.W1;
@@ -285,7 +239,7 @@ uint16_t NameSimilarity(const std::string& a, const std::string& b) {
     if (longest >= MinLongestRun) {
         if (!a.empty() && !b.empty() && a[0] == b[0])
             score = static_cast<uint16_t>(score + SameFirstLetter);
-        const size_t partLength = std::min(static_cast<size_t>(longest), MaxPartLength);
+        const size_t partLength = static_cast<size_t>(std::min(longest, MaxPartLength));
         score =
             static_cast<uint16_t>(score + PartBonus(a, b.substr(0, partLength),
                                                     HeadAtStart * longest, PartAtWord * longest));
@@ -297,11 +251,13 @@ uint16_t NameSimilarity(const std::string& a, const std::string& b) {
     }
     if (score > CappedAbove)
         score = CappedScore;
-    if (a.size() >= LongName) {
+    const int32_t nameLength = static_cast<int32_t>(a.size());
+    const int32_t keyLength = static_cast<int32_t>(b.size());
+    if (nameLength >= LongName) {
         int penalty = 0;
-        if (b.size() > VeryLongKey)
+        if (keyLength > VeryLongKey)
             penalty = VeryLongKeyPenalty;
-        else if (b.size() >= LongKey)
+        else if (keyLength >= LongKey)
             penalty = LongKeyPenalty;
         // The penalty never turns a weak score into a huge one.
         int result = static_cast<int>(score) - penalty;
@@ -311,26 +267,16 @@ uint16_t NameSimilarity(const std::string& a, const std::string& b) {
 }
 
 int16_t CertaintyOf(int16_t s1, int16_t s2) {
-    const int32_t a = s1;
-    const int32_t b = s2;
-    if (b <= 0 || a >= 4 * b)
-        return 9;
-    if (100 * a > 341 * b)
-        return 8;
-    if (100 * a > 289 * b)
-        return 7;
-    if (100 * a > 241 * b)
-        return 6;
-    if (a >= 2 * b)
-        return 5;
-    if (100 * a > 164 * b)
-        return 4;
-    if (100 * a >= 134 * b)
-        return 3;
-    if (10 * a >= 11 * b)
-        return 2;
-    if (100 * a >= 101 * b)
-        return 1;
+    const int32_t best = s1;
+    const int32_t second = s2;
+    if (second <= 0)
+        return TopCertainty;
+    for (const CertaintyStep& step : CertaintySteps) {
+        const int32_t reached = 100 * best;
+        const int32_t ratio = step.percent * second;
+        if (reached > ratio || (step.orEqual && reached == ratio))
+            return step.certainty;
+    }
     return 0;
 }
 
@@ -352,7 +298,8 @@ int16_t RankCandidates(MatchResult& match, const RatingTable& ratings, ScoreTabl
     // their scores stand alone they are known without sorting; when there are
     // ties among them, the partition-exchange sort decides their order, as
     // the users see it.
-    const int wanted = std::clamp(static_cast<int>(match.MaxCandidates), 0, MaxCandidateSlots);
+    assert(match.MaxCandidates >= 0 && match.MaxCandidates <= MaxCandidateSlots);
+    const int wanted = match.MaxCandidates;
     const int needed = std::min(size, std::max(wanted, 2));
     std::array<ScoreEntry, MaxCandidateSlots + 2> best{};
     if (!FindClearLeaders(table, needed, std::min(wanted, size), best)) {
@@ -382,10 +329,11 @@ int16_t RankCandidates(MatchResult& match, const RatingTable& ratings, ScoreTabl
 void ResolveName(MatchResult& match, const std::string& nameKey, const RatingTable& table,
                  const RatingKeys& keys) {
     ClearCandidates(match);
-    const int lines =
-        std::min({static_cast<int>(match.RatingCount), static_cast<int>(table.lines.size()),
-                  static_cast<int>(keys.keys.size())});
-    if (lines <= 0)
+    // The keys are made from the table, and RatingCount is set from it.
+    assert(keys.keys.size() == table.lines.size());
+    assert(match.RatingCount >= 0 && static_cast<size_t>(match.RatingCount) <= table.lines.size());
+    const int lines = match.RatingCount;
+    if (lines == 0)
         return;
     ScoreTable scores(static_cast<size_t>(lines));
     std::string upper = nameKey;

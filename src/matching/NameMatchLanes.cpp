@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "MiscUnit/Text.h"
+#include "matching/MatchConstants.h"
 #include "matching/NameMatch.h"
+#include "matching/NameMatchLanes.h"
 #include "ratings/NameKey.h"
 
 // The lane helpers take and give whole vectors; they are always inlined, so
@@ -40,30 +42,14 @@
 
 namespace {
 
-// A block of Lanes keys is worked on as several vectors (Halves of them, two
-// or four), whose independent chains of work keep the vector unit busy while
+// A block of Lanes keys is worked on as several vectors (two or four, as wide
+// as the processor takes them), whose independent chains of work keep the vector unit busy while
 // each waits for its last result.
 constexpr int Lanes = KeyLaneCount;
-constexpr int32_t CodeBytes = 4;
-constexpr int BitsPerByte = 8;
 // Divisions by the name length are done as a multiplication and a shift.
 constexpr int DecayShift = 20;
 
-constexpr int32_t FirstWordFound = 15;
-constexpr int32_t KeySplits = 20;
-constexpr int32_t MinLongestRun = 3;
-constexpr int32_t SameFirstLetter = 40;
-constexpr int32_t HeadAtStart = 6;
-constexpr int32_t TailAtStart = 2;
-constexpr int32_t PartAtWord = 3;
 constexpr int32_t ScoreMask = 0xFFFF; // the score is a 16-bit sum
-constexpr int32_t CappedAbove = 30000;
-constexpr int32_t CappedScore = 10000;
-constexpr size_t LongName = 7;
-constexpr int32_t VeryLongKey = 20;
-constexpr int32_t LongKey = 19;
-constexpr int32_t VeryLongKeyPenalty = 46;
-constexpr int32_t LongKeyPenalty = 24;
 
 // One 32-bit value per key of a vector, worked on all at once. A comparison
 // gives all ones (-1) in the lanes where it holds and zero elsewhere. Lane
@@ -77,7 +63,7 @@ static_assert(MaxLaneKeyLength <= 30, "a key's masks and the position after it s
 static_assert(MaxCodeLanes == 8, "the widest vector holds eight lanes");
 
 template <class Lane> constexpr int WidthOf = static_cast<int>(sizeof(Lane) / sizeof(int32_t));
-template <class Lane> constexpr int HalvesOf = Lanes / WidthOf<Lane>;
+template <class Lane> constexpr int VectorsOf = Lanes / WidthOf<Lane>;
 template <class Lane> struct SumsOf;
 template <> struct SumsOf<WideLane> { typedef WideSums Type; };
 template <> struct SumsOf<NarrowLane> { typedef NarrowSums Type; };
@@ -159,7 +145,7 @@ template <class Lane>
     return part;
 }
 
-// Finds, for every lane and each of the Halves parts, the first position of
+// Finds, for every lane and the part of each vector, the first position of
 // the name at which the part's compared bytes occur. Parts of up to four
 // bytes are placed exactly; longer ones are placed again by PlaceLongPart
 // when found. Only the start of the name, the starts of its later words and
@@ -167,23 +153,23 @@ template <class Lane>
 // comparison.
 template <class Lane>
 [[gnu::always_inline]] inline void PlaceParts(const NameQuery& query,
-                                              const PartPattern<Lane> (&parts)[HalvesOf<Lane>],
-                                              PartPlace<Lane> (&places)[HalvesOf<Lane>]) {
-    constexpr int Halves = HalvesOf<Lane>;
+                                              const PartPattern<Lane> (&parts)[VectorsOf<Lane>],
+                                              PartPlace<Lane> (&places)[VectorsOf<Lane>]) {
+    constexpr int Vectors = VectorsOf<Lane>;
     const size_t length = query.G.size();
     const size_t roomy = length > static_cast<size_t>(CodeBytes) ? length - CodeBytes + 1 : 0;
     // A first occurrence after the start of the name's last word earns
     // nothing, so the search ends there.
     const size_t end = std::min(query.lastWordStart + 1, length);
-    Lane found[Halves];
-    Lane atWord[Halves];
-    for (int p = 0; p < Halves; ++p) {
+    Lane found[Vectors];
+    Lane atWord[Vectors];
+    for (int p = 0; p < Vectors; ++p) {
         places[p].atStart = found[p] = atWord[p] = Lane{};
     }
     for (size_t s = 0; s < end; ++s) {
         const Lane here = Load<Lane>(query.codeLanes.data() + s * MaxCodeLanes);
         if (s == 0) {
-            for (int p = 0; p < Halves; ++p) {
+            for (int p = 0; p < Vectors; ++p) {
                 found[p] = ((here & parts[p].mask) == parts[p].pattern) &
                            (parts[p].compared <= static_cast<int32_t>(length));
                 places[p].atStart = found[p];
@@ -191,18 +177,18 @@ template <class Lane>
         } else if (s >= roomy || query.afterBlank[s]) {
             const int32_t left = static_cast<int32_t>(length - s);
             const int32_t word = query.afterBlank[s];
-            for (int p = 0; p < Halves; ++p) {
+            for (int p = 0; p < Vectors; ++p) {
                 const Lane hit = ((here & parts[p].mask) == parts[p].pattern) &
                                  (parts[p].compared <= left) & ~found[p];
                 found[p] |= hit;
                 atWord[p] |= hit & word;
             }
         } else {
-            for (int p = 0; p < Halves; ++p)
+            for (int p = 0; p < Vectors; ++p)
                 found[p] |= (here & parts[p].mask) == parts[p].pattern;
         }
     }
-    for (int p = 0; p < Halves; ++p) {
+    for (int p = 0; p < Vectors; ++p) {
         places[p].found = found[p];
         places[p].atWord = atWord[p];
     }
@@ -218,135 +204,176 @@ void PlaceLongPart(std::string_view name, std::string_view part, PartPlace<Lane>
     place.atWord[l] = at != std::string::npos && at > 0 && name[at - 1] == ' ' ? -1 : 0;
 }
 
-// NameSimilarity of the name against the keys of one block. With a bar
-// (above 0), a block in which no key can reach the bar is left unscored: the
-// result is false and nothing is written.
-template <class Lane, bool WithBar = false>
-[[gnu::always_inline]] inline bool
-ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const int32_t* const* rows,
-                     size_t slot, int32_t result[Lanes], int32_t bar = 0) {
-    constexpr int Halves = HalvesOf<Lane>;
-    constexpr int VectorLanes = WidthOf<Lane>;
-    const KeyLanes& lanes = keys.lanes;
-    const std::string& name = query.G;
-    const int32_t nameLength = static_cast<int32_t>(name.size());
+// Per vector of a block: Lane values, one per key.
+template <class Lane> using PerVector = Lane[VectorsOf<Lane>];
 
+// The name's bytes run through the keys of one block, left to right: the
+// longest run, the sum of the run lengths (each scores RunPoints times its
+// length so far) and, negatively, the count of the name's bytes not found.
+template <class Lane>
+[[gnu::always_inline]] inline void
+FollowRuns(const NameQuery& query, const KeyLanes& lanes, const int32_t* const* rows, size_t slot,
+           PerVector<Lane>& longest, PerVector<Lane>& runs, PerVector<Lane>& missed) {
+    constexpr int Vectors = VectorsOf<Lane>;
+    constexpr int VectorLanes = WidthOf<Lane>;
     // The search position is kept as the mask of the key bytes at or after
-    // it (all ones for the first byte); missed counts, negatively, the name's
-    // bytes not found, runs adds up the run lengths that score 6 each.
-    Lane decay[Halves];
-    Lane from[Halves];
-    Lane run[Halves];
-    Lane longest[Halves];
-    Lane runs[Halves];
-    Lane missed[Halves];
-    for (int h = 0; h < Halves; ++h) {
+    // it (all ones for the first byte).
+    Lane decay[Vectors];
+    Lane from[Vectors];
+    Lane run[Vectors];
+    for (int v = 0; v < Vectors; ++v) {
         // Key lengths are at most 30, so the product stays far from the sign bit.
-        const Lane keyLength = Load<Lane>(lanes.length.data() + slot + h * VectorLanes);
-        decay[h] = Max((keyLength * static_cast<int32_t>(query.decayFactor)) >> DecayShift,
+        const Lane keyLength = Load<Lane>(lanes.length.data() + slot + v * VectorLanes);
+        decay[v] = Max((keyLength * static_cast<int32_t>(query.decayFactor)) >> DecayShift,
                        Splat<Lane>(1));
-        from[h] = Splat<Lane>(-1);
-        run[h] = longest[h] = runs[h] = missed[h] = Lane{};
+        from[v] = Splat<Lane>(-1);
+        run[v] = longest[v] = runs[v] = missed[v] = Lane{};
     }
-    for (size_t t = 0; t < name.size(); ++t) {
+    for (size_t t = 0; t < query.G.size(); ++t) {
         const int32_t* occurrences = rows[t] + slot;
-        for (int h = 0; h < Halves; ++h) {
-            const Lane ahead = Load<Lane>(occurrences + h * VectorLanes) & from[h];
+        for (int v = 0; v < Vectors; ++v) {
+            const Lane ahead = Load<Lane>(occurrences + v * VectorLanes) & from[v];
             const Lane at = ahead & -ahead; // the first one at or after the position
             const Lane miss = ahead == 0;
             // On the run when found at the position, or anywhere when searching from the start.
-            const Lane onRun = ~miss & ((from[h] == -1) | ((at + from[h]) == 0));
-            run[h] = Max(run[h] - (decay[h] & miss), Lane{}) - onRun;
-            runs[h] += onRun & run[h];
-            missed[h] += miss;
-            longest[h] = Max(longest[h], run[h]);
-            from[h] = -(at << 1) | ~onRun;
+            const Lane onRun = ~miss & ((from[v] == -1) | ((at + from[v]) == 0));
+            run[v] = Max(run[v] - (decay[v] & miss), Lane{}) - onRun;
+            runs[v] += onRun & run[v];
+            missed[v] += miss;
+            longest[v] = Max(longest[v], run[v]);
+            from[v] = -(at << 1) | ~onRun;
         }
     }
+}
 
-    if constexpr (WithBar) {
-        // The points so far and the most the bonus for a long run can add
-        // (the same first letter, the head at the start, a tail at a word),
-        // before the 16-bit sum, the cap and the penalty, each of which can
-        // only lower the score of a key this far from the bar.
-        const int32_t firstOfName = name.empty() ? -1 : static_cast<unsigned char>(name[0]);
-        Lane reaches{};
-        for (int h = 0; h < Halves; ++h) {
-            const size_t at = slot + static_cast<size_t>(h * VectorLanes);
-            const Lane sofar = (runs[h] << 2) + (runs[h] << 1) + ((missed[h] + nameLength) << 2);
-            const Lane sameFirst =
-                (Load<Lane>(lanes.firstChar.data() + at) == firstOfName) & SameFirstLetter;
-            const Lane tail = (Load<Lane>(lanes.tailLength.data() + at) != 0) &
-                              (longest[h] * std::max(TailAtStart, PartAtWord));
-            const Lane bonus = sameFirst + longest[h] * HeadAtStart + tail;
-            reaches |= (sofar + ((longest[h] >= MinLongestRun) & bonus)) >= bar;
-        }
-        if (!AnyLane(reaches))
-            return false;
+// Where the parts of each key that the bonus for a long run looks for stand
+// in the name: the key's first bytes and the bytes after its first blank,
+// each cut to the longest run.
+template <class Lane>
+[[gnu::always_inline]] inline void
+PlaceKeyParts(const NameQuery& query, const RatingKeys& keys, const KeyLanes& lanes, size_t slot,
+              const PerVector<Lane>& longest, PartPlace<Lane> (&headPlaces)[VectorsOf<Lane>],
+              PartPlace<Lane> (&tailPlaces)[VectorsOf<Lane>]) {
+    constexpr int Vectors = VectorsOf<Lane>;
+    constexpr int VectorLanes = WidthOf<Lane>;
+    Lane headPart[Vectors];
+    Lane tailPart[Vectors];
+    PartPattern<Lane> heads[Vectors];
+    PartPattern<Lane> tails[Vectors];
+    for (int v = 0; v < Vectors; ++v) {
+        const size_t at = slot + static_cast<size_t>(v * VectorLanes);
+        headPart[v] = Min(longest[v], Load<Lane>(lanes.length.data() + at));
+        tailPart[v] = Min(longest[v], Load<Lane>(lanes.tailLength.data() + at));
+        heads[v] = PatternOf(Load<Lane>(lanes.headCode.data() + at), headPart[v]);
+        tails[v] = PatternOf(Load<Lane>(lanes.tailCode.data() + at), tailPart[v]);
     }
-
-    // The parts of the key that the bonus for a long run looks for: its first
-    // bytes and the bytes after its first blank, each cut to the run.
-    Lane length[Halves];
-    Lane tailLength[Halves];
-    Lane headPart[Halves];
-    Lane tailPart[Halves];
-    PartPattern<Lane> heads[Halves];
-    PartPattern<Lane> tails[Halves];
-    for (int h = 0; h < Halves; ++h) {
-        const size_t at = slot + static_cast<size_t>(h * VectorLanes);
-        length[h] = Load<Lane>(lanes.length.data() + at);
-        tailLength[h] = Load<Lane>(lanes.tailLength.data() + at);
-        headPart[h] = Min(longest[h], length[h]);
-        tailPart[h] = Min(longest[h], tailLength[h]);
-        heads[h] = PatternOf(Load<Lane>(lanes.headCode.data() + at), headPart[h]);
-        tails[h] = PatternOf(Load<Lane>(lanes.tailCode.data() + at), tailPart[h]);
-    }
-    PartPlace<Lane> headPlaces[Halves];
-    PartPlace<Lane> tailPlaces[Halves];
     PlaceParts(query, heads, headPlaces);
     PlaceParts(query, tails, tailPlaces);
-
-    const int32_t firstOfName = name.empty() ? -1 : static_cast<unsigned char>(name[0]);
-    for (int h = 0; h < Halves; ++h) {
-        PartPlace<Lane>& head = headPlaces[h];
-        PartPlace<Lane>& tail = tailPlaces[h];
-        const Lane bonusRun = longest[h] >= MinLongestRun;
-        const Lane longHead = bonusRun & head.found & (headPart[h] > CodeBytes);
-        const Lane longTail = bonusRun & tail.found & (tailPart[h] > CodeBytes);
-        for (int l = 0; l < VectorLanes && AnyLane(longHead | longTail); ++l) {
-            const size_t line = slot + static_cast<size_t>(h * VectorLanes + l);
+    // Parts longer than a code were placed by their first bytes only.
+    for (int v = 0; v < Vectors; ++v) {
+        PartPlace<Lane>& head = headPlaces[v];
+        PartPlace<Lane>& tail = tailPlaces[v];
+        const Lane bonusRun = longest[v] >= MinLongestRun;
+        const Lane longHead = bonusRun & head.found & (headPart[v] > CodeBytes);
+        const Lane longTail = bonusRun & tail.found & (tailPart[v] > CodeBytes);
+        if (!AnyLane(longHead | longTail))
+            continue;
+        for (int l = 0; l < VectorLanes; ++l) {
+            const size_t line = slot + static_cast<size_t>(v * VectorLanes + l);
             if (!(longHead[l] | longTail[l]) || !lanes.inLanes[line])
                 continue;
             // Views, not copies: this runs for every key whose part is long.
             const std::string_view key = keys.keys[line];
             if (longHead[l])
-                PlaceLongPart(name, key.substr(0, static_cast<size_t>(headPart[h][l])), head, l);
+                PlaceLongPart(query.G, key.substr(0, static_cast<size_t>(headPart[v][l])), head, l);
             if (longTail[l])
-                PlaceLongPart(name,
-                              key.substr(key.find(' ') + 1, static_cast<size_t>(tailPart[h][l])),
+                PlaceLongPart(query.G,
+                              key.substr(key.find(' ') + 1, static_cast<size_t>(tailPart[v][l])),
                               tail, l);
         }
+    }
+}
 
-        const Lane hasTail = tailLength[h] != 0;
-        const size_t at = slot + static_cast<size_t>(h * VectorLanes);
-        const Lane L = longest[h];
+// Whether any key of a block can reach bar: the points of its runs and of
+// the bytes found, and the most that the bonus for a long run can add (the
+// same first letter, the head at the start, a tail at a word). The 16-bit
+// sum, the cap and the penalty that follow can only lower a score.
+template <class Lane>
+[[gnu::always_inline]] inline bool
+CanReachBar(const NameQuery& query, const KeyLanes& lanes, size_t slot,
+            const PerVector<Lane>& longest, const PerVector<Lane>& runs,
+            const PerVector<Lane>& missed, int32_t bar) {
+    constexpr int Vectors = VectorsOf<Lane>;
+    constexpr int VectorLanes = WidthOf<Lane>;
+    const std::string& name = query.G;
+    const int32_t nameLength = static_cast<int32_t>(name.size());
+    const int32_t firstOfName = name.empty() ? -1 : static_cast<unsigned char>(name[0]);
+    Lane reaches{};
+    for (int v = 0; v < Vectors; ++v) {
+        const size_t at = slot + static_cast<size_t>(v * VectorLanes);
+        const Lane sofar = runs[v] * RunPoints + (missed[v] + nameLength) * FoundPoints;
+        const Lane sameFirst =
+            (Load<Lane>(lanes.firstChar.data() + at) == firstOfName) & SameFirstLetter;
+        const Lane tail = (Load<Lane>(lanes.tailLength.data() + at) != 0) &
+                          (longest[v] * std::max(TailAtStart, PartAtWord));
+        const Lane bonus = sameFirst + longest[v] * HeadAtStart + tail;
+        reaches |= (sofar + ((longest[v] >= MinLongestRun) & bonus)) >= bar;
+    }
+    return AnyLane(reaches);
+}
+
+// NameSimilarity of the name against the keys of one block. With a bar
+// (above 0), a block in which no key can reach the bar is left unscored: the
+// result is false and nothing is written.
+template <class Lane, bool WithBar = false>
+[[gnu::always_inline]] inline bool
+ScoreSimilarityBlock(const NameQuery& query, const RatingKeys& keys, const KeyLanes& lanes,
+                     const int32_t* const* rows, size_t slot, int32_t result[Lanes],
+                     int32_t bar = 0) {
+    constexpr int Vectors = VectorsOf<Lane>;
+    constexpr int VectorLanes = WidthOf<Lane>;
+    const std::string& name = query.G;
+    const int32_t nameLength = static_cast<int32_t>(name.size());
+
+    Lane longest[Vectors];
+    Lane runs[Vectors];
+    Lane missed[Vectors];
+    FollowRuns<Lane>(query, lanes, rows, slot, longest, runs, missed);
+    if constexpr (WithBar) {
+        if (!CanReachBar<Lane>(query, lanes, slot, longest, runs, missed, bar))
+            return false;
+    }
+    PartPlace<Lane> headPlaces[Vectors];
+    PartPlace<Lane> tailPlaces[Vectors];
+    PlaceKeyParts<Lane>(query, keys, lanes, slot, longest, headPlaces, tailPlaces);
+
+    // The points: the runs, the bytes found, and for a long run the bonus of
+    // the first letter and the key parts; then the cap and the penalty of a
+    // long key against a long name.
+    const int32_t firstOfName = name.empty() ? -1 : static_cast<unsigned char>(name[0]);
+    for (int v = 0; v < Vectors; ++v) {
+        const PartPlace<Lane>& head = headPlaces[v];
+        const PartPlace<Lane>& tail = tailPlaces[v];
+        const size_t at = slot + static_cast<size_t>(v * VectorLanes);
+        const Lane length = Load<Lane>(lanes.length.data() + at);
+        const Lane hasTail = Load<Lane>(lanes.tailLength.data() + at) != 0;
+        const Lane L = longest[v];
+        const Lane bonusRun = L >= MinLongestRun;
         Lane bonus = (Load<Lane>(lanes.firstChar.data() + at) == firstOfName) & SameFirstLetter;
         bonus += head.found & head.atStart & (L * HeadAtStart);
         bonus += head.found & ~head.atStart & head.atWord & (L * PartAtWord);
         bonus += hasTail & tail.found & tail.atStart & (L * TailAtStart);
         bonus += hasTail & tail.found & ~tail.atStart & tail.atWord & (L * PartAtWord);
-        const Lane found = missed[h] + nameLength;
-        const Lane score = (runs[h] << 2) + (runs[h] << 1) + (found << 2); // 6 per run, 4 per find
+        const Lane found = missed[v] + nameLength;
+        const Lane score = runs[v] * RunPoints + found * FoundPoints;
         Lane total = (score + (bonusRun & bonus)) & ScoreMask;
         total = Select(total > CappedAbove, Splat<Lane>(CappedScore), total);
-        if (name.size() >= LongName) {
-            const Lane penalty =
-                ((length[h] > VeryLongKey) & VeryLongKeyPenalty) |
-                ((length[h] >= LongKey) & (length[h] <= VeryLongKey) & LongKeyPenalty);
+        if (nameLength >= LongName) {
+            const Lane penalty = ((length > VeryLongKey) & VeryLongKeyPenalty) |
+                                 ((length >= LongKey) & (length <= VeryLongKey) & LongKeyPenalty);
             total = (total - penalty) & (total > penalty);
         }
-        std::memcpy(result + h * VectorLanes, &total, sizeof total);
+        std::memcpy(result + v * VectorLanes, &total, sizeof total);
     }
     return true;
 }
@@ -374,13 +401,13 @@ template <class Lane>
 [[gnu::always_inline]] inline void AddBlockPoints(ScoreEntry* entries, const int32_t* points) {
     static_assert(sizeof(ScoreEntry) == sizeof(uint32_t) && offsetof(ScoreEntry, Score) == 2);
     constexpr int VectorLanes = WidthOf<Lane>;
-    for (int h = 0; h < HalvesOf<Lane>; ++h) {
+    for (int v = 0; v < VectorsOf<Lane>; ++v) {
         typename SumsOf<Lane>::Type sums;
         typename SumsOf<Lane>::Type added;
-        std::memcpy(&sums, entries + h * VectorLanes, sizeof sums);
-        std::memcpy(&added, points + h * VectorLanes, sizeof added);
+        std::memcpy(&sums, entries + v * VectorLanes, sizeof sums);
+        std::memcpy(&added, points + v * VectorLanes, sizeof added);
         sums += added << 16;
-        std::memcpy(static_cast<void*>(entries + h * VectorLanes), &sums, sizeof sums);
+        std::memcpy(static_cast<void*>(entries + v * VectorLanes), &sums, sizeof sums);
     }
 }
 
@@ -394,7 +421,7 @@ template <class Lane>
 [[gnu::always_inline]] inline void AddFirstWordPoints(const NameQuery& query, const KeyLanes& lanes,
                                                       int from, int to, ScoreEntry* table,
                                                       std::vector<int>& oneByOne) {
-    constexpr int Halves = HalvesOf<Lane>;
+    constexpr int Vectors = VectorsOf<Lane>;
     constexpr int VectorLanes = WidthOf<Lane>;
     const std::string& word = query.W1;
     const bool fits = !word.empty() && word.size() <= static_cast<size_t>(MaxLaneKeyLength);
@@ -407,8 +434,8 @@ template <class Lane>
         int32_t points[Lanes];
         int32_t surname[Lanes];
         Lane any{};
-        for (int h = 0; h < Halves; ++h) {
-            const size_t at = slot + static_cast<size_t>(h * VectorLanes);
+        for (int v = 0; v < Vectors; ++v) {
+            const size_t at = slot + static_cast<size_t>(v * VectorLanes);
             Lane found{};
             Lane firstWord{};
             if (fits) {
@@ -424,8 +451,8 @@ template <class Lane>
             const Lane splits = Load<Lane>(lanes.splits.data() + at);
             const Lane total = (found & FirstWordFound) + (found & splits & KeySplits);
             const Lane matched = found & splits & firstWord;
-            std::memcpy(points + h * VectorLanes, &total, sizeof total);
-            std::memcpy(surname + h * VectorLanes, &matched, sizeof matched);
+            std::memcpy(points + v * VectorLanes, &total, sizeof total);
+            std::memcpy(surname + v * VectorLanes, &matched, sizeof matched);
             any |= found;
         }
         const bool allInLanes = AllInLanes(lanes, slot);
@@ -450,17 +477,18 @@ template <class Lane, bool WithBar = false>
 [[gnu::always_inline]] inline void AddSimilarityPoints(const NameQuery& query,
                                                        const RatingKeys& keys, int from, int to,
                                                        ScoreEntry* table, int32_t bar = 0) {
-    const KeyLanes& lanes = keys.lanes;
+    const KeyLanes& lanes = *keys.lanes;
     std::array<const int32_t*, MaxShortText> rows;
     RowsOf(lanes, query.G, rows);
     for (int block = from - from % Lanes; block < to; block += Lanes) {
         const size_t slot = static_cast<size_t>(block);
         int32_t points[Lanes];
         if (WithBar && AllInLanes(lanes, slot)) {
-            if (!ScoreSimilarityBlock<Lane, true>(query, keys, rows.data(), slot, points, bar))
+            if (!ScoreSimilarityBlock<Lane, true>(query, keys, lanes, rows.data(), slot, points,
+                                                  bar))
                 continue;
         } else {
-            ScoreSimilarityBlock<Lane>(query, keys, rows.data(), slot, points);
+            ScoreSimilarityBlock<Lane>(query, keys, lanes, rows.data(), slot, points);
         }
         if (block >= from && block + Lanes <= to && AllInLanes(lanes, slot) &&
             std::endian::native == std::endian::little) {
@@ -531,18 +559,12 @@ void PrepareNameQuery(const std::string& upperName, NameQuery& query) {
     query.W3 = NthWord(query.G, 3);
     query.wordCount = !query.W1.empty() + !query.W2.empty() + !query.W3.empty();
     const size_t length = query.G.size();
-    query.codeAt.assign(length, 0);
     query.codeLanes.assign(length * MaxCodeLanes, 0);
     query.lastWordStart = 0;
     query.afterBlank.assign(length, 0);
     for (size_t s = 0; s < length; ++s) {
-        uint32_t code = 0;
-        for (size_t q = 0; q < static_cast<size_t>(CodeBytes) && s + q < length; ++q)
-            code |= static_cast<uint32_t>(static_cast<unsigned char>(query.G[s + q]))
-                    << (BitsPerByte * q);
-        query.codeAt[s] = static_cast<int32_t>(code);
         std::fill_n(query.codeLanes.begin() + static_cast<std::ptrdiff_t>(s * MaxCodeLanes),
-                    MaxCodeLanes, static_cast<int32_t>(code));
+                    MaxCodeLanes, CodeOf(query.G, s));
         query.afterBlank[s] = s > 0 && query.G[s - 1] == ' ' ? -1 : 0;
         if (query.afterBlank[s])
             query.lastWordStart = s;
@@ -556,7 +578,7 @@ void PrepareNameQuery(const std::string& upperName, NameQuery& query) {
 void ScoreWordsRange(const NameQuery& query, const RatingKeys& keys, int from, int to,
                      ScoreTable& table, int& surnameMatches) {
     bool surname = false;
-    if (!IsIndexed(keys)) {
+    if (!HasKeyLanes(keys)) {
         for (int i = from; i < to; ++i) {
             AddScore(table[static_cast<size_t>(i)],
                      static_cast<uint16_t>(
@@ -568,10 +590,10 @@ void ScoreWordsRange(const NameQuery& query, const RatingKeys& keys, int from, i
     std::vector<int> oneByOne;
 #if WITH_AVX2
     if (HasWideVectors() && !query.narrowVectors)
-        AddFirstWordPointsWide(query, keys.lanes, from, to, table.data(), oneByOne);
+        AddFirstWordPointsWide(query, *keys.lanes, from, to, table.data(), oneByOne);
     else
 #endif
-        AddFirstWordPointsNarrow(query, keys.lanes, from, to, table.data(), oneByOne);
+        AddFirstWordPointsNarrow(query, *keys.lanes, from, to, table.data(), oneByOne);
     for (int i : oneByOne) {
         const size_t line = static_cast<size_t>(i);
         AddScore(table[line],
@@ -582,7 +604,7 @@ void ScoreWordsRange(const NameQuery& query, const RatingKeys& keys, int from, i
 
 void AddSimilarityRange(const NameQuery& query, const RatingKeys& keys, int from, int to,
                         ScoreTable& table) {
-    if (!IsIndexed(keys)) {
+    if (!HasKeyLanes(keys)) {
         for (int i = from; i < to; ++i)
             AddScore(table[static_cast<size_t>(i)],
                      NameSimilarity(query.G, keys.keys[static_cast<size_t>(i)]));
@@ -599,7 +621,7 @@ void AddSimilarityRange(const NameQuery& query, const RatingKeys& keys, int from
 
 void AddSimilarityRangeAbove(const NameQuery& query, const RatingKeys& keys, int from, int to,
                              ScoreTable& table, int16_t bar) {
-    if (!IsIndexed(keys) || bar <= 0) {
+    if (!HasKeyLanes(keys) || bar <= 0) {
         AddSimilarityRange(query, keys, from, to, table);
         return;
     }

@@ -1,26 +1,26 @@
 // The partition-exchange sort of the score table by descending score, for
-// the first entries only, without the branch that the plain loop takes, and
-// mostly mispredicts, on every entry.
+// the first entries only, without the branch per entry that the plain loop
+// (PartitionSortPrefix) takes, and mostly mispredicts.
 //
-// The plain loop (PartitionSort.h) moves i up past entries that score above
-// the pivot and j down past entries that score below it, and exchanges the
-// entries where both stop. Its scans never read an entry that an exchange of
-// the same pass has changed, except the two that the last exchange left just
-// behind them, and those stop the scans for certain. So, with the stops of i
-// (entries scoring at most the pivot) and of j (at least the pivot) listed
-// from the entries as they were before the pass, each step of the pass is:
+// A pass of the plain loop moves i up past entries that score above the
+// pivot and j down past entries that score below it, and exchanges the
+// entries where both stop. Here the positions where i may stop (entries
+// scoring at most the pivot) and where j may stop (at least the pivot) are
+// listed a chunk at a time without a branch, from positions the other side
+// has not reached, which the pass's exchanges leave untouched; the pass then
+// takes them in pairs. Each step:
 //   i stops at the next stop of i before where j stopped last, else there;
-//   j stops at the next stop of j after where i stopped last, else there;
-// and the lists are made a chunk at a time without a branch per entry. The
-// exchanges, the ends of i and j and the parts sorted next are those of the
-// plain loop, so the order of equal scores, which users see, is the same.
+//   j stops at the next stop of j after where i stopped last, else there.
+// The exchanges, the ends of i and j and the parts sorted next are those of
+// the plain loop, so equal scores, whose order users see, end in its order.
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "MiscUnit/PartitionSort.h"
 #include "matching/NameMatch.h"
-#include "matching/PartitionSort.h"
+#include "matching/NameMatchLanes.h"
 
 namespace {
 

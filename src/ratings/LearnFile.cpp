@@ -9,6 +9,7 @@
 // CR LF line ends; the reader is lenient, as LoadLearnList tells.
 #include "ratings/LearnFile.h"
 
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -18,10 +19,10 @@
 #include <unistd.h>
 
 #include "MiscUnit/Fatal.h"
-#include "driver/Console.h"
+#include "MiscUnit/PartitionSort.h"
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
-#include "matching/PartitionSort.h"
+#include "driver/Console.h"
 #include "settings/RunRec.h"
 
 namespace {
@@ -90,6 +91,44 @@ bool ParseLearnLine(const std::string& line, int16_t seq, LearnEntry& entry, boo
     return true;
 }
 
+// Reads the entries of the learning file into slots (MaxLearnEntries of
+// them) and returns how many were accepted; halve tells whether a use count
+// above the threshold was met. Each entry takes lines until one is accepted
+// into its slot; the last entry gets a single line to try, and nothing after
+// it is read. A read error ends the reading with the entries read so far.
+int ReadLearnEntries(LineReader& reader, std::vector<LearnEntry>& slots, bool& halve) {
+    assert(slots.size() == static_cast<size_t>(MaxLearnEntries));
+    int count = 0;
+    bool stop = false;
+    bool accepted = false;
+    do {
+        ++count;
+        if (count == MaxLearnEntries)
+            stop = true;
+        accepted = false;
+        do {
+            std::string line;
+            ReadTextLine(reader, line, MaxLearnLine);
+            if (reader.error != 0)
+                stop = true;
+            Squeeze(line);
+            if (!line.empty())
+                accepted = ParseLearnLine(line, static_cast<int16_t>(count),
+                                          slots[static_cast<size_t>(count - 1)], halve);
+        } while (!accepted && !stop && !AtEndOfText(reader));
+    } while (!stop && !AtEndOfText(reader));
+    return accepted ? count : count - 1;
+}
+
+// Halves the use counts of entries 0..count-1 and takes HalvingLoss more off
+// each.
+void HalveUseCounts(std::vector<LearnEntry>& slots, int count) {
+    for (int i = 0; i < count; ++i) {
+        LearnEntry& entry = slots[static_cast<size_t>(i)];
+        entry.UseCount = entry.UseCount / 2 - HalvingLoss;
+    }
+}
+
 std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
@@ -138,31 +177,8 @@ void LoadLearnList(Console& /*con*/, const RunRec& rec, LearnLists& lists) {
         return;
     std::vector<LearnEntry>& slots = lists.loaded.slots;
     slots.assign(MaxLearnEntries, LearnEntry{});
-
-    // Each entry takes lines until one is accepted into its slot; the
-    // 2000th entry gets a single line to try, and nothing after it is read.
-    int count = 0;
-    bool stop = false;
-    bool accepted = false;
     bool halve = false;
-    do {
-        ++count;
-        if (count == MaxLearnEntries)
-            stop = true;
-        accepted = false;
-        do {
-            std::string line;
-            ReadTextLine(reader, line, MaxLearnLine);
-            if (reader.error != 0)
-                stop = true;
-            Squeeze(line);
-            if (!line.empty())
-                accepted = ParseLearnLine(line, static_cast<int16_t>(count),
-                                          slots[static_cast<size_t>(count - 1)], halve);
-        } while (!accepted && !stop && !AtEndOfText(reader));
-    } while (!stop && !AtEndOfText(reader));
-    if (!accepted)
-        --count;
+    int count = ReadLearnEntries(reader, slots, halve);
     CloseLineReader(reader);
 
     if (count < 1) {
@@ -173,12 +189,8 @@ void LoadLearnList(Console& /*con*/, const RunRec& rec, LearnLists& lists) {
     }
     SortLearnList(lists.loaded, 1, count, LearnSortMode::ByName);
     count = DropDuplicateVariants(lists.loaded, count);
-    if (halve) {
-        for (int i = 0; i < count; ++i) {
-            LearnEntry& entry = slots[static_cast<size_t>(i)];
-            entry.UseCount = entry.UseCount / 2 - HalvingLoss;
-        }
-    }
+    if (halve)
+        HalveUseCounts(slots, count);
     lists.loadedCount = count;
     lists.loadedPresent = true;
 }
@@ -243,8 +255,7 @@ bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, boo
         update.content.clear();
         update.started = true;
     }
-    if (last > static_cast<int>(list.slots.size()))
-        last = static_cast<int>(list.slots.size());
+    assert(last >= 0 && last <= static_cast<int>(list.slots.size()));
     for (int i = 0; i < last; ++i) {
         const LearnEntry& entry = list.slots[static_cast<size_t>(i)];
         if (entry.Variant.empty())
@@ -287,10 +298,7 @@ void ReportLearnFileNotWritten(Console& con, const std::string& name, int error)
 }
 
 void SortLearnList(LearnList& list, int first, int last, LearnSortMode mode) {
-    if (first < 1)
-        first = 1;
-    if (last > static_cast<int>(list.slots.size()))
-        last = static_cast<int>(list.slots.size());
+    assert(first >= 1 && last <= static_cast<int>(list.slots.size()));
     if (first >= last)
         return;
     if (mode == LearnSortMode::ByName) {
@@ -311,8 +319,7 @@ void SortLearnList(LearnList& list, int first, int last, LearnSortMode mode) {
 }
 
 int DropDuplicateVariants(LearnList& list, int count) {
-    if (count > static_cast<int>(list.slots.size()))
-        count = static_cast<int>(list.slots.size());
+    assert(count <= static_cast<int>(list.slots.size()));
     if (count < 1)
         return 0;
     std::vector<LearnEntry>& slots = list.slots;

@@ -1,6 +1,6 @@
 #include "ratings/LearnRefresh.h"
 
-#include <algorithm>
+#include <cassert>
 
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
@@ -83,8 +83,8 @@ void RefreshLearnedRatings(Console& con, const RatingTable& table, LearnLists& l
     if (!lists.loadedPresent)
         return;
     std::vector<LearnEntry>& slots = lists.loaded.slots;
-    const size_t count =
-        std::min(static_cast<size_t>(std::max(lists.loadedCount, 0)), slots.size());
+    assert(lists.loadedCount >= 0 && static_cast<size_t>(lists.loadedCount) <= slots.size());
+    const size_t count = static_cast<size_t>(lists.loadedCount);
     bool headerShown = false;
     for (size_t i = 0; i < count; ++i) {
         LearnEntry& entry = slots[i];

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <string>
 
 #include "MiscUnit/Fatal.h"
@@ -35,6 +36,16 @@ void DropTrailingGroup(std::string& name, char open, char close) {
         return;
     name.erase(start);
     Squeeze(name);
+}
+
+// The exact lookup of keys.keys.
+void BuildExactLookup(RatingKeys& keys) {
+    // A stable sort, so that equal keys stand in line order.
+    keys.exactOrder.resize(keys.keys.size());
+    std::iota(keys.exactOrder.begin(), keys.exactOrder.end(), 0);
+    std::stable_sort(keys.exactOrder.begin(), keys.exactOrder.end(),
+                     [&keys](int32_t a, int32_t b) { return keys.keys[a] < keys.keys[b]; });
+    keys.indexedCount = static_cast<int32_t>(keys.keys.size());
 }
 
 } // namespace
@@ -80,7 +91,7 @@ void BuildRatingKeys(Console& con, const RatingTable& table, RatingKeys& keys) {
         CleanUpper(key);
         keys.keys.push_back(key);
     }
-    IndexRatingKeys(keys);
+    BuildExactLookup(keys);
 }
 
 bool IsIndexed(const RatingKeys& keys) {

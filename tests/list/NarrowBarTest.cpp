@@ -9,6 +9,7 @@
 #include "MiscUnit/Text.h"
 #include "ScriptedConsole.h"
 #include "matching/NameMatch.h"
+#include "matching/NameMatchLanes.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 
@@ -32,6 +33,7 @@ TEST(NarrowBarTest, KeysThatReachTheBarGetTheirExactSimilarity) {
     ScriptedConsole console;
     RatingKeys keys;
     BuildRatingKeys(console.con, table, keys);
+    PrepareKeyLanes(keys);
     const int size = static_cast<int>(table.lines.size());
 
     const std::vector<std::string> names = {"MAGNUS CARLSEN", "KJARSTADT ERIK", "HANSEN K",

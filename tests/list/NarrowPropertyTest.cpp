@@ -20,6 +20,7 @@
 #include "ScriptedConsole.h"
 #include "list/Narrow.h"
 #include "matching/NameMatch.h"
+#include "matching/NameMatchLanes.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 
@@ -285,6 +286,7 @@ Lists& NorwayLists() {
         made->whole = ReadAsRatingFile(made->folder, lines);
         ScriptedConsole console;
         BuildRatingKeys(console.con, made->whole, made->wholeKeys);
+        PrepareKeyLanes(made->wholeKeys);
         return made;
     }();
     return *lists;
@@ -316,6 +318,7 @@ Comparison Compare(const std::vector<std::string>& names, const Lists& lists,
     ScriptedConsole console;
     RatingKeys narrowedKeys;
     BuildRatingKeys(console.con, narrowed, narrowedKeys);
+    PrepareKeyLanes(narrowedKeys);
     Comparison comparison;
     for (const std::string& name : names) {
         const MatchResult whole = Resolve(name, lists.whole, lists.wholeKeys);

@@ -10,6 +10,7 @@
 
 #include "ScriptedConsole.h"
 #include "matching/MatchMemo.h"
+#include "matching/NameMatch.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 
@@ -31,6 +32,7 @@ void LoadRatings(Ratings& ratings) {
                                           std::to_string(rating--));
     ScriptedConsole console;
     BuildRatingKeys(console.con, ratings.table, ratings.keys);
+    PrepareKeyLanes(ratings.keys);
     ratings.match.RatingCount = static_cast<int16_t>(ratings.table.lines.size());
     ratings.match.MaxCandidates = DefaultMaxCandidates;
 }

@@ -10,6 +10,7 @@
 #include "NameMatchReference.h"
 #include "ScriptedConsole.h"
 #include "matching/NameMatch.h"
+#include "matching/NameMatchLanes.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 
@@ -111,6 +112,7 @@ struct Ratings {
 void Build(Ratings& ratings) {
     ScriptedConsole console;
     BuildRatingKeys(console.con, ratings.table, ratings.keys);
+    PrepareKeyLanes(ratings.keys);
 }
 
 std::vector<std::string> CandidatesOf(const MatchResult& match) {
@@ -207,7 +209,7 @@ TEST(ScoreRanges, SameScoresAsOneKeyAtATime) {
     RatingKeys keys;
     for (int i = 0; i < 3001; ++i)
         keys.keys.push_back(OddKey(generator));
-    IndexRatingKeys(keys);
+    PrepareKeyLanes(keys);
     const int count = static_cast<int>(keys.keys.size());
     for (int q = 0; q < 120; ++q) {
         NameQuery query;

@@ -1,7 +1,7 @@
 // A plain, literal rendering of the name resolution, kept beside the tests as
 // the yardstick for the program's faster one: 1-based positions, one key at a
 // time, the whole score table sorted, no index. Nothing here is clever on
-// purpose; when the two disagree, this one is read against the rules.
+// purpose; when the two disagree, this one is checked by hand first.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,8 @@ struct Result {
     std::vector<std::string> candidates; // best first
 };
 
-// Position of part in text from 1 on, 0 when absent or when part is empty
-// (the way the original text routines answer).
+// Position of part in text, counted from 1; 0 when absent or when part is
+// empty.
 inline int Pos(const std::string& part, const std::string& text) {
     if (part.empty() || part.size() > text.size())
         return 0;

@@ -8,6 +8,7 @@
 #include "MiscUnit/Text.h"
 #include "ScriptedConsole.h"
 #include "matching/NameMatch.h"
+#include "matching/NameMatchLanes.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 
@@ -23,6 +24,7 @@ void Load(Ratings& ratings, const std::vector<std::string>& lines) {
     ScriptedConsole console;
     ratings.table.lines = lines;
     BuildRatingKeys(console.con, ratings.table, ratings.keys);
+    PrepareKeyLanes(ratings.keys);
     ratings.match = MatchResult{};
     ratings.match.RatingCount = static_cast<int16_t>(lines.size());
     ratings.match.MaxCandidates = DefaultMaxCandidates;
@@ -286,12 +288,39 @@ TEST(SplitKeyWords, RefusesFourWords) {
     }
 }
 
-TEST(IsParticle, PiecesOfTheParticleTextCount) {
-    for (const char* word : {"DE", "DI", "DEN", "DER", "VEN", "VAN", "D", "E", "N", "EN", "ER",
-                             "AN", "VA", "VE", "N DE"})
-        EXPECT_TRUE(IsParticle(word)) << word;
-    for (const char* word : {"", "VON", "DA", "DU", "LE", "DEV"})
-        EXPECT_FALSE(IsParticle(word)) << word;
+// A surname that is a particle, or any piece of "DE DI DEN DER VEN VAN",
+// earns 100 instead of 175 when the given names differ: 15 + 20 + 100 = 135
+// against 15 + 20 + 175 = 210.
+TEST(ScoreLineByWords, ParticleSurnamesArePiecesOfTheParticleText) {
+    const struct {
+        const char* word;
+        int16_t score;
+    } cases[] = {{"DE", 135},  {"DI", 135}, {"DEN", 135}, {"DER", 135}, {"VEN", 135},
+                 {"VAN", 135}, {"D", 135},  {"E", 135},   {"N", 135},   {"EN", 135},
+                 {"ER", 135},  {"AN", 135}, {"VA", 135},  {"VE", 135},  {"VON", 210},
+                 {"DA", 210},  {"DU", 210}, {"LE", 210},  {"DEV", 210}, {"SMITH", 210}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        NameQuery query;
+        PrepareNameQuery(std::string(c.word) + " A", query);
+        bool surname = false;
+        EXPECT_EQ(ScoreLineByWords(query, std::string(c.word) + " B", surname), c.score);
+        EXPECT_TRUE(surname);
+    }
+}
+
+// The lanes describe the keys they were laid out for; keys without them, or
+// changed since, are scored one by one.
+TEST(PrepareKeyLanes, LaysOutTheCurrentKeys) {
+    Ratings ratings;
+    ScriptedConsole console;
+    ratings.table.lines = KasparovLines;
+    BuildRatingKeys(console.con, ratings.table, ratings.keys);
+    EXPECT_FALSE(HasKeyLanes(ratings.keys));
+    PrepareKeyLanes(ratings.keys);
+    EXPECT_TRUE(HasKeyLanes(ratings.keys));
+    ratings.keys.keys.push_back("SMITH JOHN");
+    EXPECT_FALSE(HasKeyLanes(ratings.keys));
 }
 
 } // namespace

@@ -1,13 +1,14 @@
 // The partition-exchange sort: the order it leaves ties in is behaviour, so
-// it is checked against the loop as designed, element by element.
+// it is checked against the plain loop, element by element.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
+#include "MiscUnit/PartitionSort.h"
 #include "NameMatchReference.h"
 #include "matching/NameMatch.h"
-#include "matching/PartitionSort.h"
+#include "matching/NameMatchLanes.h"
 
 namespace {
 

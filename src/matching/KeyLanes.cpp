@@ -1,18 +1,18 @@
-// The precomputed forms of the comparison keys: the exact lookup and the
-// lanes in which the matcher scores many keys at once.
+// The comparison keys laid out in the lanes in which the matcher scores many
+// keys at once.
 //
-// Both are built once, right after the keys, so no key is looked at byte by
-// byte again while the games are resolved.
+// They are laid out once, right after the keys are built, so no key is looked
+// at byte by byte again while the games are resolved.
 #include <algorithm>
-#include <numeric>
+#include <memory>
 
+#include "matching/NameMatch.h"
+#include "matching/NameMatchLanes.h"
 #include "ratings/NameKey.h"
 
 namespace {
 
 constexpr int ByteValues = 256;
-constexpr size_t CodeBytes = 4;
-constexpr int BitsPerByte = 8;
 // A key of four or more words is not split into its words.
 constexpr long MaxKeyBlanks = 3;
 
@@ -20,26 +20,11 @@ bool FitsLanes(const std::string& key) {
     return !key.empty() && key.size() <= static_cast<size_t>(MaxLaneKeyLength) && key.back() != ' ';
 }
 
-// Up to four bytes of text from start on, byte q in bits 8q..8q+7.
-int32_t CodeOf(const std::string& text, size_t start) {
-    uint32_t code = 0;
-    for (size_t q = 0; q < CodeBytes && start + q < text.size(); ++q)
-        code |= static_cast<uint32_t>(static_cast<unsigned char>(text[start + q]))
-                << (BitsPerByte * q);
-    return static_cast<int32_t>(code);
-}
-
-void BuildExactOrder(RatingKeys& keys) {
-    keys.exactOrder.resize(keys.keys.size());
-    std::iota(keys.exactOrder.begin(), keys.exactOrder.end(), 0);
-    std::stable_sort(keys.exactOrder.begin(), keys.exactOrder.end(),
-                     [&keys](int32_t a, int32_t b) { return keys.keys[a] < keys.keys[b]; });
-}
-
 void BuildLanes(const std::vector<std::string>& keys, KeyLanes& lanes) {
     const size_t count = keys.size();
     const size_t slots = (count + KeyLaneCount - 1) / KeyLaneCount * KeyLaneCount;
     lanes = KeyLanes{};
+    lanes.keyCount = static_cast<int32_t>(count);
     lanes.slotCount = static_cast<int>(slots);
     lanes.inLanes.assign(slots, 0);
     lanes.length.assign(slots, 0);
@@ -83,8 +68,12 @@ void BuildLanes(const std::vector<std::string>& keys, KeyLanes& lanes) {
 
 } // namespace
 
-void IndexRatingKeys(RatingKeys& keys) {
-    BuildExactOrder(keys);
-    BuildLanes(keys.keys, keys.lanes);
-    keys.indexedCount = static_cast<int32_t>(keys.keys.size());
+void PrepareKeyLanes(RatingKeys& keys) {
+    auto lanes = std::make_shared<KeyLanes>();
+    BuildLanes(keys.keys, *lanes);
+    keys.lanes = std::move(lanes);
+}
+
+bool HasKeyLanes(const RatingKeys& keys) {
+    return keys.lanes != nullptr && keys.lanes->keyCount == static_cast<int32_t>(keys.keys.size());
 }
