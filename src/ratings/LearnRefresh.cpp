@@ -137,9 +137,11 @@ void RunLearnRefresh(Console& con, const RunRec& rec, const RatingTable& table, 
 
     WriteLineEnd(con);
     if (written && refused == 0) {
-        WriteUserText(con,
-                  " " + std::to_string(lists.loadedCount) + " updated records written to " + name);
-        WriteLineEnd(con);
+        std::string line = " ";
+        line += std::to_string(lists.loadedCount);
+        line += " updated records written to ";
+        line += name;
+        WriteUserLine(con, line);
     } else {
         ReportLearnFileNotWritten(con, name, refused);
     }
