@@ -6,28 +6,13 @@
 
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
+#include "SettingsFiles.h"
 #include "settings/RunRec.h"
 #include "settings/SettingsMenu.h"
 
 namespace {
 
-RunRec DefaultSettings() {
-    RunRec rec;
-    rec.VersionStamp = "@3.5";
-    rec.PgnInputFile = "Trial.txt";
-    rec.RatingFile = "RateAll.txt";
-    rec.NormalizedOutFile = "TrialOut.txt";
-    rec.RatedOutFile = "TrialOut.txt";
-    rec.UnrankedOutFile = "toss.txt";
-    rec.LearningFile = "RateAll.lrn";
-    rec.Process = 0;
-    rec.Selection = 1;
-    rec.ConsiderLevel = 2;
-    rec.AutoSelect = 9;
-    rec.Learn = 1;
-    rec.Log = 1;
-    return rec;
-}
+RunRec DefaultSettings() { return MenuDefaults(); }
 
 // Every field in one line, so a mismatch shows the whole record.
 std::string Describe(const RunRec& r) {
