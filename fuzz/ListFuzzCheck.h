@@ -22,7 +22,8 @@ inline void CheckListLines(const ListRead& read) {
         previous = rating;
     }
     if (read.stats.bad + read.stats.unrated + read.stats.outOfRange + read.stats.filtered +
-            read.stats.passed != read.stats.records ||
+                read.stats.passed !=
+            read.stats.records ||
         lines.size() != read.stats.passed || read.badRecords.size() > MaxBadReports)
         std::abort();
 }

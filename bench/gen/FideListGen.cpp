@@ -13,17 +13,17 @@ const char* const StandardHeader =
     "ID Number      Name                                                         Fed Sex Tit  "
     "WTit OTit           FOA FEB25 Gms K  B-day Flag";
 
-const char* const Surnames[] = {"Hansen", "Johansen", "Olsen", "Larsen", "Andersen", "Pedersen",
-                                "Nilsen", "Kristiansen", "Jensen", "Karlsen", "Smith", "Nguyen",
-                                "Garcia", "Kumar", "Singh", "Ivanov", "Petrov", "Mueller",
-                                "Schmidt", "Rossi", "Kowalski", "Novak", "Horvath", "Silva"};
-const char* const Givens[] = {"Ole", "Per", "Kari", "Anna", "Magnus", "Emma", "Lars", "Ingrid",
-                              "Sven", "Maria", "John", "Wei", "Arjun", "Elena", "Pavel", "Sofia",
-                              "Tomas", "Lucia", "Jan", "Eva"};
+const char* const Surnames[] = {
+    "Hansen", "Johansen", "Olsen",   "Larsen", "Andersen", "Pedersen", "Nilsen",  "Kristiansen",
+    "Jensen", "Karlsen",  "Smith",   "Nguyen", "Garcia",   "Kumar",    "Singh",   "Ivanov",
+    "Petrov", "Mueller",  "Schmidt", "Rossi",  "Kowalski", "Novak",    "Horvath", "Silva"};
+const char* const Givens[] = {"Ole",    "Per",   "Kari",  "Anna",  "Magnus", "Emma",  "Lars",
+                              "Ingrid", "Sven",  "Maria", "John",  "Wei",    "Arjun", "Elena",
+                              "Pavel",  "Sofia", "Tomas", "Lucia", "Jan",    "Eva"};
 const char* const Syllables[] = {"ka", "ro", "mi", "ta", "ne", "lo", "vi", "sa", "du", "be",
                                  "ri", "go", "an", "el", "os", "ur", "in", "ha", "jo", "ke"};
-const char* const Feds[] = {"NOR", "AUS", "GER", "IND", "USA", "RUS", "ESP", "FRA", "ITA",
-                            "POL", "CZE", "HUN", "BRA", "SWE", "DEN", "ENG"};
+const char* const Feds[] = {"NOR", "AUS", "GER", "IND", "USA", "RUS", "ESP", "FRA",
+                            "ITA", "POL", "CZE", "HUN", "BRA", "SWE", "DEN", "ENG"};
 
 uint64_t Mix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -55,7 +55,9 @@ void Put(std::string& line, const char* header, const char* word, const std::str
     line.replace(column, value.size(), value);
 }
 
-std::string Number(int value) { return value > 0 ? std::to_string(value) : ""; }
+std::string Number(int value) {
+    return value > 0 ? std::to_string(value) : "";
+}
 
 std::string TextLine(const FideGenPlayer& p, bool combined) {
     const char* header = combined ? CombinedHeader : StandardHeader;
@@ -133,19 +135,18 @@ std::string FideGenRecord(FideGenLayout layout, const FideGenPlayer& p) {
         return "";
     if (layout == FideGenLayout::CombinedText || layout == FideGenLayout::StandardText)
         return TextLine(p, layout == FideGenLayout::CombinedText);
-    std::string record = "<player>" + Element("fideid", std::to_string(p.id)) +
-                         Element("name", p.name) + Element("country", p.fed) +
-                         Element("sex", std::string(1, p.sex)) + Element("title", "") +
-                         Element("w_title", "") + Element("o_title", "") +
-                         Element("foa_title", "") + Element("rating", Number(p.standard)) +
-                         Element("games", p.standard > 0 ? "0" : "") +
-                         Element("k", p.standard > 0 ? "20" : "");
+    std::string record =
+        "<player>" + Element("fideid", std::to_string(p.id)) + Element("name", p.name) +
+        Element("country", p.fed) + Element("sex", std::string(1, p.sex)) + Element("title", "") +
+        Element("w_title", "") + Element("o_title", "") + Element("foa_title", "") +
+        Element("rating", Number(p.standard)) + Element("games", p.standard > 0 ? "0" : "") +
+        Element("k", p.standard > 0 ? "20" : "");
     if (!oneKind)
         record += Element("rapid_rating", Number(p.rapid)) + Element("rapid_games", "") +
                   Element("rapid_k", "") + Element("blitz_rating", Number(p.blitz)) +
                   Element("blitz_games", "") + Element("blitz_k", "");
-    record += Element("birthday", std::to_string(p.birth)) + Element("flag", p.flag) +
-              "</player>\n";
+    record +=
+        Element("birthday", std::to_string(p.birth)) + Element("flag", p.flag) + "</player>\n";
     return record;
 }
 

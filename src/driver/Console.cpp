@@ -111,7 +111,7 @@ bool ReadAnswerOrEnd(Console& con, int maxChars, std::string& line) {
     assert(maxChars >= 0);
     const size_t keep = static_cast<size_t>(maxChars) + 1;
     bool any = false;
-    bool cut = false;      // a zero byte or the length ended the kept part
+    bool cut = false;       // a zero byte or the length ended the kept part
     bool lastWasCr = false; // the line's last byte so far
     for (;;) {
         const int next = source->sbumpc();

@@ -10,19 +10,19 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <string_view>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "list/TextList.h"
@@ -128,8 +128,8 @@ bool StartsXml(const char* bytes, size_t size) {
     size_t i = 0;
     if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0)
         i = 3;
-    while (i < size && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' ||
-                        bytes[i] == '\n'))
+    while (i < size &&
+           (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
         ++i;
     return i < size && bytes[i] == '<';
 }
@@ -246,8 +246,8 @@ struct SlicePart {
 
 struct SlicePlan {
     bool isXml = false;
-    TextListReader header; // the text list's columns, read from its header
-    XmlProlog prolog;      // the XML list's encoding and root
+    TextListReader header;                   // the text list's columns, read from its header
+    XmlProlog prolog;                        // the XML list's encoding and root
     ListLayout layout = ListLayout::Unknown; // the text list's
 };
 
@@ -312,11 +312,11 @@ size_t SliceEnd(const SlicePlan& plan, std::string_view bytes) {
 // Slices waiting for a thread, at most a few per thread.
 struct SliceQueue {
     std::mutex mutex;
-    std::condition_variable work; // a slice is waiting, or the queue is closed
-    std::condition_variable room; // a slice has been read
+    std::condition_variable work;         // a slice is waiting, or the queue is closed
+    std::condition_variable room;         // a slice has been read
     std::vector<std::vector<char>> spare; // buffers of slices read, for new slices
     std::deque<size_t> waiting;
-    std::vector<Slice> slices;              // by number; emptied once read
+    std::vector<Slice> slices; // by number; emptied once read
     std::vector<std::unique_ptr<SlicePart>> parts;
     size_t inFlight = 0;
     bool closed = false;
@@ -411,7 +411,8 @@ SliceOutcome ReadInSlices(ListInput& input, ListRead& read, const ListReadProgre
     SliceQueue queue;
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < threads; ++i)
-        workers.emplace_back(SliceWorker, std::ref(queue), std::cref(plan), std::cref(read.filters));
+        workers.emplace_back(SliceWorker, std::ref(queue), std::cref(plan),
+                             std::cref(read.filters));
     const size_t pieceSize = std::min(PieceSize, sliceBytes);
     // carry: the bytes read and not yet given to a slice, in a buffer that
     // becomes the next slice's.
@@ -501,7 +502,8 @@ SliceOutcome ReadInSlices(ListInput& input, ListRead& read, const ListReadProgre
     for (size_t i = 0; i < queue.parts.size(); ++i) {
         const SlicePart& part = *queue.parts[i];
         if (!part.good)
-            return plan.isXml ? SliceOutcome::Serial : (read.fatal = part.read.fatal, SliceOutcome::Failed);
+            return plan.isXml ? SliceOutcome::Serial
+                              : (read.fatal = part.read.fatal, SliceOutcome::Failed);
         if (i == 0 || read.layout == ListLayout::Unknown)
             read.layout = part.read.layout;
         AppendListPart(read, part.read, lineBase);

@@ -13,16 +13,16 @@
 struct archive;
 
 struct ListInput {
-    std::string path;          // the file as given
-    std::string shownName;     // path, or "path:entry" for a file in an archive
+    std::string path;      // the file as given
+    std::string shownName; // path, or "path:entry" for a file in an archive
     int fd = -1;
     struct archive* archive = nullptr;
     bool isArchive = false;
     const char* memory = nullptr; // bytes in memory (or the archive's, for an archive in memory)
     size_t memorySize = 0;
     size_t memoryPos = 0;
-    uint64_t totalBytes = 0;   // bytes of the file or of the memory
-    dev_t device = 0;          // of the file, for the check against the output
+    uint64_t totalBytes = 0; // bytes of the file or of the memory
+    dev_t device = 0;        // of the file, for the check against the output
     ino_t inode = 0;
 };
 

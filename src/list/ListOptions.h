@@ -14,7 +14,7 @@ struct ListOptions {
     ListFilters filters;
     std::vector<std::string> gameFiles; // --games, in the order given
     std::string output = DefaultListOutput;
-    std::string list;                   // the one LIST argument
+    std::string list; // the one LIST argument
     bool help = false;
     bool version = false;
 };

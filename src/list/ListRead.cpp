@@ -17,7 +17,9 @@
 
 namespace {
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+bool IsBlank(char ch) {
+    return ch == ' ' || ch == '\t';
+}
 
 std::string_view Trimmed(std::string_view text) {
     size_t first = 0;
@@ -59,7 +61,9 @@ bool IsWantedFed(const ListFilters& filters, std::string_view fed) {
     return false;
 }
 
-bool IsInactive(std::string_view flag) { return flag.find('i') != std::string_view::npos; }
+bool IsInactive(std::string_view flag) {
+    return flag.find('i') != std::string_view::npos;
+}
 
 // True when the name key of the name is not empty. A name whose first byte
 // is none of the characters that the key turns into blanks or cuts from keeps
@@ -68,7 +72,13 @@ bool HasNameKey(const std::string& name) {
     if (name.empty())
         return false;
     switch (name[0]) {
-    case ',': case '.': case '_': case '-': case '(': case '[': case '*':
+    case ',':
+    case '.':
+    case '_':
+    case '-':
+    case '(':
+    case '[':
+    case '*':
         break;
     default:
         return true;

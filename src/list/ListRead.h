@@ -4,9 +4,9 @@
 // to TakeListRecord; the run driver owns the ListRead.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <climits>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -83,15 +83,15 @@ struct BadRecord {
 
 struct ListRead {
     ListFilters filters;
-    std::string shownName;  // the file as messages name it ("list.zip:list.txt")
+    std::string shownName; // the file as messages name it ("list.zip:list.txt")
     ListLayout layout = ListLayout::Unknown;
-    std::string month;      // the month a list of one kind names in its header ("FEB25")
+    std::string month; // the month a list of one kind names in its header ("FEB25")
     ListStats stats;
     std::vector<BadRecord> badRecords; // the first MaxBadReports
-    std::string fatal;      // "FILE:LINE: what" when the list cannot be read on
-    uint64_t fatalLine = 0; // the same in parts: line and what
+    std::string fatal;                 // "FILE:LINE: what" when the list cannot be read on
+    uint64_t fatalLine = 0;            // the same in parts: line and what
     std::string fatalWhat;
-    std::string names;      // the kept names, one after the other
+    std::string names;              // the kept names, one after the other
     std::vector<ListEntry> entries; // in input order
     std::string scratch;
 };

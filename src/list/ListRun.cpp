@@ -112,8 +112,8 @@ void ReportBadRecords(const ListRead& read, const ListStreams& streams) {
     for (const std::string& report : BadRecordReports(read))
         Message(streams, report);
     if (read.stats.bad > read.badRecords.size())
-        Message(streams, read.shownName + ": " + std::to_string(read.stats.bad) +
-                             " bad records in all");
+        Message(streams,
+                read.shownName + ": " + std::to_string(read.stats.bad) + " bad records in all");
 }
 
 } // namespace
@@ -136,11 +136,10 @@ std::string ListCommentLine(const ListOptions& options, const ListRead& read, si
         text += ", " + kind + " ratings";
     const ListStats& stats = read.stats;
     std::vector<std::string> parts = {
-        text,
-        std::to_string(stats.records) + " records, " + std::to_string(stats.bad) + " bad, " +
-            std::to_string(stats.unrated) + " unrated, " + std::to_string(stats.outOfRange) +
-            " outside 1000..3000, " + std::to_string(stats.filtered) + " filtered out, " +
-            std::to_string(stats.passed) + " kept, " + std::to_string(written) + " written"};
+        text, std::to_string(stats.records) + " records, " + std::to_string(stats.bad) + " bad, " +
+                  std::to_string(stats.unrated) + " unrated, " + std::to_string(stats.outOfRange) +
+                  " outside 1000..3000, " + std::to_string(stats.filtered) + " filtered out, " +
+                  std::to_string(stats.passed) + " kept, " + std::to_string(written) + " written"};
     if (!options.gameFiles.empty())
         parts.push_back(std::to_string(namesCut) + " of the " + std::to_string(names) +
                         " names of " + std::to_string(games) +
@@ -231,8 +230,8 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
     }
 
     // Narrowing needs every line; else only those that are written.
-    std::vector<std::string> lines = OrderedRatingLines(
-        read, options.gameFiles.empty() ? options.filters.limit : SIZE_MAX);
+    std::vector<std::string> lines =
+        OrderedRatingLines(read, options.gameFiles.empty() ? options.filters.limit : SIZE_MAX);
     std::vector<std::string> written;
     NarrowResult narrowed;
     if (!options.gameFiles.empty()) {
@@ -241,14 +240,13 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
         NarrowProgress onScore;
         if (streams.errIsTerminal)
             onScore = [&scoring](size_t done, size_t total) {
-                ShowProgress(scoring,
-                             "names scored: " + std::to_string(done) + " of " +
-                                 std::to_string(total),
-                             total > 0 ? static_cast<double>(done) / static_cast<double>(total)
-                                       : 0.0);
+                ShowProgress(
+                    scoring,
+                    "names scored: " + std::to_string(done) + " of " + std::to_string(total),
+                    total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0);
             };
-        bool narrowedWell = NarrowToGames(lines, options.gameFiles, options.filters.limit,
-                                          narrowed, error, onScore);
+        bool narrowedWell = NarrowToGames(lines, options.gameFiles, options.filters.limit, narrowed,
+                                          error, onScore);
         EndProgress(scoring);
         if (!narrowedWell) {
             Message(streams, error);
@@ -279,7 +277,7 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
         return 1;
     }
     Message(streams, options.output + ": " + std::to_string(written.size()) +
-                         (written.size() == 1 ? " line" : " lines") + " written from " + std::to_string(read.stats.records) +
-                         " records of " + read.shownName);
+                         (written.size() == 1 ? " line" : " lines") + " written from " +
+                         std::to_string(read.stats.records) + " records of " + read.shownName);
     return 0;
 }

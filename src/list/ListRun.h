@@ -23,7 +23,8 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams);
 
 // The first line of the written file: a comment naming the list, its kind
 // and month, the filters and the counts (continued on further comment lines,
-// CR LF between them, where one line of 255 bytes cannot hold it all). namesCut and names count only with
+// CR LF between them, where one line of 255 bytes cannot hold it all). namesCut and names count
+// only with
 // --games.
 std::string ListCommentLine(const ListOptions& options, const ListRead& read, size_t written,
                             size_t games, size_t names, size_t namesCut);

@@ -74,8 +74,8 @@ bool GamePlayerKeys(const std::string& text, std::string& white, std::string& bl
 
 } // namespace
 
-bool CollectPlayerNames(const std::vector<std::string>& gameFiles,
-                        std::vector<std::string>& names, size_t& gamesRead, std::string& error) {
+bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<std::string>& names,
+                        size_t& gamesRead, std::string& error) {
     names.clear();
     gamesRead = 0;
     EnterForever enter;
@@ -152,9 +152,9 @@ void NarrowToNames(const std::vector<std::string>& lines, const std::vector<std:
             }
 }
 
-bool NarrowToGames(const std::vector<std::string>& lines,
-                   const std::vector<std::string>& gameFiles, size_t limit,
-                   NarrowResult& result, std::string& error, const NarrowProgress& progress) {
+bool NarrowToGames(const std::vector<std::string>& lines, const std::vector<std::string>& gameFiles,
+                   size_t limit, NarrowResult& result, std::string& error,
+                   const NarrowProgress& progress) {
     result = NarrowResult{};
     std::vector<std::string> names;
     if (!CollectPlayerNames(gameFiles, names, result.gamesRead, error))

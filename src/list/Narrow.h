@@ -36,17 +36,16 @@ using NarrowProgress = std::function<void(size_t done, size_t total)>;
 // PGN files, each read as the main program reads its games (at most 4000 of
 // them; a file without games adds none). False with error set ("FILE: what")
 // when a game file cannot be opened.
-bool NarrowToGames(const std::vector<std::string>& lines,
-                   const std::vector<std::string>& gameFiles, size_t limit,
-                   NarrowResult& result, std::string& error,
+bool NarrowToGames(const std::vector<std::string>& lines, const std::vector<std::string>& gameFiles,
+                   size_t limit, NarrowResult& result, std::string& error,
                    const NarrowProgress& progress = {});
 
 // The name keys of the White and Black players of the games of gameFiles, as
 // the main program takes and keys them, each once, in order of first
 // appearance; gamesRead counts the games. False with error set ("FILE:
 // what") when a file cannot be opened.
-bool CollectPlayerNames(const std::vector<std::string>& gameFiles,
-                        std::vector<std::string>& names, size_t& gamesRead, std::string& error);
+bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<std::string>& names,
+                        size_t& gamesRead, std::string& error);
 
 // How the narrowing spreads its work: lines per block of the matcher (1 to
 // 16000) and threads (0: every processor this process may use).

@@ -216,8 +216,7 @@ void ListLines(const NameWork& work, NameLines& found) {
     found.needed = static_cast<uint32_t>(found.lines.size());
     // Lines tied with the last candidate: the program picks among them.
     if (top == Candidates)
-        for (size_t k = top; k < best.count && best.best[k].score == best.best[top - 1].score;
-             ++k)
+        for (size_t k = top; k < best.count && best.best[k].score == best.best[top - 1].score; ++k)
             AddLine(found, best.best[k].line);
 }
 
@@ -310,38 +309,37 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
     blocks.keys.resize(count);
     blocks.exactIndex.resize(lines.size());
     std::atomic<size_t> next{0};
-    RunOnWorkers(static_cast<int>(std::clamp<size_t>(count, 1, std::max(workers, 1))),
-                 [&](bool) {
-                     // The keys are made by the program's own routine, which
-                     // stops the program at a line too short to hold a
-                     // rating; the reader never lets one through, and one
-                     // given here anyway is padded so that it keys quietly.
-                     std::istringstream in;
-                     std::ostringstream out;
-                     Console con;
-                     con.in = &in;
-                     con.out = &out;
-                     for (size_t b = next++; b < count; b = next++) {
-                         const size_t from = b * blocks.blockLines;
-                         const size_t to = std::min(from + blocks.blockLines, lines.size());
-                         RatingTable table;
-                         table.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(from),
-                                            lines.begin() + static_cast<std::ptrdiff_t>(to));
-                         for (std::string& line : table.lines)
-                             if (line.size() < RatingLength)
-                                 line.resize(RatingLength, ' ');
-                         BuildRatingKeys(con, table, blocks.keys[b]);
-                         PrepareKeyLanes(blocks.keys[b]);
-                         for (size_t i = 0; i < blocks.keys[b].keys.size(); ++i)
-                             blocks.exactIndex[from + i] = {KeyHash(blocks.keys[b].keys[i]),
-                                                            static_cast<uint32_t>(from + i)};
-                     }
-                 });
+    RunOnWorkers(static_cast<int>(std::clamp<size_t>(count, 1, std::max(workers, 1))), [&](bool) {
+        // The keys are made by the program's own routine, which
+        // stops the program at a line too short to hold a
+        // rating; the reader never lets one through, and one
+        // given here anyway is padded so that it keys quietly.
+        std::istringstream in;
+        std::ostringstream out;
+        Console con;
+        con.in = &in;
+        con.out = &out;
+        for (size_t b = next++; b < count; b = next++) {
+            const size_t from = b * blocks.blockLines;
+            const size_t to = std::min(from + blocks.blockLines, lines.size());
+            RatingTable table;
+            table.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                               lines.begin() + static_cast<std::ptrdiff_t>(to));
+            for (std::string& line : table.lines)
+                if (line.size() < RatingLength)
+                    line.resize(RatingLength, ' ');
+            BuildRatingKeys(con, table, blocks.keys[b]);
+            PrepareKeyLanes(blocks.keys[b]);
+            for (size_t i = 0; i < blocks.keys[b].keys.size(); ++i)
+                blocks.exactIndex[from + i] = {KeyHash(blocks.keys[b].keys[i]),
+                                               static_cast<uint32_t>(from + i)};
+        }
+    });
     std::sort(blocks.exactIndex.begin(), blocks.exactIndex.end());
 }
 
-void ScoreNames(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys,
-                int workers, std::vector<NameLines>& found, const NameProgress& progress) {
+void ScoreNames(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys, int workers,
+                std::vector<NameLines>& found, const NameProgress& progress) {
     found.assign(nameKeys.size(), NameLines{});
     const size_t groups = (nameKeys.size() + NamesTogether - 1) / NamesTogether;
     if (groups == 0)

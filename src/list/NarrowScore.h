@@ -55,5 +55,5 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
 // The deciding lines of every name key (as the program keys a player's name,
 // not upper-cased), scored on workers threads; found[i] belongs to
 // nameKeys[i]. progress is called on the calling thread only.
-void ScoreNames(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys,
-                int workers, std::vector<NameLines>& found, const NameProgress& progress);
+void ScoreNames(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys, int workers,
+                std::vector<NameLines>& found, const NameProgress& progress);

@@ -1,7 +1,8 @@
 // FIDE's text lists and the program's own rating file.
 //
 // FIDE's text lists start with a header line of column names:
-//   ID Number      Name        Fed Sex Tit  WTit OTit  FOA SRtng SGm SK RRtng RGm Rk BRtng BGm BK B-day Flag
+//   ID Number      Name        Fed Sex Tit  WTit OTit  FOA SRtng SGm SK RRtng RGm Rk BRtng BGm BK
+//   B-day Flag
 // (the combined list), or the same up to FOA, then a rating column headed by
 // the list's month ("FEB25"), Gms, K, B-day, Flag (a list of one kind). A
 // column starts where its header word starts and ends where the next one

@@ -19,16 +19,16 @@ struct TextColumn {
 };
 
 struct TextListReader {
-    std::string pending;     // the start of a line that the next piece continues
+    std::string pending; // the start of a line that the next piece continues
     bool pendingOverlong = false;
-    bool afterCr = false;    // the last piece ended with a CR: a LF next belongs to it
-    bool ended = false;      // a Ctrl-Z ended the text
+    bool afterCr = false; // the last piece ended with a CR: a LF next belongs to it
+    bool ended = false;   // a Ctrl-Z ended the text
     bool headerSeen = false;
     uint64_t lineNumber = 0;
     TextColumn name, fed, flag, rating;
     // The program's own rating file: inside a "(*" ... "*)" block.
     bool inComment = false;
-    std::string line;        // work storage for a rating-file line
+    std::string line; // work storage for a rating-file line
 };
 
 // Reads the next piece of the text. False when the list cannot be read on

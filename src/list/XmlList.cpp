@@ -23,7 +23,7 @@ namespace {
 enum Field { NameField, CountryField, FlagField, RatingField, RapidField, BlitzField, FieldCount };
 
 const char* const FieldNames[FieldCount] = {"name",   "country",      "flag",
-                                             "rating", "rapid_rating", "blitz_rating"};
+                                            "rating", "rapid_rating", "blitz_rating"};
 
 constexpr size_t MaxFieldBytes = 4096;
 
@@ -134,8 +134,8 @@ struct PrologState {
     int elements = 0;
 };
 
-void XMLCALL OnPrologDeclaration(void* data, const XML_Char* /*version*/,
-                                 const XML_Char* encoding, int /*standalone*/) {
+void XMLCALL OnPrologDeclaration(void* data, const XML_Char* /*version*/, const XML_Char* encoding,
+                                 int /*standalone*/) {
     if (encoding != nullptr)
         static_cast<PrologState*>(data)->prolog->encoding = encoding;
 }

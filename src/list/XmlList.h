@@ -14,8 +14,8 @@ struct XmlListReader {
     ListRead* read = nullptr;
     int depth = 0;
     bool inPlayer = false;
-    int field = -1;          // the element of the record being read, -1 for none
-    bool latin1 = false;     // the document is ISO-8859-1: names go back to its bytes
+    int field = -1;      // the element of the record being read, -1 for none
+    bool latin1 = false; // the document is ISO-8859-1: names go back to its bytes
     bool layoutKnown = false;
     uint64_t recordLine = 0; // the line where the record starts
     std::string fields[6];   // name, country, flag, rating, rapid_rating, blitz_rating

@@ -299,10 +299,10 @@ PlaceKeyParts(const NameQuery& query, const RatingKeys& keys, const KeyLanes& la
 // same first letter, the head at the start, a tail at a word). The 16-bit
 // sum, the cap and the penalty that follow can only lower a score.
 template <class Lane>
-[[gnu::always_inline]] inline bool
-CanReachBar(const NameQuery& query, const KeyLanes& lanes, size_t slot,
-            const PerVector<Lane>& longest, const PerVector<Lane>& runs,
-            const PerVector<Lane>& missed, int32_t bar) {
+[[gnu::always_inline]] inline bool CanReachBar(const NameQuery& query, const KeyLanes& lanes,
+                                               size_t slot, const PerVector<Lane>& longest,
+                                               const PerVector<Lane>& runs,
+                                               const PerVector<Lane>& missed, int32_t bar) {
     constexpr int Vectors = VectorsOf<Lane>;
     constexpr int VectorLanes = WidthOf<Lane>;
     const std::string& name = query.G;

@@ -42,7 +42,7 @@ struct RunRec {
     std::string UnrankedOutFile;
     std::string LearningFile;
     uint8_t Process = ProcessNormalize; // a RunKind
-    int16_t Selection = 0; // 1 either player, 2 both
+    int16_t Selection = 0;              // 1 either player, 2 both
     int16_t ConsiderLevel = 0;
     int16_t AutoSelect = 0;
     int16_t RunCount = 0;

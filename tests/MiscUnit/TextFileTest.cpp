@@ -42,8 +42,12 @@ TEST(ReadTextLine, EndsLinesAtCrLfCrOrLf) {
         {"a\n\rb", {"a", "", "b"}},
         {"", {}},
         {"\n", {""}},
-        {"a\x1a" "b\nc", {"a"}},
-        {"\x1a" "abc", {}},
+        {"a\x1a"
+         "b\nc",
+         {"a"}},
+        {"\x1a"
+         "abc",
+         {}},
         {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
     };
     for (const Case& c : cases) {

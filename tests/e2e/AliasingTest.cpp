@@ -28,15 +28,16 @@ void CopyFolder(const TempFolder& folder) {
 }
 
 std::string SameFile(const std::string& first, const std::string& second) {
-    return "\a\n " + first + " and " + second + " are the same file.\n"
+    return "\a\n " + first + " and " + second +
+           " are the same file.\n"
            " Change one of them to start the run.\n";
 }
 
 struct Case {
     const char* what;
-    std::function<void(const TempFolder&)> setUp; // more than the copied folder
+    std::function<void(const TempFolder&)> setUp;          // more than the copied folder
     std::function<std::string(const TempFolder&)> entries; // the menu entries before Enter
-    std::string answers;                                    // after the first Enter at the menu
+    std::string answers;                                   // after the first Enter at the menu
     std::function<std::string(const TempFolder&)> warning;
 };
 
@@ -55,8 +56,8 @@ const Case Cases[] = {
     {"learning file a link to the rating file",
      [](const TempFolder& f) { std::filesystem::create_symlink("RateAll.txt", f.File("My.lrn")); },
      Fixed("9 My.lrn\n\n"), "", Fixed(SameFile("Rating file RateAll.txt", "Learning file My.lrn"))},
-    {"learning file cut at a zero byte", Nothing,
-     Fixed(std::string("9 RateAll.txt\0.lrn\n\n", 20)), "y\n",
+    {"learning file cut at a zero byte", Nothing, Fixed(std::string("9 RateAll.txt\0.lrn\n\n", 20)),
+     "y\n",
      Fixed("\a\n Output file same as input file. Continue? y/n > " +
            SameFile("Rating file RateAll.txt", "Learning file RateAll.txt"))},
     // The output file.
@@ -73,7 +74,8 @@ const Case Cases[] = {
      [](const TempFolder& f) {
          ASSERT_EQ(link(f.File("Trial.txt").c_str(), f.File("Hard.txt").c_str()), 0);
      },
-     Fixed("a Hard.txt\n\n"), "", Fixed(SameFile("PGN Input Trial.txt", "output PGN Rated Hard.txt"))},
+     Fixed("a Hard.txt\n\n"), "",
+     Fixed(SameFile("PGN Input Trial.txt", "output PGN Rated Hard.txt"))},
     {"output the learning file", Nothing, Fixed("a RateAll.lrn\n\n"), "",
      Fixed(SameFile("Learning file RateAll.lrn", "output PGN Rated RateAll.lrn"))},
     {"output the log", Nothing, Fixed("a CDLog.txt\n\n"), "",

@@ -90,7 +90,8 @@ TEST(BoundedRead, AnAnswerLineOf300MegabytesCostsNoMemory) {
         const char* shown; // what the transcript shows after the long line
     } cases[] = {
         // "qxxx..." is cut to an entry that names no item; the next line quits.
-        {"letters", 'x', "\nq\n", " invalid entry (enter a single character from list--or Q to Quit)"},
+        {"letters", 'x', "\nq\n",
+         " invalid entry (enter a single character from list--or Q to Quit)"},
         // The kept text ends at the first zero byte: the entry is "q" and quits.
         {"zero bytes", '\0', "\n", "Change item number? > "},
     };
@@ -119,7 +120,8 @@ TEST(BoundedRead, ASettingsFileOfAGigabyteIsDamagedAndNotRead) {
     MeasuredRun run = RunMeasured(folder, "\nq\n", ' ', 0, "");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_LT(run.peakKilobytes, MaxPeakKilobytes);
-    EXPECT_EQ(run.transcript.find("\a\n defaults will be set (new version)\n\n Press Enter to continue... "),
+    EXPECT_EQ(run.transcript.find(
+                  "\a\n defaults will be set (new version)\n\n Press Enter to continue... "),
               0u)
         << run.transcript;
     EXPECT_NE(run.transcript.find("normalization only (1)"), std::string::npos);

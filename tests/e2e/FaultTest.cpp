@@ -252,8 +252,9 @@ TEST(FaultLearningFile, InAReadOnlyFolderStaysAsItWas) {
     EXPECT_EQ(run.exitCode, 0);
     // The file takes writes but its folder takes no new file: the user is
     // told that this run's decisions are not kept, and why.
-    EXPECT_TRUE(Contains(run.transcript, "\n updating Learning file...\n"
-                                         "\a could not write lrn/RateAll.lrn - Permission denied\n"))
+    EXPECT_TRUE(Contains(run.transcript,
+                         "\n updating Learning file...\n"
+                         "\a could not write lrn/RateAll.lrn - Permission denied\n"))
         << run.transcript;
     EXPECT_TRUE(Contains(run.transcript, " Done. Press enter... "));
     EXPECT_EQ(f.folder.Read("lrn/RateAll.lrn"), f.oldLearning);

@@ -26,8 +26,8 @@ bool Contains(const std::string& text, const std::string& part) {
 
 // The sample files and the test settings; oldLine of the rating file, when
 // given, becomes newLine.
-void PrepareSample(const TempFolder& folder, const RunRec& rec,
-                   const std::string& oldLine = "", const std::string& newLine = "") {
+void PrepareSample(const TempFolder& folder, const RunRec& rec, const std::string& oldLine = "",
+                   const std::string& newLine = "") {
     CopySample(folder);
     if (!oldLine.empty()) {
         std::string ratings = folder.Read("RateAll.txt");

@@ -12,10 +12,9 @@ TEST(ListBadRecords, TextRecordsAreCountedAndReported) {
     ASSERT_TRUE(result.good);
     const std::string path = ListFixture("bad_records_foa.txt");
     EXPECT_EQ(BadRecordReports(result.read),
-              (std::vector<std::string>{path + ":3: line too short",
-                                        path + ":4: rating \"22x0\" is not a number",
-                                        path + ":5: empty name",
-                                        path + ":7: empty name \"(NN)\""}));
+              (std::vector<std::string>{
+                  path + ":3: line too short", path + ":4: rating \"22x0\" is not a number",
+                  path + ":5: empty name", path + ":7: empty name \"(NN)\""}));
     EXPECT_EQ(result.read.stats.records, 6u);
     EXPECT_EQ(result.read.stats.bad, 4u);
     EXPECT_EQ(result.lines, (std::vector<std::string>{"Good, First 2100", "Good, Second 2050"}));

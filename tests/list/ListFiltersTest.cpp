@@ -49,7 +49,9 @@ TEST(ListFilters, KeepThePlayersAsked) {
         {"two federations", norSwe, {"Nor, Active 2400", "Swe, Woman 2200", "Nor, Both 2100"}},
         {"active", active, {"Nor, Active 2400", "Swe, Woman 2200", "Aus, Low 1500"}},
         {"rating band", band, {"Aus, Inactive 2300", "Swe, Woman 2200", "Nor, Both 2100"}},
-        {"rapid", rapid, {"Nor, Active 2300", "Swe, Woman 2100", "Nor, Unrated 1900", "Aus, Low 1400"}},
+        {"rapid",
+         rapid,
+         {"Nor, Active 2300", "Swe, Woman 2100", "Nor, Unrated 1900", "Aus, Low 1400"}},
         {"blitz, AUS, active", blitzAus, {"Aus, Low 1300"}},
     };
     const std::string list = CombinedList(Players);
@@ -72,7 +74,8 @@ TEST(ListFilters, EqualRatingsKeepTheListsOrder) {
     // rating, and by list position among equals.
     const int ratings[] = {2000, 2500, 2000, 1000, 3000, 2500, 2000, 1000, 2999};
     for (size_t i = 0; i < std::size(ratings); ++i)
-        players.push_back({"P, " + std::to_string(i), "NOR", std::to_string(ratings[i]), "", "", ""});
+        players.push_back(
+            {"P, " + std::to_string(i), "NOR", std::to_string(ratings[i]), "", "", ""});
     for (int rating : {3000, 2999, 2500, 2000, 1000})
         for (size_t i = 0; i < std::size(ratings); ++i)
             if (ratings[i] == rating)

@@ -73,8 +73,8 @@ TEST(ListLayouts, RatingFileIsReadAsTheMainProgramReadsIt) {
     ASSERT_TRUE(result.good);
     EXPECT_EQ(result.read.layout, ListLayout::RatingFile);
     // 9999 and 999 lie outside 1000..3000; the block's line is a comment.
-    EXPECT_EQ(result.lines,
-              (std::vector<std::string>{"Carlsen, Magnus 2833", "Smith, John 2210", "Doe, Jane 2210"}));
+    EXPECT_EQ(result.lines, (std::vector<std::string>{"Carlsen, Magnus 2833", "Smith, John 2210",
+                                                      "Doe, Jane 2210"}));
     EXPECT_EQ(result.read.stats.outOfRange, 2u);
     const std::string path = ListFixture("odd_rating_file.txt");
     EXPECT_EQ(BadRecordReports(result.read),
@@ -86,9 +86,9 @@ TEST(ListLayouts, RatingFileIsReadAsTheMainProgramReadsIt) {
 TEST(ListLayouts, XmlNamesComeBackAsTheDocumentsBytes) {
     ReadResult result = ReadListFile(ListFixture("latin1_names.xml"));
     ASSERT_TRUE(result.good);
-    EXPECT_EQ(result.lines, (std::vector<std::string>{"M\xfcller, J\xf6rg 2200",
-                                                      "Wojtaszek, ?ukasz 2100",
-                                                      "Dupont, Ren\xe9 2000"}));
+    EXPECT_EQ(result.lines,
+              (std::vector<std::string>{"M\xfcller, J\xf6rg 2200", "Wojtaszek, ?ukasz 2100",
+                                        "Dupont, Ren\xe9 2000"}));
     // Declared UTF-8 (or not declared), the bytes stay UTF-8.
     ReadResult utf8 = ReadListBytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?><playerslist>"
                                     "<player><name>M\xc3\xbcller, J</name><rating>2200</rating>"

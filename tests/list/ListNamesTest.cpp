@@ -55,7 +55,9 @@ TEST(ListNames, OddBytesBecomeCleanNames) {
         {"Smith,\tJohn", "Smith, John"},
         {"Smith; John", "Smith John"},
         {"Smith\r\nJohn\x1a", "Smith John"},
-        {"Smith\x7f" "John", "Smith John"},
+        {"Smith\x7f"
+         "John",
+         "Smith John"},
         {"(* Smith", "(* Smith"},
         {"*)", "*)"},
         {"Smith 2000", "Smith 2000"},
@@ -72,11 +74,24 @@ TEST(ListNames, OddBytesBecomeCleanNames) {
 
 TEST(ListNames, OddNamesAreReadBackWithoutAReport) {
     const std::vector<std::string> names = {
-        "Smith; John",      "Tab\tbed,\t\tName", "(*",           "*)",
-        "(* Open",          "Close *)",          "Smith 2000",   "2000",
-        "9999",             "Line\rBreak",       "Ctrl\x1aZ",    std::string(400, 'L'),
-        "Blanks     Many",  "Bad\nLine",         "Paren (NOR)",  "A",
-        "O'Kelly, Conel",   "Mixed;\t\r\n;End",
+        "Smith; John",
+        "Tab\tbed,\t\tName",
+        "(*",
+        "*)",
+        "(* Open",
+        "Close *)",
+        "Smith 2000",
+        "2000",
+        "9999",
+        "Line\rBreak",
+        "Ctrl\x1aZ",
+        std::string(400, 'L'),
+        "Blanks     Many",
+        "Bad\nLine",
+        "Paren (NOR)",
+        "A",
+        "O'Kelly, Conel",
+        "Mixed;\t\r\n;End",
     };
     std::vector<CombinedFields> players;
     for (size_t i = 0; i < names.size(); ++i)

@@ -46,8 +46,9 @@ TEST(ListOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(options.filters.limit, 400u);
     EXPECT_EQ(options.output, "Out.txt");
     EXPECT_EQ(options.list, "list.txt");
-    EXPECT_EQ(DescribeFilters(options),
-              "--fed NOR,SWE --min 1500 --max 2600 --active --games a.pgn --games b.pgn --limit 400");
+    EXPECT_EQ(
+        DescribeFilters(options),
+        "--fed NOR,SWE --min 1500 --max 2600 --active --games a.pgn --games b.pgn --limit 400");
 
     ASSERT_TRUE(Parse({"--help", "--bogus"}, options, error));
     EXPECT_TRUE(options.help);

@@ -21,8 +21,8 @@ const std::string TwoGames = "[Event \"Test\"]\r\n[Site \"Oslo\"]\r\n[Date \"202
                              "[White \"Tari Aryan\"]\r\n[Black \"Carlsen, Magnus\"]\r\n"
                              "[Result \"0-1\"]\r\n\r\n1. d4 d5 0-1\r\n";
 
-std::string Written(const std::string& output, size_t lines,
-                    size_t records, const std::string& list) {
+std::string Written(const std::string& output, size_t lines, size_t records,
+                    const std::string& list) {
     return "cadmelon-list: " + output + ": " + std::to_string(lines) + " lines written from " +
            std::to_string(records) + " records of " + list + "\n";
 }
@@ -57,12 +57,13 @@ TEST(ListProgram, BadUsageEndsWithTwo) {
         {{"--limit=0", list}, "--limit: \"0\" is not a number from 1 to 16000"},
         {{"--min", "2x", list}, "--min: \"2x\" is not a rating"},
         {{"--min", "2500", "--max", "2000", list}, "--min 2500 is above --max 2000"},
-        {{"--fed", "NOR,,SWE", list}, "--fed: \"NOR,,SWE\" is not a list of federations such as NOR,SWE"},
+        {{"--fed", "NOR,,SWE", list},
+         "--fed: \"NOR,,SWE\" is not a list of federations such as NOR,SWE"},
         {{"--colour", list}, "unknown option --colour"},
         {{list, "-o"}, "option -o needs a value"},
         {{"--fed", "NOR", ListFixture("odd_rating_file.txt")},
-         ListFixture("odd_rating_file.txt") +
-             ": a rating file has no federations or flags: --fed and --active cannot be used on it"},
+         ListFixture("odd_rating_file.txt") + ": a rating file has no federations or flags: --fed "
+                                              "and --active cannot be used on it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -77,13 +78,13 @@ TEST(ListProgram, BadUsageEndsWithTwo) {
 TEST(ListProgram, WritesTheRatingFileAtomicallyWithItsComment) {
     TempFolder folder;
     // Options after LIST, shortened long options, "=" values.
-    ListRunOutcome run = RunListBinary(
-        folder.path, {FideData + "/players_list.zip", "--fe=nor", "--act", "--min", "2400",
-                      "--limit", "5", "-o", "Top.txt"});
+    ListRunOutcome run =
+        RunListBinary(folder.path, {FideData + "/players_list.zip", "--fe=nor", "--act", "--min",
+                                    "2400", "--limit", "5", "-o", "Top.txt"});
     EXPECT_EQ(run.exitCode, 0);
     // Standard error is no terminal here: no progress, only the result.
-    EXPECT_EQ(run.err, Written("Top.txt", 5, 10965,
-                               FideData + "/players_list.zip:players_list_foa.txt"));
+    EXPECT_EQ(run.err,
+              Written("Top.txt", 5, 10965, FideData + "/players_list.zip:players_list_foa.txt"));
     std::vector<std::string> lines;
     ASSERT_TRUE(SplitCrLf(folder.Read("Top.txt"), lines));
     ASSERT_EQ(lines.size(), 6u);
@@ -134,7 +135,8 @@ TEST(ListProgram, UnreadableInputsAndUnwritableOutputsEndWithOne) {
         EXPECT_EQ(folder.Read("RateAll.txt"), "Kept, Old 2000\r\n");
     }
     // A link to the list is the list.
-    ASSERT_EQ(symlink(ListFixture("players_list_foa.txt").c_str(), folder.File("link.txt").c_str()), 0);
+    ASSERT_EQ(symlink(ListFixture("players_list_foa.txt").c_str(), folder.File("link.txt").c_str()),
+              0);
     ListRunOutcome linked =
         RunListBinary(folder.path, {ListFixture("players_list_foa.txt"), "-o", "link.txt"});
     EXPECT_EQ(linked.exitCode, 1);
@@ -151,14 +153,13 @@ TEST(ListProgram, BadRecordsAreReportedAndTheRestWritten) {
     EXPECT_EQ(run.err, "cadmelon-list: " + path + ":3: line too short\n" +
                            "cadmelon-list: " + path + ":4: rating \"22x0\" is not a number\n" +
                            "cadmelon-list: " + path + ":5: empty name\n" + "cadmelon-list: " +
-                           path + ":7: empty name \"(NN)\"\n" +
-                           Written("RateAll.txt", 2, 6, path));
+                           path + ":7: empty name \"(NN)\"\n" + Written("RateAll.txt", 2, 6, path));
 }
 
 TEST(ListProgram, TheMainProgramRunsOnTheWrittenFile) {
     TempFolder folder;
-    ListRunOutcome list =
-        RunListBinary(folder.path, {"--fed", "NOR", "--limit", "300", FideData + "/players_list_xml.zip"});
+    ListRunOutcome list = RunListBinary(
+        folder.path, {"--fed", "NOR", "--limit", "300", FideData + "/players_list_xml.zip"});
     ASSERT_EQ(list.exitCode, 0);
     folder.Write("Trial.txt", TwoGames);
     RunOutcome run = RunCadmelon(folder, "\n\n\n\n\n\n");
@@ -168,8 +169,8 @@ TEST(ListProgram, TheMainProgramRunsOnTheWrittenFile) {
               std::string::npos)
         << run.transcript;
     std::string games = folder.Read("TrialOut.txt");
-    for (const char* tag : {"[WhiteElo \"2833\"]", "[White \"Tari, Aryan\"]",
-                            "[WhiteElo \"2621\"]", "[Black \"Carlsen, Magnus\"]"})
+    for (const char* tag : {"[WhiteElo \"2833\"]", "[White \"Tari, Aryan\"]", "[WhiteElo \"2621\"]",
+                            "[Black \"Carlsen, Magnus\"]"})
         EXPECT_NE(games.find(tag), std::string::npos) << tag;
 }
 
@@ -191,7 +192,8 @@ TEST(ListProgram, NarrowedFileDecidesTheGamesAsTheWholeList) {
         EXPECT_EQ(run.exitCode, 0);
         size_t from = run.transcript.find("Press Enter to continue... ");
         ASSERT_NE(from, std::string::npos);
-        transcripts[narrowed] = run.transcript.substr(from, run.transcript.find(" games written") - from);
+        transcripts[narrowed] =
+            run.transcript.substr(from, run.transcript.find(" games written") - from);
     }
     EXPECT_EQ(transcripts[0], transcripts[1]);
     EXPECT_NE(transcripts[1].find("*Tari, Aryan           2621>Carlsen, Magnus      2833"),

@@ -42,11 +42,11 @@ void ExpectSame(const ReadResult& serial, const ReadResult& sliced) {
 
 TEST(ListSlices, GiveWhatTheSerialReadingGives) {
     std::vector<std::string> paths;
-    for (const char* file : {"players_list_foa.txt", "standard_rating_list.txt",
-                             "players_list_xml_foa.xml", "standard_rating_list.xml",
-                             "players_list.zip", "players_list_xml.zip", "bad_records_foa.txt",
-                             "bad_records.xml", "not_well_formed.xml", "latin1_names.xml",
-                             "odd_rating_file.txt", "damaged.zip"})
+    for (const char* file :
+         {"players_list_foa.txt", "standard_rating_list.txt", "players_list_xml_foa.xml",
+          "standard_rating_list.xml", "players_list.zip", "players_list_xml.zip",
+          "bad_records_foa.txt", "bad_records.xml", "not_well_formed.xml", "latin1_names.xml",
+          "odd_rating_file.txt", "damaged.zip"})
         paths.push_back(ListFixture(file));
     for (const char* file : {"players_list.zip", "players_list_xml.zip"})
         paths.push_back(std::string(CADMELON_FIDE_DATA) + "/" + file);
@@ -74,9 +74,9 @@ TEST(ListSlices, OddTextsAreLeftToTheSerialReading) {
     const std::string line = CombinedLine({"Some, One", "NOR", "2100", "", "", ""});
     std::string longLine(5000, 'x');
     const std::string texts[] = {
-        header + "\r" + line + "\r" + line + "\r",                     // lone CRs
-        header + "\r\n" + line + "\r\n\x1a" + line + "\r\n",           // Ctrl-Z
-        header + "\r\n" + longLine + "\r\n" + line + "\r\n",           // a line past every slice
+        header + "\r" + line + "\r" + line + "\r",           // lone CRs
+        header + "\r\n" + line + "\r\n\x1a" + line + "\r\n", // Ctrl-Z
+        header + "\r\n" + longLine + "\r\n" + line + "\r\n", // a line past every slice
         "<?xml version=\"1.0\"?>\n<!DOCTYPE playerslist>\n<playerslist>\n"
         "<player><name>A, B</name><rating>2000</rating></player>\n</playerslist>\n",
         "<playerslist>\n<!-- </player> -->\n<player><name>A, B</name><rating>2000</rating>"

@@ -15,11 +15,11 @@
 
 namespace {
 
-const char* const Surnames[] = {"Hansen",  "Johansen", "Carlsen", "Kjarstad", "Ferkingstad",
-                                "Olsen",   "Berg",     "Van der Wiel", "Strand", "Nilsen-Aas",
-                                "Austvoll", "Magnussen", "Li"};
-const char* const Givens[] = {"Magnus", "Erik", "Kari", "Camilla Broch", "Tom Vidar", "J",
-                              "Per Ole", "Anne-Lise", "Bo", "Herman Bakke"};
+const char* const Surnames[] = {
+    "Hansen",       "Johansen", "Carlsen",    "Kjarstad", "Ferkingstad", "Olsen", "Berg",
+    "Van der Wiel", "Strand",   "Nilsen-Aas", "Austvoll", "Magnussen",   "Li"};
+const char* const Givens[] = {"Magnus",  "Erik",      "Kari", "Camilla Broch", "Tom Vidar", "J",
+                              "Per Ole", "Anne-Lise", "Bo",   "Herman Bakke"};
 
 TEST(NarrowBarTest, KeysThatReachTheBarGetTheirExactSimilarity) {
     RatingTable table;
@@ -36,9 +36,9 @@ TEST(NarrowBarTest, KeysThatReachTheBarGetTheirExactSimilarity) {
     PrepareKeyLanes(keys);
     const int size = static_cast<int>(table.lines.size());
 
-    const std::vector<std::string> names = {"MAGNUS CARLSEN", "KJARSTADT ERIK", "HANSEN K",
-                                            "CAMILLA AUSTTVOLL", "LI", "VAN WIEL J",
-                                            "QQQ XXX"};
+    const std::vector<std::string> names = {
+        "MAGNUS CARLSEN", "KJARSTADT ERIK", "HANSEN K", "CAMILLA AUSTTVOLL", "LI",
+        "VAN WIEL J",     "QQQ XXX"};
     int passedOver = 0;
     for (const std::string& name : names) {
         for (bool narrow : {false, true}) {

@@ -29,15 +29,17 @@ struct NamesCase {
 
 TEST(NarrowGamesTest, PlayersAreTakenAndKeyedAsTheProgramTakesThem) {
     const std::vector<NamesCase> cases = {
-        {"keyed, each once", Game(Players("Smith,  John (ENG)", "van der Berg-Jansen, P.J.")) +
-                                 Game(Players("smith_john", "Smith, John")),
+        {"keyed, each once",
+         Game(Players("Smith,  John (ENG)", "van der Berg-Jansen, P.J.")) +
+             Game(Players("smith_john", "Smith, John")),
          {"Smith John", "van der Berg Jansen P J", "smith john"}},
         {"no Black tag", Game("[White \"Carlsen, Magnus\"]\n"), {}},
         {"a White Elo tag that fails its check",
          Game(Players("Carlsen, Magnus", "Caruana, Fabiano") + "[WhiteElo \"28\"00\"]\n"),
          {}},
-        {"blank Elo tags pass", Game(Players("Carlsen, Magnus", "Caruana, Fabiano") +
-                                     "[WhiteElo \"\"]\n[BlackElo \"2805\"]\n"),
+        {"blank Elo tags pass",
+         Game(Players("Carlsen, Magnus", "Caruana, Fabiano") +
+              "[WhiteElo \"\"]\n[BlackElo \"2805\"]\n"),
          {"Carlsen Magnus", "Caruana Fabiano"}},
         {"an empty name", Game(Players("", "Caruana, Fabiano")), {"*no_name*", "Caruana Fabiano"}},
         {"a name of 35 characters",
@@ -71,8 +73,8 @@ TEST(NarrowGamesTest, EachFileGivesAtMostTheGamesTheProgramReads) {
     size_t games = 0;
     std::string error;
     ASSERT_TRUE(CollectPlayerNames(
-        {folder.File("many.pgn"), folder.File("none.pgn"), folder.File("more.pgn")}, names,
-        games, error));
+        {folder.File("many.pgn"), folder.File("none.pgn"), folder.File("more.pgn")}, names, games,
+        error));
     EXPECT_EQ(games, 4001u);
     ASSERT_EQ(names.size(), 4002u);
     EXPECT_EQ(names[0], "Player 1");
@@ -87,8 +89,8 @@ TEST(NarrowGamesTest, AGameFileThatCannotBeOpenedIsAnError) {
     NarrowResult result;
     std::string error;
     const std::string missing = folder.File("missing.pgn");
-    EXPECT_FALSE(NarrowToGames({"Doe, J 2000"}, {folder.File("games.pgn"), missing}, 16000,
-                               result, error));
+    EXPECT_FALSE(
+        NarrowToGames({"Doe, J 2000"}, {folder.File("games.pgn"), missing}, 16000, result, error));
     EXPECT_EQ(error, missing + ": No such file or directory");
 }
 
@@ -96,8 +98,8 @@ TEST(NarrowGamesTest, AGameFileThatCannotBeOpenedIsAnError) {
 // name the list does not hold keeps nothing.
 TEST(NarrowGamesTest, ExactLinesAndNamesWithoutCandidates) {
     TempFolder folder;
-    folder.Write("games.pgn", Game(Players("doe, j", "Qqq")) +
-                                  Game(Players("Roe, Kim", "Doe, Jane")));
+    folder.Write("games.pgn",
+                 Game(Players("doe, j", "Qqq")) + Game(Players("Roe, Kim", "Doe, Jane")));
     const std::vector<std::string> lines = {"Roe, Kim 2300", "Doe, J. 2200", "Doe, J 2100",
                                             "Doe, Jane 2000", "Doe, Jane 1900"};
     NarrowResult result;

@@ -66,8 +66,9 @@ std::vector<ListedPlayer> FederationPlayers(const std::string& fed) {
         player.rating = rating;
         players.push_back(player);
     }
-    std::stable_sort(players.begin(), players.end(),
-                     [](const ListedPlayer& a, const ListedPlayer& b) { return a.rating > b.rating; });
+    std::stable_sort(
+        players.begin(), players.end(),
+        [](const ListedPlayer& a, const ListedPlayer& b) { return a.rating > b.rating; });
     if (players.size() > static_cast<size_t>(MaxRatingLines))
         players.resize(static_cast<size_t>(MaxRatingLines));
     return players;
@@ -138,9 +139,12 @@ std::string Lower(std::string text) {
 
 // One player written as a collection might write them.
 std::string WrittenForm(const std::vector<ListedPlayer>& players, Random& rng) {
-    const ListedPlayer& p = players[static_cast<size_t>(Below(rng, static_cast<int>(players.size())))];
-    const ListedPlayer& q = players[static_cast<size_t>(Below(rng, static_cast<int>(players.size())))];
-    const std::string first = p.given.empty() ? std::string() : p.given.substr(0, p.given.find(' '));
+    const ListedPlayer& p =
+        players[static_cast<size_t>(Below(rng, static_cast<int>(players.size())))];
+    const ListedPlayer& q =
+        players[static_cast<size_t>(Below(rng, static_cast<int>(players.size())))];
+    const std::string first =
+        p.given.empty() ? std::string() : p.given.substr(0, p.given.find(' '));
     switch (Below(rng, 14)) {
     case 0:
         return ListedName(p);
@@ -196,7 +200,7 @@ std::string Collection(const std::vector<ListedPlayer>& players, int games, uint
 struct NameScores {
     bool exact = false;
     bool byWords = false;
-    bool twoSurnames = false;        // exactly two surname matches
+    bool twoSurnames = false;              // exactly two surname matches
     std::map<std::string, int16_t> ofLine; // by rating line
 };
 
@@ -245,8 +249,8 @@ MatchResult Resolve(const std::string& nameKey, const RatingTable& table, const 
                                         const NameScores& scores) {
     if (whole.Certainty != narrowed.Certainty || whole.CandidateCount != narrowed.CandidateCount)
         return ::testing::AssertionFailure()
-               << "certainty " << whole.Certainty << " / " << narrowed.Certainty
-               << ", candidates " << whole.CandidateCount << " / " << narrowed.CandidateCount;
+               << "certainty " << whole.Certainty << " / " << narrowed.Certainty << ", candidates "
+               << whole.CandidateCount << " / " << narrowed.CandidateCount;
     const int count = whole.CandidateCount;
     if (count == 0)
         return ::testing::AssertionSuccess();
@@ -259,8 +263,7 @@ MatchResult Resolve(const std::string& nameKey, const RatingTable& table, const 
         const std::string& b = narrowed.Candidates[static_cast<size_t>(k)];
         if (scoreOf(a) != scoreOf(b))
             return ::testing::AssertionFailure() << "candidate " << k << ": '" << a << "' scores "
-                                                 << scoreOf(a) << ", '" << b << "' "
-                                                 << scoreOf(b);
+                                                 << scoreOf(a) << ", '" << b << "' " << scoreOf(b);
         if (scoreOf(a) > last) {
             wholeAbove.insert(a);
             narrowedAbove.insert(b);

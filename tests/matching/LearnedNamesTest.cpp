@@ -178,7 +178,8 @@ TEST(FindLoaded, FindsEveryEntryAndNothingElseForEveryListSize) {
 TEST(FindLoaded, FindsEveryEntryOfAFullList) {
     std::vector<LearnEntry> entries;
     for (int i = 1; i <= MaxLearnEntries; ++i)
-        entries.push_back(LearnEntry{std::string("P").append(std::to_string(10000 + i)), "", 0, 0, 0});
+        entries.push_back(
+            LearnEntry{std::string("P").append(std::to_string(10000 + i)), "", 0, 0, 0});
     LearnLists lists = LoadedWith(entries);
     LearnEntry found;
     for (const LearnEntry& e : entries)

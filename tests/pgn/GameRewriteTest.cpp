@@ -242,7 +242,8 @@ TEST(RewriteGame, EscapesQuotesAndBackslashesInNames) {
         {"Brannigan, S", "Foo\\Bar, Baz", "[White \"Brannigan, S\"]",
          "[Black \"Foo\\\\Bar, Baz\"]"},
         {"Quote\"", "Both \\\"", "[White \"Quote\\\"\"]", "[Black \"Both \\\\\\\"\"]"},
-        {"Brannigan, Sean", "Plain, Name", "[White \"Brannigan, Sean\"]", "[Black \"Plain, Name\"]"},
+        {"Brannigan, Sean", "Plain, Name", "[White \"Brannigan, Sean\"]",
+         "[Black \"Plain, Name\"]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.white + " / " + c.black);

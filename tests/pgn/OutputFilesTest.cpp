@@ -284,8 +284,7 @@ TEST(WriteOutputFiles, ReplacesTheOldFileWholeKeepingItsPermissions) {
         RunRec rec = Settings(folder, 0);
         ScriptedConsole sc(std::string(answer) + "\n");
         EXPECT_TRUE(WriteOutputFiles(sc.con, rec, ThreeGames()));
-        EXPECT_EQ(folder.Read("TrialOut.txt"),
-                  answer[0] == 'a' ? OldContent + all : all);
+        EXPECT_EQ(folder.Read("TrialOut.txt"), answer[0] == 'a' ? OldContent + all : all);
         EXPECT_EQ(ModeOf(folder.File("TrialOut.txt")), 0640u);
         char seen[64] = {};
         EXPECT_EQ(pread(old, seen, sizeof seen, 0), static_cast<ssize_t>(OldContent.size()));
@@ -327,8 +326,9 @@ TEST(WriteOutputFiles, AsksAboutAFileThatCanBeWrittenButNotRead) {
                   Question(rec.NormalizedOutFile));
         EXPECT_EQ(ModeOf(folder.File("TrialOut.txt")), 0200u);
         ASSERT_EQ(chmod(folder.File("TrialOut.txt").c_str(), 0600), 0);
-        const std::string expected =
-            answer[0] == 'a' ? OldContent + all : answer[0] == 'o' ? all : OldContent;
+        const std::string expected = answer[0] == 'a'   ? OldContent + all
+                                     : answer[0] == 'o' ? all
+                                                        : OldContent;
         EXPECT_EQ(folder.Read("TrialOut.txt"), expected);
         EXPECT_EQ(HiddenFilesIn(folder), "");
     }

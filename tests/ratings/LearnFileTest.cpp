@@ -5,10 +5,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <sys/stat.h>
 #include <filesystem>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "RunProgram.h"

@@ -72,9 +72,7 @@ TEST(BackupFileName, CutsTheFilesOwnNameBeforeItsFirstDot) {
 TEST(BackupLearnFile, RefusesAHugeFileWithoutReadingIt) {
     TempFolder folder;
     const std::string name = folder.File("Huge.lrn");
-    {
-        std::ofstream make(name, std::ios::binary);
-    }
+    { std::ofstream make(name, std::ios::binary); }
     constexpr off_t Huge = off_t{2} << 30;
     ASSERT_EQ(truncate(name.c_str(), Huge), 0); // sparse: takes no room on disk
     rusage before{};

@@ -503,4 +503,3 @@ TEST(ResolveGamePlayers, ACandidateWithASingleNameWordIsAskedAbout) {
     EXPECT_EQ(game.white, "Fritz");
     EXPECT_EQ(game.whiteElo, "2800");
 }
-

@@ -149,11 +149,18 @@ TEST(PathIsUsable, NeverDestroysWhatIsThere) {
         bool usable;
         bool exists;
     } cases[] = {
-        {"Trial.txt", true, true},  {".hidden", true, true},         {"a[1].txt", true, true},
+        {"Trial.txt", true, true},
+        {".hidden", true, true},
+        {"a[1].txt", true, true},
         {"Tri*.txt", true, false}, // only the name as written counts, which is new
-        {"*x", false, false},       {" x", false, false},
-        {"adir", false, false},     {"adir/", false, false},         {"pipe", false, false},
-        {"dangling", false, false}, {"nodir/out.txt", false, false}, {"/dev/null", false, false},
+        {"*x", false, false},
+        {" x", false, false},
+        {"adir", false, false},
+        {"adir/", false, false},
+        {"pipe", false, false},
+        {"dangling", false, false},
+        {"nodir/out.txt", false, false},
+        {"/dev/null", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

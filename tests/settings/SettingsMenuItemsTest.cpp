@@ -12,7 +12,9 @@
 
 namespace {
 
-RunRec DefaultSettings() { return MenuDefaults(); }
+RunRec DefaultSettings() {
+    return MenuDefaults();
+}
 
 // Every field in one line, so a mismatch shows the whole record.
 std::string Describe(const RunRec& r) {

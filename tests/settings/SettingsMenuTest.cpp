@@ -166,7 +166,8 @@ const std::string ClashQuestion = "\a\n Output file same as input file. Continue
 // The warning about two roles of the run on one file, after which the menu
 // comes back.
 std::string SameFile(const std::string& first, const std::string& second) {
-    return "\a\n " + first + " and " + second + " are the same file.\n"
+    return "\a\n " + first + " and " + second +
+           " are the same file.\n"
            " Change one of them to start the run.\n";
 }
 const char* const SelectionNote =
@@ -238,9 +239,8 @@ const ValidateCase ValidateCases[] = {
      ClashQuestion + SameFile("Rating file RateAll.txt", "Learning file RateAll.txt")},
     {"input same as learning file", [](RunRec& r) { r.LearningFile = "Trial.txt"; }, "x\n", -1,
      false, 1, ClashQuestion},
-    {"a path to the input is the input",
-     [](RunRec& r) { r.NormalizedOutFile = "./Trial.txt"; }, "", -1, false, 1,
-     SameFile("PGN Input Trial.txt", "output PGN Rated ./Trial.txt")},
+    {"a path to the input is the input", [](RunRec& r) { r.NormalizedOutFile = "./Trial.txt"; }, "",
+     -1, false, 1, SameFile("PGN Input Trial.txt", "output PGN Rated ./Trial.txt")},
     {"rated and unranked output are two files",
      [](RunRec& r) {
          r.Process = 1;
@@ -248,10 +248,10 @@ const ValidateCase ValidateCases[] = {
      },
      "", -1, false, 1,
      SameFile("output PGN Ranked TrialOut.txt", "output PGN Unranked TrialOut.txt")},
-    {"the learning file is not the log",
-     [](RunRec& r) { r.LearningFile = "CDLog.txt"; }, "", -1, false, 1,
-     SameFile("Learning file CDLog.txt", "log file CDLog.txt")},
-    {"without the log its name is free", [](RunRec& r) {
+    {"the learning file is not the log", [](RunRec& r) { r.LearningFile = "CDLog.txt"; }, "", -1,
+     false, 1, SameFile("Learning file CDLog.txt", "log file CDLog.txt")},
+    {"without the log its name is free",
+     [](RunRec& r) {
          r.Log = 0;
          r.PgnInputFile = "CDLog.txt";
      },
