@@ -240,6 +240,12 @@ sub trace_marks {
             next;
         }
         next unless $p == $pid;
+        # The settings menu looks at every file the run names; the phases
+        # begin once the settings are saved after it.
+        if (!defined $mark{saved}) {
+            $mark{saved} = $t if $rest =~ m{^rename\(.*Cadmelon\.INI}x;
+            next;
+        }
         my $first = sub { $mark{$_[0]} //= $t };
         $first->('ratings') if $rest =~ m{$names RateAll\.txt [">]}x;
         $first->('ratings-end') if $rest =~ m{^close\(.*/RateAll\.txt>}x;
