@@ -136,17 +136,6 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The file that a rewrite of path replaces: a learning file reached through
-// a symbolic link is replaced where it lies, and the link stays.
-std::string ReplacedPath(const std::string& path) {
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr)
-        return path;
-    std::string resolved = real;
-    std::free(real);
-    return resolved;
-}
-
 // Whether the learning file could be opened for writing, asked without
 // touching it: an existing file must be an ordinary file that takes writes,
 // and a new one needs a folder that takes it. (An existing file whose folder
@@ -238,7 +227,7 @@ bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, boo
             SortLearnList(list, 1, count, LearnSortMode::ByUse);
         if (!update.started) {
             // Appending to the file as it stands: it must exist and take writes.
-            std::string path = ReplacedPath(rec.LearningFile);
+            std::string path = ReplacedFile(rec.LearningFile);
             std::string current;
             int error = 0;
             if (!PathExists(path) || !CanRewriteFile(path) || !ReadWholeFile(path, current, error))
@@ -248,7 +237,7 @@ bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, boo
             update.started = true;
         }
     } else {
-        std::string path = ReplacedPath(rec.LearningFile);
+        std::string path = ReplacedFile(rec.LearningFile);
         if (!CanRewriteFile(path))
             return false;
         update.path = path;
