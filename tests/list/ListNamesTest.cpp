@@ -7,6 +7,7 @@
 
 #include "ListTestSupport.h"
 #include "MiscUnit/TextFile.h"
+#include "RatingBytes.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "list/ListOptions.h"
@@ -21,16 +22,8 @@ struct ReadBack {
 };
 
 ReadBack ReadWithMainReader(const std::string& bytes) {
-    TempFolder folder;
-    folder.Write("RateAll.txt", bytes);
-    LineReader file;
-    EXPECT_TRUE(OpenLineReader(file, folder.File("RateAll.txt")));
-    ScriptedConsole sc;
-    RatingReaderState state;
-    RatingTable table;
-    ReadRatingFile(sc.con, file, state, table);
-    CloseLineReader(file);
-    return {table.lines, sc.Output()};
+    RatingRead read = ReadRatingBytes(bytes);
+    return {read.table.lines, read.console};
 }
 
 // Writes what the program writes for result.

@@ -10,6 +10,7 @@
 
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
+#include "RatingBytes.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "matching/NameMatch.h"
@@ -25,17 +26,12 @@ struct Outcome {
 };
 
 Outcome ReadAndKey(const std::string& bytes) {
-    TempFolder folder;
-    folder.Write("RateAll.txt", bytes);
-    LineReader file;
-    EXPECT_TRUE(OpenLineReader(file, folder.File("RateAll.txt")));
-    ScriptedConsole sc;
-    RatingReaderState state;
+    RatingRead read = ReadRatingBytes(bytes);
     Outcome outcome;
-    ReadRatingFile(sc.con, file, state, outcome.table);
-    CloseLineReader(file);
+    outcome.table = std::move(read.table);
+    ScriptedConsole sc;
     BuildRatingKeys(sc.con, outcome.table, outcome.keys);
-    outcome.console = sc.Output();
+    outcome.console = read.console + sc.Output();
     return outcome;
 }
 

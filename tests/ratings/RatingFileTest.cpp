@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MiscUnit/TextFile.h"
+#include "RatingBytes.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "ratings/RatingFile.h"
@@ -21,20 +22,8 @@ struct ReadOutcome {
 
 // Reads bytes as the rating file of a fresh run.
 ReadOutcome ReadBytes(const std::string& bytes) {
-    TempFolder folder;
-    folder.Write("RateAll.txt", bytes);
-    LineReader file;
-    EXPECT_TRUE(OpenLineReader(file, folder.File("RateAll.txt")));
-    ScriptedConsole sc;
-    RatingReaderState state;
-    RatingTable table;
-    ReadRatingFile(sc.con, file, state, table);
-    ReadOutcome outcome;
-    outcome.atEnd = AtEndOfText(file);
-    CloseLineReader(file);
-    outcome.lines = table.lines;
-    outcome.console = sc.Output();
-    return outcome;
+    RatingRead read = ReadRatingBytes(bytes);
+    return {read.table.lines, read.console, read.atEnd};
 }
 
 std::string GoodLine(int i) {
