@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 rec.AutoSelect = parameter & 32 ? 8 : 9;
                 rec.ConsiderLevel = parameter & 64 ? 0 : 2;
                 rec.Log = parameter & 128 ? 0 : 1;
-                SaveSettings(rec);
+                SaveSettings(fc.con, rec);
             }
             RunProgram(fc.con);
         }

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             NormalizeRunRec(rec);
             RunRecImage before{};
             PackRunRec(rec, before);
-            SaveSettings(rec);
+            SaveSettings(fc.con, rec);
             RunRec again;
             if (!LoadSettings(fc.con, again))
                 __builtin_trap();

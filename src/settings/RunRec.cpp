@@ -393,10 +393,6 @@ int WriteSettingsFile(RunRec& rec) {
 
 } // namespace
 
-void SaveSettings(RunRec& rec) {
-    WriteSettingsFile(rec);
-}
-
 void SaveSettings(Console& con, RunRec& rec) {
     const int error = WriteSettingsFile(rec);
     if (error == 0)

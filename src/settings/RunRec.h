@@ -72,8 +72,7 @@ bool DecodeSettings(const std::string& text, RunRecImage& image);
 bool LoadSettings(Console& con, RunRec& rec);
 // Writes "Cadmelon.INI" atomically, and only when the new file would load
 // back as the same record; otherwise, and on any failure, the old file stays.
-void SaveSettings(RunRec& rec);
-// SaveSettings that tells on the console (" could not write Cadmelon.INI - "
-// and the reason) when a file that could be written was not replaced, for
-// example because its folder refuses new files.
+// Tells on the console (" could not write Cadmelon.INI - " and the reason)
+// when a file that could be written was not replaced, for example because
+// its folder refuses new files.
 void SaveSettings(Console& con, RunRec& rec);

@@ -457,7 +457,9 @@ TEST(LoadSettings, ReportsDamagedFilesAndKeepsTheRecord) {
 TEST(SaveSettings, WritesTheEncodedLineWithCrLf) {
     WorkingFolder work;
     RunRec rec = DefaultRecord();
-    SaveSettings(rec);
+    ScriptedConsole saving;
+    SaveSettings(saving.con, rec);
+    EXPECT_EQ(saving.Output(), "");
     EXPECT_EQ(work.folder.Read("Cadmelon.INI"), ReadFixture("settings/default_settings.ini"));
     // Nothing but the settings file is left in the folder.
     int entries = 0;
@@ -475,8 +477,8 @@ TEST(SaveSettings, LoadsBackWhatItSaved) {
         WorkingFolder work;
         RunRec rec = VariedRecord(random);
         NormalizeRunRec(rec);
-        SaveSettings(rec);
         ScriptedConsole sc;
+        SaveSettings(sc.con, rec);
         RunRec back;
         ASSERT_TRUE(LoadSettings(sc.con, back));
         EXPECT_EQ(ImageOf(back), ImageOf(rec));
@@ -491,8 +493,8 @@ TEST(SaveSettings, KeepsLineEndBytesOfTheNumbers) {
     rec.ConsiderLevel = 10;
     rec.AutoSelect = 10;
     rec.RunCount = 13;
-    SaveSettings(rec);
     ScriptedConsole sc;
+    SaveSettings(sc.con, rec);
     RunRec back;
     ASSERT_TRUE(LoadSettings(sc.con, back));
     EXPECT_EQ(back.ConsiderLevel, 10);
@@ -519,7 +521,9 @@ TEST(SaveSettings, LeavesTheOldFileWhenTheRecordCannotBeKept) {
         WorkingFolder work;
         work.folder.Write("Cadmelon.INI", "old settings\r\n");
         RunRec rec = c.rec;
-        SaveSettings(rec);
+        ScriptedConsole saving;
+        SaveSettings(saving.con, rec);
+        EXPECT_EQ(saving.Output(), "");
         EXPECT_EQ(work.folder.Read("Cadmelon.INI"), "old settings\r\n");
     }
 }
@@ -528,9 +532,9 @@ TEST(SaveSettings, KeepsARecordWithFewMarkersThatLoadsBack) {
     WorkingFolder work;
     // Three markers: the zero runs still shrink by 33 at a time.
     RunRec rec = RecordLeavingFreeMarkers(3, false);
-    SaveSettings(rec);
-    ASSERT_TRUE(work.folder.Exists("Cadmelon.INI"));
     ScriptedConsole sc;
+    SaveSettings(sc.con, rec);
+    ASSERT_TRUE(work.folder.Exists("Cadmelon.INI"));
     RunRec back;
     ASSERT_TRUE(LoadSettings(sc.con, back));
     EXPECT_EQ(ImageOf(back), ImageOf(rec));
@@ -543,7 +547,8 @@ TEST(SaveSettings, LeavesTheOldFileInAReadOnlyFolder) {
     work.folder.Write("Cadmelon.INI", "old settings\r\n");
     ASSERT_EQ(chmod(work.folder.path.c_str(), 0555), 0);
     RunRec rec = DefaultRecord();
-    SaveSettings(rec);
+    ScriptedConsole saving;
+    SaveSettings(saving.con, rec);
     chmod(work.folder.path.c_str(), 0755);
     EXPECT_EQ(work.folder.Read("Cadmelon.INI"), "old settings\r\n");
 }
