@@ -4,7 +4,7 @@
 # (or sudo) only when something is missing.
 set -euo pipefail
 packages=(cmake g++ libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          libexpat1-dev libarchive-dev groff-base man-db pgn-extract)
+          libexpat1-dev libarchive-dev groff-base man-db pgn-extract lintian)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \

@@ -6,8 +6,9 @@
 #                   permission bits again as an unprivileged user;
 #   2. build-asan/  the same suite built with AddressSanitizer and
 #                   UndefinedBehaviorSanitizer;
-#   3. the formatting of the tree checked, and a clang build in build-clang/;
-#   4. build-fuzz/  every fuzz target for FUZZ_SECONDS seconds (default 20),
+#   3. build-tsan/  the tests that run threads, built with ThreadSanitizer;
+#   4. the formatting of the tree checked, and a clang build in build-clang/;
+#   5. build-fuzz/  every fuzz target for FUZZ_SECONDS seconds (default 20),
 #                   built with clang (see fuzz/run.sh).
 #
 # Any failing step fails the script. Set FUZZ_SECONDS=0 to leave out the fuzzing.
@@ -52,6 +53,26 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The tests that run threads: the matcher's scoring ahead and its collection
+# scoring (in the library and in a whole run), the list read in slices and
+# the list narrowed to the players of games; the programs the end-to-end
+# tests start are built with ThreadSanitizer too. Any report fails the test.
+step "ThreadSanitizer build and the threaded tests in build-tsan/"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCADMELON_TSAN=ON \
+    -DCADMELON_BENCH=OFF -DCADMELON_WERROR=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target cadmelon cadmelon-list test_matching test_list test_e2e
+threaded='MatchMemo|CollectAndRememberMatches|ScoredAhead|WorkerPool|ListSlices|Narrow(Property|Games|Bar)Test'
+# ThreadSanitizer needs a memory layout that some kernels' address
+# randomization breaks ("unexpected memory mapping"); it is turned off for
+# these tests where setarch can do so.
+no_randomization=()
+if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; then
+    no_randomization=(setarch "$(uname -m)" -R)
+fi
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    "${no_randomization[@]}" ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+    --no-tests=error -R "$threaded"
 
 step "The tree's formatting, and a clang build in build-clang/ without warnings"
 cmake --build build --target check-format

@@ -52,8 +52,8 @@ constexpr std::array<uint8_t, 256> PackCounts = [] {
 // next to it is a mark; the bytes that stay are packed with a byte shuffle,
 // so the cost does not grow with the number of marks. Tabs and spaces after
 // spaces are gathered on the way: when there was one, out is cut back.
-[[gnu::target("ssse3")]] bool AppendSqueezedByShuffles(std::string& out, std::string_view text,
-                                                       char mark) {
+[[gnu::target("ssse3")]] bool AppendSqueezedBySsse3(std::string& out, std::string_view text,
+                                                    char mark) {
     constexpr size_t BlockBytes = sizeof(__m128i);
     constexpr unsigned WholeBlock = 0xFFFF;
     const size_t size = text.size();
@@ -120,15 +120,28 @@ constexpr std::array<uint8_t, 256> PackCounts = [] {
     out.resize(static_cast<size_t>(to - out.data()));
     return true;
 }
-
-bool HasByteShuffles() {
-    return __builtin_cpu_supports("ssse3");
-}
 #endif
 
 } // namespace
 
-bool IsSqueezed(std::string_view text) {
+bool HasByteShuffles() {
+#if WITH_SSSE3
+    return __builtin_cpu_supports("ssse3");
+#else
+    return false;
+#endif
+}
+
+bool AppendSqueezedByShuffles(std::string& out, std::string_view text, char mark) {
+#if WITH_SSSE3
+    return AppendSqueezedBySsse3(out, text, mark);
+#else
+    (void)out, (void)text, (void)mark;
+    return false;
+#endif
+}
+
+bool IsSqueezedByBlocks(std::string_view text) {
     // One read pass without branches per byte, so that the many texts that
     // are squeezed already cost little.
     const size_t size = text.size();
@@ -196,25 +209,20 @@ void AppendWithoutSpacesAround(std::string& out, std::string_view text, char mar
     out.resize(static_cast<size_t>(to - out.data()));
 }
 
-namespace {
-
-// AppendSqueezedWithoutSpacesAround in two passes, for processors without
-// byte shuffles. Kept out of line, so that the choice between the two costs
-// the callers no more than a jump.
+// For processors without byte shuffles. Kept out of line, so that the
+// choice between the two costs the callers no more than a jump.
 [[gnu::noinline]] bool AppendSqueezedInTwoPasses(std::string& out, std::string_view text,
                                                  char mark) {
-    if (!IsSqueezed(text))
+    if (!IsSqueezedByBlocks(text))
         return false;
     AppendWithoutSpacesAround(out, text, mark);
     return true;
 }
 
-} // namespace
-
 bool AppendSqueezedWithoutSpacesAround(std::string& out, std::string_view text, char mark) {
 #if WITH_SSSE3
     if (HasByteShuffles())
-        return AppendSqueezedByShuffles(out, text, mark);
+        return AppendSqueezedBySsse3(out, text, mark);
 #endif
     return AppendSqueezedInTwoPasses(out, text, mark);
 }

@@ -47,19 +47,16 @@ template <typename... More> inline uint64_t WordMarks(uint64_t word, char first,
     return marks;
 }
 
+// Each kernel below has an entry of its own for each way of looking at the
+// bytes, so that every way can be checked on any machine that has it: the
+// one with ByBlocks in its name sixteen bytes at a time (only where there is
+// SSE2), the one with ByWords eight at a time (little-endian machines; byte
+// by byte on others), and the plain name the best of them here.
+
 // The first place in from..end of any of the bytes given, else end.
 template <typename... More>
-inline const char* FindFirstOf(const char* from, const char* end, char first, More... more) {
+inline const char* FindFirstOfByWords(const char* from, const char* end, char first, More... more) {
     const char* p = from;
-#if defined(__SSE2__)
-    constexpr std::ptrdiff_t VectorBytes = sizeof(__m128i);
-    for (; end - p >= VectorBytes; p += VectorBytes) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned marks = BlockMarks(block, first, more...);
-        if (marks != 0)
-            return p + std::countr_zero(marks);
-    }
-#else
     constexpr std::ptrdiff_t WordBytes = sizeof(uint64_t);
     constexpr int BitsPerByte = 8;
     if constexpr (std::endian::native == std::endian::little) {
@@ -71,10 +68,36 @@ inline const char* FindFirstOf(const char* from, const char* end, char first, Mo
                 return p + std::countr_zero(marks) / BitsPerByte;
         }
     }
-#endif
     while (p < end && *p != first && ((*p != more) && ...))
         ++p;
     return p;
+}
+
+#if defined(__SSE2__)
+template <typename... More>
+inline const char* FindFirstOfByBlocks(const char* from, const char* end, char first,
+                                       More... more) {
+    const char* p = from;
+    constexpr std::ptrdiff_t VectorBytes = sizeof(__m128i);
+    for (; end - p >= VectorBytes; p += VectorBytes) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned marks = BlockMarks(block, first, more...);
+        if (marks != 0)
+            return p + std::countr_zero(marks);
+    }
+    while (p < end && *p != first && ((*p != more) && ...))
+        ++p;
+    return p;
+}
+#endif
+
+template <typename... More>
+inline const char* FindFirstOf(const char* from, const char* end, char first, More... more) {
+#if defined(__SSE2__)
+    return FindFirstOfByBlocks(from, end, first, more...);
+#else
+    return FindFirstOfByWords(from, end, first, more...);
+#endif
 }
 
 // The first place of byte in from..end, else end.
@@ -87,21 +110,8 @@ inline const char* FindByte(const char* from, const char* end, char byte) {
 // are stored whole, so bytes past the one found are written too: out must
 // have room for end - from bytes, and the caller writes over the rest or cuts
 // it off.
-inline const char* CopyToByte(const char* from, const char* end, char*& out, char byte) {
+inline const char* CopyToByteByWords(const char* from, const char* end, char*& out, char byte) {
     const char* p = from;
-#if defined(__SSE2__)
-    constexpr std::ptrdiff_t VectorBytes = sizeof(__m128i);
-    for (; end - p >= VectorBytes; p += VectorBytes, out += VectorBytes) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-        const unsigned marks = BlockMarks(block, byte);
-        if (marks != 0) {
-            const int at = std::countr_zero(marks);
-            out += at;
-            return p + at;
-        }
-    }
-#else
     constexpr std::ptrdiff_t WordBytes = sizeof(uint64_t);
     constexpr int BitsPerByte = 8;
     if constexpr (std::endian::native == std::endian::little) {
@@ -117,17 +127,44 @@ inline const char* CopyToByte(const char* from, const char* end, char*& out, cha
             }
         }
     }
-#endif
     while (p < end && *p != byte)
         *out++ = *p++;
     return p;
 }
 
+#if defined(__SSE2__)
+inline const char* CopyToByteByBlocks(const char* from, const char* end, char*& out, char byte) {
+    const char* p = from;
+    constexpr std::ptrdiff_t VectorBytes = sizeof(__m128i);
+    for (; end - p >= VectorBytes; p += VectorBytes, out += VectorBytes) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        const unsigned marks = BlockMarks(block, byte);
+        if (marks != 0) {
+            const int at = std::countr_zero(marks);
+            out += at;
+            return p + at;
+        }
+    }
+    while (p < end && *p != byte)
+        *out++ = *p++;
+    return p;
+}
+#endif
+
+inline const char* CopyToByte(const char* from, const char* end, char*& out, char byte) {
+#if defined(__SSE2__)
+    return CopyToByteByBlocks(from, end, out, byte);
+#else
+    return CopyToByteByWords(from, end, out, byte);
+#endif
+}
+
 // The number of places of byte in from..end.
-inline size_t CountByte(const char* from, const char* end, char byte) {
+#if defined(__SSE2__)
+inline size_t CountByteByBlocks(const char* from, const char* end, char byte) {
     size_t count = 0;
     const char* p = from;
-#if defined(__SSE2__)
     // Each lane of a sum counts down by one for every hit (a hit compares as
     // all ones, -1), for at most 255 blocks before the lanes are added up.
     constexpr std::ptrdiff_t VectorBytes = sizeof(__m128i);
@@ -143,20 +180,39 @@ inline size_t CountByte(const char* from, const char* end, char byte) {
         count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
                  static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
-#endif
     for (; p < end; ++p)
         count += *p == byte;
     return count;
 }
+#endif
+
+inline size_t CountByte(const char* from, const char* end, char byte) {
+#if defined(__SSE2__)
+    return CountByteByBlocks(from, end, byte);
+#else
+    size_t count = 0;
+    for (const char* p = from; p < end; ++p)
+        count += *p == byte;
+    return count;
+#endif
+}
 
 // True when text is squeezed, as SqueezeLongText leaves a text: no tab, no
-// space at its start or its end, no two spaces side by side.
-bool IsSqueezed(std::string_view text);
+// space at its start or its end, no two spaces side by side. A block at a
+// time where there is SSE2, else byte by byte; the rule itself, for any
+// string, is IsSqueezed of the text utilities.
+bool IsSqueezedByBlocks(std::string_view text);
 
 // Appends text to out without the spaces next to a mark byte: every run of
 // spaces that touches a mark on either side goes.
 void AppendWithoutSpacesAround(std::string& out, std::string_view text, char mark);
 
 // AppendWithoutSpacesAround when text is squeezed, and true; false, with out
-// as it was, when it is not. The check and the copy are one pass over text.
+// as it was, when it is not. The check and the copy are one pass over text
+// where the processor has byte shuffles (SSSE3, looked up when the program
+// runs), else two.
 bool AppendSqueezedWithoutSpacesAround(std::string& out, std::string_view text, char mark);
+// The same by each way: AppendSqueezedByShuffles only where HasByteShuffles.
+bool HasByteShuffles();
+bool AppendSqueezedByShuffles(std::string& out, std::string_view text, char mark);
+bool AppendSqueezedInTwoPasses(std::string& out, std::string_view text, char mark);

@@ -1,4 +1,5 @@
-// The log of every resolved game, "CDLog.txt" in the working directory.
+// The log of every resolved game, LogFileName ("CDLog.txt") in the working
+// directory.
 #pragma once
 
 #include <string>
@@ -6,8 +7,6 @@
 struct Console;
 struct RunRec;
 struct TextWriter;
-
-inline const char* const LogFileName = "CDLog.txt";
 
 // Creates the log anew (an old file or link of that name goes first) and
 // writes its five header lines; "Cannot allocate Log File" when it cannot be

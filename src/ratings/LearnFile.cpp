@@ -39,7 +39,6 @@ constexpr double NoTargetPenalty = 0.2;
 constexpr int32_t MinLevel = 0;
 constexpr int32_t MaxLevel = 10;
 constexpr int16_t IoLearnClose = 549;
-const char* const BackupExtension = ".bak";
 const char* const LineEnd = "\r\n";
 
 // Tests one squeezed, non-empty line of the learning file, in this order:
@@ -182,19 +181,6 @@ void LoadLearnList(Console& /*con*/, const RunRec& rec, LearnLists& lists) {
         HalveUseCounts(slots, count);
     lists.loadedCount = count;
     lists.loadedPresent = true;
-}
-
-std::string BackupFileName(const std::string& learningFile) {
-    // A "." in a folder name says nothing about the file: the cut is made in
-    // the file's own name, so the backup stands beside the file.
-    const size_t slash = learningFile.rfind('/');
-    const size_t ownName = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = learningFile.find('.', ownName);
-    if (dot == std::string::npos)
-        return "";
-    std::string backup = learningFile.substr(0, dot) + BackupExtension;
-    CutText(backup, MaxFileName);
-    return backup;
 }
 
 std::string FormatLearnLine(const LearnEntry& entry) {

@@ -75,13 +75,6 @@ int CommitLearnUpdate(Console& con, LearnUpdate& update);
 // reason when one is known (error not 0), as one console line.
 void ReportLearnFileNotWritten(Console& con, const std::string& name, int error);
 
-// The name of the learning file's backup: the file's own name (after the
-// last "/") cut before its first "." with ".bak" added, in the same folder,
-// at most 63 bytes in all; empty when the file's own name has no ".".
-// 'RateAll.lrn' gives 'RateAll.bak', 'd.v2/RateAll.lrn' gives
-// 'd.v2/RateAll.bak'. Depends on the name alone.
-std::string BackupFileName(const std::string& learningFile);
-
 // One entry as the learning file holds it, without its line end.
 std::string FormatLearnLine(const LearnEntry& entry);
 

@@ -70,6 +70,7 @@ inline const char* const ShortReadMessage = "INI logic #1849";
 inline const char* const NewVersionMessage = " defaults will be set (new version)";
 
 inline const char* const LearningExtension = ".lrn";
+inline const char* const BackupExtension = ".bak";
 // LearningFileName deletes the dot and up to this many characters after it.
 constexpr size_t ReplacedExtensionLength = 4;
 
@@ -217,6 +218,19 @@ std::string LearningFileName(const std::string& name) {
     result += LearningExtension;
     CutText(result, MaxFileName);
     return result;
+}
+
+std::string BackupFileName(const std::string& learningFile) {
+    // A "." in a folder name says nothing about the file: the cut is made in
+    // the file's own name, so the backup stands beside the file.
+    const size_t slash = learningFile.rfind('/');
+    const size_t ownName = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = learningFile.find('.', ownName);
+    if (dot == std::string::npos)
+        return "";
+    std::string backup = learningFile.substr(0, dot) + BackupExtension;
+    CutText(backup, MaxFileName);
+    return backup;
 }
 
 void PackRunRec(const RunRec& rec, RunRecImage& image) {

@@ -22,6 +22,8 @@ constexpr int MaxVersionStamp = 6;
 using RunRecImage = std::array<uint8_t, RunRecSize>;
 
 inline const char* const SettingsFileName = "Cadmelon.INI";
+// The log that a run with Log on writes, in the working directory.
+inline const char* const LogFileName = "CDLog.txt";
 
 // The kinds of run as Process holds them; the menu shows them as 1, 2 and 3.
 // A damaged settings file may hold any other byte there.
@@ -56,6 +58,12 @@ void SetDefaults(RunRec& rec);
 void NormalizeRunRec(RunRec& rec);
 // "RateAll.txt" gives "RateAll.lrn" (four characters from the first dot, then ".lrn").
 std::string LearningFileName(const std::string& name);
+// The name of the learning file's backup: the file's own name (after the
+// last "/") cut before its first "." with ".bak" added, in the same folder,
+// at most 63 bytes in all; empty when the file's own name has no ".".
+// 'RateAll.lrn' gives 'RateAll.bak', 'd.v2/RateAll.lrn' gives
+// 'd.v2/RateAll.bak'. Depends on the name alone.
+std::string BackupFileName(const std::string& learningFile);
 
 // The 409-byte image of the record, and back (texts cut to their fields).
 void PackRunRec(const RunRec& rec, RunRecImage& image);

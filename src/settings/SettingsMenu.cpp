@@ -8,8 +8,6 @@
 #include "MiscUnit/Fatal.h"
 #include "MiscUnit/Text.h"
 #include "driver/Console.h"
-#include "log/Log.h"
-#include "ratings/LearnFile.h"
 #include "settings/FileNames.h"
 #include "settings/RunRec.h"
 #include "settings/SettingsConstants.h"

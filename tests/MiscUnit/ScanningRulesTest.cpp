@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
@@ -170,6 +172,107 @@ std::string RandomLine(std::mt19937& random) {
     return line;
 }
 
+// A text in memory of its own that starts offset bytes past a boundary of
+// sixteen and ends where that memory ends, so that a kernel that reads or
+// writes a byte too far is caught by the address sanitizer.
+constexpr size_t BlockBytes = 16;
+class PlacedText {
+  public:
+    PlacedText(std::string_view text, size_t offset)
+        : memory_(static_cast<char*>(
+              ::operator new (offset + text.size() + 1, std::align_val_t{BlockBytes}))),
+          begin_(memory_ + offset + 1), size_(text.size()) {
+        // The byte just before the text is a blank, so that a kernel that
+        // looks one byte back finds nothing it should count.
+        memory_[offset] = ' ';
+        std::copy(text.begin(), text.end(), begin_);
+    }
+    PlacedText(const PlacedText&) = delete;
+    PlacedText& operator=(const PlacedText&) = delete;
+    ~PlacedText() { ::operator delete (memory_, std::align_val_t{BlockBytes}); }
+    char* begin() const { return begin_; }
+    char* end() const { return begin_ + size_; }
+    std::string_view view() const { return {begin_, size_}; }
+
+  private:
+    char* memory_;
+    char* begin_;
+    size_t size_;
+};
+
+// Every alignment of a text: the offsets of its first byte past a boundary.
+constexpr size_t Alignments = BlockBytes;
+
+// The first byte is at offset + 1 of the memory: offset BlockBytes - 1 puts
+// it on a boundary.
+size_t OffsetFor(size_t alignment) {
+    return (alignment + BlockBytes - 1) % BlockBytes;
+}
+
+// Longer than one block: mostly a few blocks, at times more than the 255
+// blocks that a vector count adds up at once.
+size_t LongLength(std::mt19937& random, int round) {
+    return round % 25 == 0 ? 4000 + random() % 5000 : BlockBytes + 1 + random() % 200;
+}
+
+// Letters with a few of the bytes looked for (at times none, at times many).
+std::string LongRandomHits(std::mt19937& random, std::string_view wanted, int round) {
+    const size_t length = LongLength(random, round);
+    std::string text(length, 'a');
+    const size_t hits = random() % 3 == 0 ? random() % length : random() % 4;
+    for (size_t i = 0; i < hits; ++i)
+        text[random() % length] = wanted[random() % wanted.size()];
+    return text;
+}
+
+// A squeezed line, or one with a single blemish: a tab, two spaces, a space
+// at one end, or tabs and spaces anywhere.
+std::string LongRandomLine(std::mt19937& random, int round) {
+    static const char Letters[] = {'N', 'f', '3', '.', '.', 'e', 'x', 'd'};
+    const size_t length = LongLength(random, round);
+    std::string line;
+    while (line.size() < length) {
+        if (!line.empty() && line.back() != ' ' && random() % 3 == 0)
+            line += ' ';
+        else
+            line += Letters[random() % sizeof Letters];
+    }
+    if (line.back() == ' ')
+        line.back() = 'e';
+    switch (random() % 6) {
+    case 0:
+    case 1:
+        break;
+    case 2:
+        line[random() % line.size()] = '\t';
+        break;
+    case 3:
+        line.insert(random() % line.size(), "  ");
+        break;
+    case 4:
+        line.insert(random() % 2 == 0 ? 0 : line.size(), " ");
+        break;
+    default:
+        for (size_t i = random() % 4; i > 0; --i)
+            line[random() % line.size()] = random() % 2 == 0 ? '\t' : ' ';
+    }
+    return line;
+}
+
+const char* FindFirstOfByteByByte(const char* from, const char* end, std::string_view wanted) {
+    for (const char* p = from; p < end; ++p)
+        if (wanted.find(*p) != std::string_view::npos)
+            return p;
+    return end;
+}
+
+size_t CountByteByByte(const char* from, const char* end, char byte) {
+    size_t count = 0;
+    for (const char* p = from; p < end; ++p)
+        count += *p == byte ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 TEST(ReadTextLine, SplitsRandomTextsAsTheRulesSay) {
@@ -304,8 +407,10 @@ TEST(CopyToByte, CopiesUpToTheFirstPlaceOfTheByte) {
 
 TEST(IsSqueezed, TellsWhatTheByteByByteCheckTells) {
     const std::string_view cases[] = {"", "a", " ", "\t", "a b", "a  b", " a", "a ", "a\tb"};
-    for (std::string_view text : cases)
-        EXPECT_EQ(IsSqueezed(text), IsSqueezedByteByByte(text)) << text;
+    for (std::string_view text : cases) {
+        EXPECT_EQ(IsSqueezed(std::string(text)), IsSqueezedByteByByte(text)) << text;
+        EXPECT_EQ(IsSqueezedByBlocks(text), IsSqueezedByteByByte(text)) << text;
+    }
     std::mt19937 random(47);
     for (int round = 0; round < 20000; ++round) {
         const std::string line = RandomLine(random);
@@ -357,5 +462,164 @@ TEST(AppendSqueezedWithoutSpacesAround, AppendsOnlySqueezedTexts) {
         ASSERT_EQ(AppendSqueezedWithoutSpacesAround(out, line, mark), squeezed) << line;
         ASSERT_EQ(out, squeezed ? before + WithoutSpacesAroundByteByByte(line, mark) : before)
             << line;
+    }
+}
+
+// Each kernel of the scanning layer through its own entry, on texts longer
+// than one block at every alignment, against the rule byte by byte.
+
+TEST(ScanKernels, FindTheFirstOfTheBytesAtEveryAlignment) {
+    using Find = const char* (*)(const char*, const char*);
+    struct Kernel {
+        const char* name;
+        std::string_view wanted;
+        Find find;
+    };
+    const Kernel kernels[] = {
+#if defined(__SSE2__)
+        {"FindFirstOfByBlocks", "\r\n\x1a",
+         [](const char* b, const char* e) {
+             return FindFirstOfByBlocks(b, e, '\r', '\n', '\x1a');
+         }},
+        {"FindFirstOfByBlocks one byte", "\xff",
+         [](const char* b, const char* e) { return FindFirstOfByBlocks(b, e, '\xff'); }},
+#endif
+        {"FindFirstOfByWords", "\r\n\x1a",
+         [](const char* b, const char* e) { return FindFirstOfByWords(b, e, '\r', '\n', '\x1a'); }},
+        {"FindFirstOfByWords one byte", "\xff",
+         [](const char* b, const char* e) { return FindFirstOfByWords(b, e, '\xff'); }},
+        {"FindFirstOf", "[\"",
+         [](const char* b, const char* e) { return FindFirstOf(b, e, '[', '"'); }},
+        {"FindByte", "\r", [](const char* b, const char* e) { return FindByte(b, e, '\r'); }},
+    };
+    std::mt19937 random(61);
+    for (const Kernel& kernel : kernels) {
+        SCOPED_TRACE(kernel.name);
+        for (int round = 0; round < 300; ++round) {
+            const std::string text = LongRandomHits(random, kernel.wanted, round);
+            for (size_t alignment = 0; alignment < Alignments; ++alignment) {
+                const PlacedText placed(text, OffsetFor(alignment));
+                ASSERT_EQ(kernel.find(placed.begin(), placed.end()),
+                          FindFirstOfByteByByte(placed.begin(), placed.end(), kernel.wanted))
+                    << "round " << round << ", alignment " << alignment;
+            }
+        }
+    }
+}
+
+TEST(ScanKernels, CountTheByteAtEveryAlignment) {
+    using Count = size_t (*)(const char*, const char*, char);
+    struct Kernel {
+        const char* name;
+        Count count;
+    };
+    const Kernel kernels[] = {
+#if defined(__SSE2__)
+        {"CountByteByBlocks", CountByteByBlocks},
+#endif
+        {"CountByte", CountByte},
+    };
+    std::mt19937 random(67);
+    for (const Kernel& kernel : kernels) {
+        SCOPED_TRACE(kernel.name);
+        for (int round = 0; round < 300; ++round) {
+            const char byte = round % 2 == 0 ? '\r' : '\xff';
+            const std::string text = LongRandomHits(random, std::string_view(&byte, 1), round);
+            for (size_t alignment = 0; alignment < Alignments; ++alignment) {
+                const PlacedText placed(text, OffsetFor(alignment));
+                ASSERT_EQ(kernel.count(placed.begin(), placed.end(), byte),
+                          CountByteByByte(placed.begin(), placed.end(), byte))
+                    << "round " << round << ", alignment " << alignment;
+            }
+        }
+    }
+}
+
+TEST(ScanKernels, CopyUpToTheByteAtEveryAlignment) {
+    using Copy = const char* (*)(const char*, const char*, char*&, char);
+    struct Kernel {
+        const char* name;
+        Copy copy;
+    };
+    const Kernel kernels[] = {
+#if defined(__SSE2__)
+        {"CopyToByteByBlocks", CopyToByteByBlocks},
+#endif
+        {"CopyToByteByWords", CopyToByteByWords},
+        {"CopyToByte", CopyToByte},
+    };
+    std::mt19937 random(71);
+    for (const Kernel& kernel : kernels) {
+        SCOPED_TRACE(kernel.name);
+        for (int round = 0; round < 300; ++round) {
+            const std::string text = LongRandomHits(random, ".", round);
+            for (size_t alignment = 0; alignment < Alignments; ++alignment) {
+                SCOPED_TRACE("round " + std::to_string(round) + ", alignment " +
+                             std::to_string(alignment));
+                const PlacedText placed(text, OffsetFor(alignment));
+                // The copy goes to memory of another alignment, as large as the text.
+                const PlacedText copy(std::string(text.size(), '-'),
+                                      OffsetFor((alignment * 7 + 3) % Alignments));
+                const char* const found = FindFirstOfByteByByte(placed.begin(), placed.end(), ".");
+                const size_t copied = static_cast<size_t>(found - placed.begin());
+                char* out = copy.begin();
+                ASSERT_EQ(kernel.copy(placed.begin(), placed.end(), out, '.'), found);
+                ASSERT_EQ(out, copy.begin() + copied);
+                ASSERT_EQ(copy.view().substr(0, copied), placed.view().substr(0, copied));
+            }
+        }
+    }
+}
+
+TEST(ScanKernels, TellSqueezedTextsAtEveryAlignment) {
+    std::mt19937 random(73);
+    for (int round = 0; round < 1000; ++round) {
+        const std::string line = LongRandomLine(random, round);
+        const bool squeezed = IsSqueezedByteByByte(line);
+        for (size_t alignment = 0; alignment < Alignments; ++alignment) {
+            const PlacedText placed(line, OffsetFor(alignment));
+            ASSERT_EQ(IsSqueezedByBlocks(placed.view()), squeezed)
+                << "round " << round << ", alignment " << alignment << ": " << line;
+        }
+    }
+}
+
+TEST(ScanKernels, DropTheSpacesAroundMarksAtEveryAlignment) {
+    using Append = bool (*)(std::string&, std::string_view, char);
+    struct Kernel {
+        const char* name;
+        Append append;
+        bool onlySqueezed; // false: appends every text, and returns true
+    };
+    std::vector<Kernel> kernels = {
+        {"AppendWithoutSpacesAround",
+         [](std::string& out, std::string_view text, char mark) {
+             AppendWithoutSpacesAround(out, text, mark);
+             return true;
+         },
+         false},
+        {"AppendSqueezedInTwoPasses", AppendSqueezedInTwoPasses, true},
+        {"AppendSqueezedWithoutSpacesAround", AppendSqueezedWithoutSpacesAround, true},
+    };
+    if (HasByteShuffles())
+        kernels.push_back({"AppendSqueezedByShuffles", AppendSqueezedByShuffles, true});
+    std::mt19937 random(79);
+    for (const Kernel& kernel : kernels) {
+        SCOPED_TRACE(kernel.name);
+        for (int round = 0; round < 500; ++round) {
+            const std::string line = LongRandomLine(random, round);
+            const char mark = round % 5 == 0 ? 'f' : '.';
+            const bool appends = !kernel.onlySqueezed || IsSqueezedByteByByte(line);
+            for (size_t alignment = 0; alignment < Alignments; ++alignment) {
+                const PlacedText placed(line, OffsetFor(alignment));
+                std::string out = alignment % 3 == 0 ? "" : "x ";
+                const std::string before = out;
+                ASSERT_EQ(kernel.append(out, placed.view(), mark), appends)
+                    << "round " << round << ", alignment " << alignment << ": " << line;
+                ASSERT_EQ(out,
+                          appends ? before + WithoutSpacesAroundByteByByte(line, mark) : before)
+                    << "round " << round << ", alignment " << alignment << ": " << line;
+            }
+        }
     }
 }
