@@ -109,14 +109,12 @@ void RunSettingsMenu(Console& con, RunRec& rec) {
     EndProgram(con, InputUnreadableExitCode, true);
 }
 
-// The learning file, read whole under its lock, and the decisions of its
-// journal. A run that will write the file (Learn on, or a refresh) holds the
-// lock to its end; one that finds the lock taken ends, as a second run in one
-// folder does. A file that exists but cannot be read whole stops the run
-// before the games: answering again what the file already knows, and then
-// keeping or losing the answers, would both cost the user.
-void LoadLearning(Console& con, RunState& run) {
-    const RunRec& rec = run.settings;
+// A run that will write the learning file (Learn on, or a refresh) holds its
+// lock from before the file is read to the run's end, so that runs in other
+// folders that share the file never lose each other's decisions. One that
+// finds the lock taken ends before it writes anything, as a second run in
+// one folder does.
+void LockLearning(Console& con, const RunRec& rec) {
     if ((rec.Learn != 0 || rec.Process == ProcessRefresh) &&
         LockLearnFile(rec.LearningFile) == LearnLockResult::InUse) {
         WriteLineEnd(con);
@@ -124,6 +122,14 @@ void LoadLearning(Console& con, RunState& run) {
         WriteLineEnd(con);
         EndProgram(con, FolderInUseExit, false);
     }
+}
+
+// The learning file, read whole, and the decisions of its journal. A file
+// that exists but cannot be read whole stops the run before the games:
+// answering again what the file already knows, and then keeping or losing the
+// answers, would both cost the user.
+void LoadLearning(Console& con, RunState& run) {
+    const RunRec& rec = run.settings;
     const int error = LoadLearnList(con, rec, run.learn);
     if (error != 0) {
         WriteLineEnd(con);
@@ -258,6 +264,7 @@ void RunProgram(Console& con) {
     ShowBanner(con);
     RunSettingsMenu(con, run.settings);
     NormalizeRunRec(run.settings);
+    LockLearning(con, run.settings);
     SaveSettings(con, run.settings);
 
     ReadRatings(con, run);
