@@ -121,6 +121,7 @@ struct SafetyCase {
     std::vector<std::string> shows = {};    // texts the run shows
     std::vector<std::string> showsNot = {}; // texts it must not show
     bool learningUnchanged = false;
+    bool needsUser = false; // a case the superuser's rights would not meet
     std::function<void(const TempFolder&)> prepare = {}; // more files before the run
     std::function<void(const TempFolder&)> check = {};   // more checks after it
 };
@@ -151,6 +152,17 @@ TEST(LearningFileSafety, NoRunLosesADecisionOfTheLearningFile) {
                     EXPECT_FALSE(folder.Exists("TrialOut.txt"));
                     EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
                 },
+        },
+        {
+            .what = "a learning file the user may write but not read stops the run",
+            .learning = OldLearningFile(20),
+            .learningMode = 0200,
+            .answers = "\n",
+            .exitCode = InputUnreadableExit,
+            .shows = {"\n\a could not read RateAll.lrn - Permission denied\n"},
+            .showsNot = {" Reading games..."},
+            .learningUnchanged = true,
+            .needsUser = true,
         },
         {
             .what = "a refresh of a file that fails while read makes no backup, writes nothing",
@@ -253,6 +265,8 @@ TEST(LearningFileSafety, NoRunLosesADecisionOfTheLearningFile) {
     };
     for (const SafetyCase& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.needsUser && geteuid() == 0)
+            continue; // the superuser reads a file of any mode
         TempFolder folder;
         CopySample(folder);
         RunRec rec = TestSettings();
@@ -278,6 +292,8 @@ TEST(LearningFileSafety, NoRunLosesADecisionOfTheLearningFile) {
         EXPECT_TRUE(folder.Read("RateAll.txt") == ratings) << "the rating file changed";
         EXPECT_TRUE(folder.Read("Trial.txt") == games) << "the games file changed";
         if (!c.learning.empty()) {
+            if ((c.learningMode & S_IRUSR) == 0)
+                chmod(folder.File("RateAll.lrn").c_str(), 0644); // to look at it
             const std::string after = folder.Read("RateAll.lrn");
             if (c.learningUnchanged) {
                 EXPECT_TRUE(after == c.learning) << "the learning file changed";
@@ -329,6 +345,18 @@ TEST(LearningFileSafety, ASecondRunOnASharedLearningFileIsRefusedWhileTheFirstWa
     EXPECT_FALSE(Contains(refused.transcript, " Reading ratings..."));
     EXPECT_EQ(root.Read("B/Cadmelon.INI"), settingsB) << "the refused run saved its settings";
     EXPECT_FALSE(root.Exists("B/TrialOut.txt"));
+
+    // A refresh takes the same lock: refused as well, with no backup made.
+    RunRec refresh = rec;
+    refresh.Process = 2;
+    root.Write("B/Cadmelon.INI", SettingsFileFor(refresh));
+    const Outcome refusedRefresh = RunHere(root.File("B"), "\n\n", false);
+    EXPECT_EQ(refusedRefresh.exitCode, RefusedExit);
+    EXPECT_TRUE(Contains(refusedRefresh.transcript,
+                         "\n Another run is using ../shared/RateAll.lrn - terminating\n"));
+    EXPECT_FALSE(root.Exists("shared/RateAll.bak"));
+    EXPECT_EQ(root.Read("shared/RateAll.lrn"), oldLearning);
+    root.Write("B/Cadmelon.INI", settingsB);
 
     // A answers, ends and writes its decisions.
     TypeLine(first, "1");
