@@ -276,6 +276,11 @@ void RunProgram(Console& con) {
             ClearLearnJournal();
         FinishRun(con, run.settings, written ? FinishedExitCode : LearnNotWrittenExitCode);
     }
+    // A refresh without a loaded list goes on as a run of the other kinds;
+    // with Learn off it writes no learning file, so it neither holds the
+    // lock nor journals its answers.
+    if (run.settings.Learn == 0)
+        ReleaseLearnLock();
 
     if (run.settings.Log) {
         CreateLog(con, run.settings, run.log);
