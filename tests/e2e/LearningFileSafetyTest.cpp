@@ -245,6 +245,17 @@ TEST(LearningFileSafety, NoRunLosesADecisionOfTheLearningFile) {
                 },
         },
         {
+            .what = "with Learn off the learning file is only read: no journal, no lock",
+            .settings = [](RunRec& rec) { rec.Learn = 0; },
+            .learning = OldLearningFile(5),
+            .shows = {" updating Learning file...", " Done. Press enter... "},
+            .learningUnchanged = true,
+            .check =
+                [](const TempFolder& folder) {
+                    EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
+                },
+        },
+        {
             .what = "a missing rating file ends the run with a failure code",
             .settings = [](RunRec& rec) { rec.RatingFile = "Missing.txt"; },
             .learning = OldLearningFile(5),
