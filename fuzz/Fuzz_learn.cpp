@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rec.LearningFile = "fuzz.lrn";
         LearnLists lists;
         LoadLearnList(fc.con, rec, lists);
-        if (lists.loadedPresent && (lists.loadedCount < 1 || lists.loadedCount > MaxLearnEntries))
+        if (lists.loadedPresent &&
+            (lists.loadedCount < 1 ||
+             lists.loaded.slots.size() != static_cast<size_t>(lists.loadedCount)))
             __builtin_trap();
         const std::set<std::string> loaded = VariantsOf(lists);
 
@@ -79,18 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rec.LearningFile = "fuzz-out.lrn";
         WriteFuzzFile(rec.LearningFile, data, size);
         UpdateLearningFile(fc.con, rec, lists, ReplaceQuickly);
-        // Every older entry is still in the file, after the new ones, while
-        // the two together fit the reader's limit.
-        int learned = 0;
-        for (const LearnEntry& entry : lists.learned.slots)
-            learned += !entry.Variant.empty();
+        // Every older entry is still in the file, after the new ones, however
+        // many there are.
         LearnLists after;
         LoadLearnList(fc.con, rec, after);
         const std::set<std::string> kept = VariantsOf(after);
-        if (lists.loadedCount + learned <= MaxLearnEntries)
-            for (const std::string& variant : loaded)
-                if (kept.count(variant) == 0)
-                    __builtin_trap();
+        for (const std::string& variant : loaded)
+            if (kept.count(variant) == 0)
+                __builtin_trap();
     } catch (const FuzzEnded&) {
     }
     return 0;

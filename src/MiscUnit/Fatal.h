@@ -6,7 +6,17 @@
 
 struct Console;
 
-// The exit code of every fatal stop.
+// The exit codes of the program. A finished run and a quit the user asks for
+// (also by the end of input) end with 0; every end on a failure with another:
+constexpr int FinishedExitCode = 0;
+// a file that the run must read (the rating file, the learning file) exists
+// or is named but could not be read whole, and the run stopped before the games;
+constexpr int InputUnreadableExitCode = 3;
+// the run went to its end, but the learning file could not be written;
+constexpr int LearnNotWrittenExitCode = 4;
+// every fatal stop (a POSIX shell sees 999 as 231). A second start in a folder
+// or on a learning file that a run is using ends with 1, a signal with 128 +
+// its number.
 constexpr int FatalExitCode = 999;
 
 // "Terminating Error: " message, then "Press Enter to Halt...": an empty

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "MiscUnit/EndingSignals.h"
+#include "MiscUnit/Fatal.h"
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
@@ -17,6 +18,7 @@
 #include "pgn/GameRewrite.h"
 #include "pgn/OutputFiles.h"
 #include "ratings/LearnFile.h"
+#include "ratings/LearnJournal.h"
 #include "ratings/LearnRefresh.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
@@ -35,6 +37,7 @@ constexpr int AnswerLength = 255;
 // Everything a run keeps from the phase that creates it to the end.
 struct RunState {
     FolderLock folderLock;
+    LearnLockHold learnLock; // let go however the run ends
     RunRec settings;
     RatingReaderState readerState;
     RatingTable ratings;
@@ -81,15 +84,17 @@ void RunSettingsMenu(Console& con, RunRec& rec) {
     }
 }
 
-// Saves the settings again, waits for Enter and ends the program.
-[[noreturn]] void FinishRun(Console& con, RunRec& rec) {
+// Saves the settings again, waits for Enter and ends the program with
+// exitCode: 0, or LearnNotWrittenExitCode for a run whose decisions could not
+// be written.
+[[noreturn]] void FinishRun(Console& con, RunRec& rec, int exitCode) {
     NormalizeRunRec(rec);
     SaveSettings(con, rec);
     WriteLineEnd(con);
     WriteText(con, " Done. Press enter... ");
     std::string ignored;
     ReadAnswerOrEnd(con, AnswerLength, ignored);
-    EndProgram(con, 0, false);
+    EndProgram(con, exitCode, false);
 }
 
 // The end of a run without its rating file; the console stays open so that
@@ -101,7 +106,37 @@ void RunSettingsMenu(Console& con, RunRec& rec) {
     WriteLine(con, " - terminating");
     WriteLineEnd(con);
     WriteLine(con, " Note: it is probably because this ver not yet set for drag/drop");
-    EndProgram(con, 0, true);
+    EndProgram(con, InputUnreadableExitCode, true);
+}
+
+// A run that will write the learning file (Learn on, or a refresh) holds its
+// lock from before the file is read to the run's end, so that runs in other
+// folders that share the file never lose each other's decisions. One that
+// finds the lock taken ends before it writes anything, as a second run in
+// one folder does.
+void LockLearning(Console& con, const RunRec& rec) {
+    if ((rec.Learn != 0 || rec.Process == ProcessRefresh) &&
+        LockLearnFile(rec.LearningFile) == LearnLockResult::InUse) {
+        WriteLineEnd(con);
+        WriteUserText(con, " Another run is using " + rec.LearningFile + " - terminating");
+        WriteLineEnd(con);
+        EndProgram(con, FolderInUseExit, false);
+    }
+}
+
+// The learning file, read whole, and the decisions of its journal. A file
+// that exists but cannot be read whole stops the run before the games:
+// answering again what the file already knows, and then keeping or losing the
+// answers, would both cost the user.
+void LoadLearning(Console& con, RunState& run) {
+    const RunRec& rec = run.settings;
+    const int error = LoadLearnList(con, rec, run.learn);
+    if (error != 0) {
+        WriteLineEnd(con);
+        ReportLearnFileNotRead(con, rec.LearningFile, error);
+        EndProgram(con, InputUnreadableExitCode, true);
+    }
+    LoadLearnJournal(rec.LearningFile, run.learn);
 }
 
 void ReadRatings(Console& con, RunState& run) {
@@ -229,15 +264,23 @@ void RunProgram(Console& con) {
     ShowBanner(con);
     RunSettingsMenu(con, run.settings);
     NormalizeRunRec(run.settings);
+    LockLearning(con, run.settings);
     SaveSettings(con, run.settings);
 
     ReadRatings(con, run);
-    LoadLearnList(con, run.settings, run.learn);
+    LoadLearning(con, run);
 
     if (run.settings.Process == ProcessRefresh && run.learn.loadedPresent) {
-        RunLearnRefresh(con, run.settings, run.ratings, run.learn);
-        FinishRun(con, run.settings);
+        const bool written = RunLearnRefresh(con, run.settings, run.ratings, run.learn);
+        if (written)
+            ClearLearnJournal();
+        FinishRun(con, run.settings, written ? FinishedExitCode : LearnNotWrittenExitCode);
     }
+    // A refresh without a loaded list goes on as a run of the other kinds;
+    // with Learn off it writes no learning file, so it neither holds the
+    // lock nor journals its answers.
+    if (run.settings.Learn == 0)
+        ReleaseLearnLock();
 
     if (run.settings.Log) {
         CreateLog(con, run.settings, run.log);
@@ -261,13 +304,23 @@ void RunProgram(Console& con) {
     for (int i = 1; i <= gameCount; ++i)
         ProcessGame(con, run, ctx, i);
 
+    int exitCode = FinishedExitCode;
     if (WriteOutputFiles(con, run.settings, run.games)) {
         WriteLineEnd(con);
         WriteLine(con, " updating Learning file...");
-        if (run.settings.Learn)
-            UpdateLearningFile(con, run.settings, run.learn);
+        if (run.settings.Learn) {
+            // The journal goes once the file holds its decisions; else it
+            // keeps them for the next run.
+            if (UpdateLearningFile(con, run.settings, run.learn))
+                ClearLearnJournal();
+            else
+                exitCode = LearnNotWrittenExitCode;
+        }
+    } else {
+        // Cancelled: nothing of this run is learned.
+        DropRunDecisions();
     }
     if (run.logOpen)
         CloseLog(con, run.log);
-    FinishRun(con, run.settings);
+    FinishRun(con, run.settings, exitCode);
 }

@@ -5,33 +5,25 @@
 
 #include "MiscUnit/Text.h"
 #include "ratings/LearnFile.h"
+#include "ratings/LearnJournal.h"
 #include "ratings/NameKey.h"
 
-void AddLearned(LearnLists& lists, const std::string& name, const std::string& target,
-                int16_t storeTarget, int16_t level) {
-    std::vector<LearnEntry>& slots = lists.learned.slots;
-    if (!lists.learnedPresent) {
-        slots.assign(MaxLearnEntries, LearnEntry{});
-        lists.learnedPresent = true;
-    }
-    assert(slots.size() == static_cast<size_t>(MaxLearnEntries));
-    std::string key = name;
-    NameKey(key);
-    for (int i = 0; i < MaxLearnEntries; ++i) {
-        LearnEntry& slot = slots[static_cast<size_t>(i)];
-        if (!slot.Variant.empty())
-            continue;
-        slot.Variant = key;
-        slot.UseCount = 0;
-        slot.Level = level;
-        slot.Target = storeTarget != 0 ? target : std::string();
-        slot.Seq = 0;
-        return;
-    }
-    // A full list takes no more decisions; the run goes on without them.
-}
-
 namespace {
+
+// Brings the index of the learned list up to its end (the first slot without
+// Variant): each Variant is found where it first stands, as a walk from the
+// top would find it.
+void IndexLearned(LearnLists& lists) {
+    const std::vector<LearnEntry>& slots = lists.learned.slots;
+    if (lists.learnedIndexed > slots.size()) {
+        lists.learnedIndex.clear();
+        lists.learnedIndexed = 0;
+    }
+    while (lists.learnedIndexed < slots.size() && !slots[lists.learnedIndexed].Variant.empty()) {
+        lists.learnedIndex.emplace(slots[lists.learnedIndexed].Variant, lists.learnedIndexed);
+        ++lists.learnedIndexed;
+    }
+}
 
 // The loaded entries in use: a loaded list counts no more than its slots.
 int LoadedCount(const LearnLists& lists) {
@@ -41,6 +33,39 @@ int LoadedCount(const LearnLists& lists) {
 }
 
 } // namespace
+
+void AddLearned(LearnLists& lists, const std::string& name, const std::string& target,
+                int16_t storeTarget, int16_t level) {
+    std::vector<LearnEntry>& slots = lists.learned.slots;
+    lists.learnedPresent = true;
+    std::string key = name;
+    NameKey(key);
+    // The list has no fixed capacity: the decision goes into the first slot
+    // without Variant, or after the last one.
+    IndexLearned(lists);
+    LearnEntry entry;
+    entry.Variant = key;
+    entry.UseCount = 0;
+    entry.Level = level;
+    entry.Target = storeTarget != 0 ? target : std::string();
+    entry.Seq = 0;
+    const size_t at = lists.learnedIndexed;
+    if (at < slots.size())
+        slots[at] = std::move(entry);
+    else
+        slots.push_back(std::move(entry));
+    IndexLearned(lists);
+}
+
+void AddAnswered(LearnLists& lists, const std::string& name, const std::string& target,
+                 int16_t storeTarget, int16_t level) {
+    AddLearned(lists, name, target, storeTarget, level);
+    std::string key = name;
+    NameKey(key);
+    const auto at = lists.learnedIndex.find(key);
+    if (at != lists.learnedIndex.end())
+        JournalDecision(lists.learned.slots[at->second]);
+}
 
 bool FindLoaded(LearnLists& lists, const std::string& nameKey, LearnEntry& found) {
     const int count = LoadedCount(lists);
@@ -78,6 +103,8 @@ bool FindLearned(LearnLists& lists, const std::string& name, std::string& result
     // With nothing learned and nothing loaded there is no key to look for.
     const bool nothingLearned = !lists.learnedPresent || lists.learned.slots.empty() ||
                                 lists.learned.slots.front().Variant.empty();
+    if (lists.learnedPresent)
+        IndexLearned(lists);
     const bool nothingLoaded = LoadedCount(lists) < 1;
     if (nothingLearned && nothingLoaded)
         return false;
@@ -87,15 +114,12 @@ bool FindLearned(LearnLists& lists, const std::string& name, std::string& result
     LearnEntry found;
     bool known = false;
     if (lists.learnedPresent) {
-        for (LearnEntry& entry : lists.learned.slots) {
-            if (entry.Variant.empty())
-                break;
-            if (entry.Variant == key) {
-                entry.UseCount += 1;
-                found = entry;
-                known = true;
-                break;
-            }
+        const auto at = lists.learnedIndex.find(key);
+        if (at != lists.learnedIndex.end()) {
+            LearnEntry& entry = lists.learned.slots[at->second];
+            entry.UseCount += 1;
+            found = entry;
+            known = true;
         }
     }
     if (!known)

@@ -8,16 +8,24 @@
 struct LearnEntry;
 struct LearnLists;
 
-// Records one decision in the learned list (created with 2000 empty slots when
-// absent) under the name key of name; the target is stored only when
-// storeTarget is non-zero. Nothing is recorded once the list holds 2000 entries.
+// Records one decision in the learned list (created when absent) under the
+// name key of name; the target is stored only when storeTarget is non-zero.
+// The list takes every decision: it has no fixed capacity.
 void AddLearned(LearnLists& lists, const std::string& name, const std::string& target,
                 int16_t storeTarget, int16_t level);
+
+// AddLearned for a decision the user made at a choice menu: it is also
+// appended to the learning file's journal (when the run holds it) and on disk
+// before this returns, so that a run that ends before its end keeps it.
+void AddAnswered(LearnLists& lists, const std::string& name, const std::string& target,
+                 int16_t storeTarget, int16_t level);
 
 // Looks name up, first in the learned list, then in the loaded list, by its
 // name key (case counts). For a known name: result is the Target, at most 255
 // bytes (hasTarget 1), or the name as passed in (hasTarget 0), level the stored
-// Level, and the entry's UseCount grows by 1. A miss changes nothing.
+// Level, and the entry's UseCount grows by 1. A miss changes nothing. The
+// learned list is looked up through its index, the loaded list by binary
+// search, so a lookup takes no longer with a learning file of any size.
 bool FindLearned(LearnLists& lists, const std::string& name, std::string& result,
                  int16_t& hasTarget, int16_t& level);
 

@@ -6,9 +6,13 @@
 //
 // for example '12 9 [Smith J] [Smith, John 2200]', or '3 2 [Doe John] []' for a
 // player known to have no rating. The writer produces exactly this form with
-// CR LF line ends; the reader is lenient, as LoadLearnList tells.
+// CR LF line ends; the reader is lenient, as LoadLearnList tells. A line
+// ends at CR LF, a lone CR or a lone LF, and a Ctrl-Z ends the text. The file
+// holds as many lines as the user's decisions: it is read whole, in one go,
+// and a file that cannot be read whole is never taken for a shorter one.
 #include "ratings/LearnFile.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <climits>
@@ -23,6 +27,7 @@
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
+#include "ratings/LearnFileIo.h"
 #include "settings/RunRec.h"
 
 namespace {
@@ -40,6 +45,7 @@ constexpr int32_t MinLevel = 0;
 constexpr int32_t MaxLevel = 10;
 constexpr int16_t IoLearnClose = 549;
 const char* const LineEnd = "\r\n";
+constexpr char CtrlZ = 0x1A;
 
 // Tests one squeezed, non-empty line of the learning file, in this order:
 // the first word is the use count (not a number counts as 0; negative
@@ -49,7 +55,7 @@ const char* const LineEnd = "\r\n";
 // neither be empty nor begin or end with a blank. Text around the groups is
 // ignored. The level is judged on the number as written: a value beyond
 // 0..10 rejects, also when its low 16 bits would fall inside.
-bool ParseLearnLine(const std::string& line, int16_t seq, LearnEntry& entry, bool& halve) {
+bool ParseLearnLine(const std::string& line, int32_t seq, LearnEntry& entry, bool& halve) {
     double useCount = TextToInt(NthWord(line, 1));
     if (useCount < 0)
         return false;
@@ -90,33 +96,24 @@ bool ParseLearnLine(const std::string& line, int16_t seq, LearnEntry& entry, boo
     return true;
 }
 
-// Reads the entries of the learning file into slots (MaxLearnEntries of
-// them) and returns how many were accepted; halve tells whether a use count
-// above the threshold was met. Each entry takes lines until one is accepted
-// into its slot; the last entry gets a single line to try, and nothing after
-// it is read. A read error ends the reading with the entries read so far.
-int ReadLearnEntries(LineReader& reader, std::vector<LearnEntry>& slots, bool& halve) {
-    assert(slots.size() == static_cast<size_t>(MaxLearnEntries));
-    int count = 0;
-    bool stop = false;
-    bool accepted = false;
-    do {
-        ++count;
-        if (count == MaxLearnEntries)
-            stop = true;
-        accepted = false;
-        do {
-            std::string line;
-            ReadTextLine(reader, line, MaxLearnLine);
-            if (reader.error != 0)
-                stop = true;
-            Squeeze(line);
-            if (!line.empty())
-                accepted = ParseLearnLine(line, static_cast<int16_t>(count),
-                                          slots[static_cast<size_t>(count - 1)], halve);
-        } while (!accepted && !stop && !AtEndOfText(reader));
-    } while (!stop && !AtEndOfText(reader));
-    return accepted ? count : count - 1;
+// Calls take(line) for each line of text, cut to maxChars bytes, up to the
+// end of the text: its last byte or a Ctrl-Z.
+template <class Take> void ForEachLine(std::string_view text, size_t maxChars, Take take) {
+    const size_t endOfText = std::min(text.find(CtrlZ), text.size());
+    text = text.substr(0, endOfText);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        take(text.substr(pos, std::min(end - pos, maxChars)));
+        pos = end;
+        if (pos < text.size()) {
+            const char ended = text[pos++];
+            if (ended == '\r' && pos < text.size() && text[pos] == '\n')
+                ++pos;
+        }
+    }
 }
 
 // Halves the use counts of entries 0..count-1 and takes HalvingLoss more off
@@ -157,30 +154,57 @@ bool CanRewriteFile(const std::string& path) {
 
 } // namespace
 
-void LoadLearnList(Console& /*con*/, const RunRec& rec, LearnLists& lists) {
-    if (lists.loadedPresent)
-        return;
-    LineReader reader;
-    if (!OpenLineReader(reader, rec.LearningFile))
-        return;
-    std::vector<LearnEntry>& slots = lists.loaded.slots;
-    slots.assign(MaxLearnEntries, LearnEntry{});
-    bool halve = false;
-    int count = ReadLearnEntries(reader, slots, halve);
-    CloseLineReader(reader);
+void ParseLearnText(std::string_view text, std::vector<LearnEntry>& entries, bool& halve) {
+    std::string line;
+    LearnEntry entry;
+    ForEachLine(text, MaxLearnLine, [&](std::string_view raw) {
+        line.assign(raw);
+        Squeeze(line);
+        if (line.empty())
+            return;
+        if (ParseLearnLine(line, static_cast<int32_t>(entries.size() + 1), entry, halve))
+            entries.push_back(std::move(entry));
+    });
+}
 
+int LoadLearnList(Console& /*con*/, const RunRec& rec, LearnLists& lists) {
+    if (lists.loadedPresent)
+        return 0;
+    std::string bytes;
+    int error = 0;
+    switch (ReadFileBytes(rec.LearningFile, bytes, error)) {
+    case FileReadResult::Missing:
+        return 0;
+    case FileReadResult::Failed:
+        return error != 0 ? error : EIO;
+    case FileReadResult::Read:
+        break;
+    }
+    std::vector<LearnEntry>& slots = lists.loaded.slots;
+    slots.clear();
+    bool halve = false;
+    ParseLearnText(bytes, slots, halve);
+    int count = static_cast<int>(slots.size());
     if (count < 1) {
         slots.clear();
         slots.shrink_to_fit();
         lists.loadedCount = 0;
-        return;
+        return 0;
     }
     SortLearnList(lists.loaded, 1, count, LearnSortMode::ByName);
     count = DropDuplicateVariants(lists.loaded, count);
+    slots.resize(static_cast<size_t>(count));
     if (halve)
         HalveUseCounts(slots, count);
     lists.loadedCount = count;
     lists.loadedPresent = true;
+    return 0;
+}
+
+void ReportLearnFileNotRead(Console& con, const std::string& name, int error) {
+    Beep(con);
+    WriteUserText(con, " could not read " + name + " - " + ErrorText(error));
+    WriteLineEnd(con);
 }
 
 std::string FormatLearnLine(const LearnEntry& entry) {
@@ -206,7 +230,7 @@ bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, boo
                     LearnWriteMode mode, int count) {
     if (!present)
         return false;
-    int last = MaxLearnEntries;
+    int last = static_cast<int>(list.slots.size());
     if (mode == LearnWriteMode::Append) {
         last = count;
         if (count > 0)
@@ -311,17 +335,21 @@ int DropDuplicateVariants(LearnList& list, int count) {
     return static_cast<int>(kept);
 }
 
-void UpdateLearningFile(Console& con, const RunRec& rec, LearnLists& lists,
+bool UpdateLearningFile(Console& con, const RunRec& rec, LearnLists& lists,
                         const FileReplacer& replace) {
     // Both writes go into one update, so the older entries are never off the
     // disk: the file is replaced only once it holds the new and the old.
     LearnUpdate update;
     update.replace = replace;
-    if (WriteLearnList(rec, update, lists.learned, lists.learnedPresent, LearnWriteMode::Replace,
-                       0))
+    const bool nothingLearned = !lists.learnedPresent || lists.learned.slots.empty() ||
+                                lists.learned.slots.front().Variant.empty();
+    const bool written = WriteLearnList(rec, update, lists.learned, lists.learnedPresent,
+                                        LearnWriteMode::Replace, 0);
+    if (written)
         WriteLearnList(rec, update, lists.loaded, lists.loadedPresent, LearnWriteMode::Append,
                        lists.loadedCount);
     const int refused = CommitLearnUpdate(con, update);
     if (refused != 0)
         ReportLearnFileNotWritten(con, rec.LearningFile, refused);
+    return refused == 0 && (written || nothingLearned);
 }

@@ -4,23 +4,24 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct Console;
 struct RunRec;
-
-constexpr int MaxLearnEntries = 2000;
 
 struct LearnEntry {
     std::string Variant; // the name key as met in a game; empty marks an empty slot
     std::string Target;  // normally a whole rating line; empty: the player has no rating
     double UseCount = 0;
     int16_t Level = 0; // certainty recorded with the decision, 0 to 10
-    int16_t Seq = 0;   // ordinal among the entries read from the file
+    int32_t Seq = 0;   // ordinal among the entries read from the file
 };
 
-// A block of MaxLearnEntries slots; slot i (1-based) is slots[i - 1]. Used
-// slots come first.
+// The entries of a list, as many as it holds: there is no fixed capacity.
+// Slot i (1-based) is slots[i - 1]; a slot without Variant, where one stands,
+// ends the list.
 struct LearnList {
     std::vector<LearnEntry> slots;
 };
@@ -33,6 +34,11 @@ struct LearnLists {
     int loadedCount = 0;
     LearnList learned; // this run's decisions, in the order made
     bool learnedPresent = false;
+    // Where each Variant of the learned list first stands (its index in
+    // learned.slots), for the slots before learnedIndexed: a lookup never
+    // walks the list. Kept up by the lookups themselves (LearnedNames).
+    std::unordered_map<std::string, size_t> learnedIndex;
+    size_t learnedIndexed = 0;
 };
 
 enum class LearnWriteMode { Replace, Append };
@@ -52,12 +58,25 @@ struct LearnUpdate {
     FileReplacer replace; // empty: ReplaceFileAtomically
 };
 
-// Reads the learning file into lists.loaded (absent when missing, unreadable
-// or without a valid line); does nothing when the loaded list already exists.
-void LoadLearnList(Console& con, const RunRec& rec, LearnLists& lists);
+// Reads the learning file whole into lists.loaded: every valid line, however
+// many. Returns 0 when it was read, or when no file of that name exists (the
+// list is then absent, as for a file without a valid line); otherwise the
+// errno of why the file, which exists, could not be opened or read whole,
+// and the list stays absent. Does nothing (0) when the loaded list already
+// exists.
+int LoadLearnList(Console& con, const RunRec& rec, LearnLists& lists);
 
-// Adds entries to the update: replace mode starts the file anew with the slots
-// from 1 to the first empty one (count ignored), append mode sorts entries
+// The entries of text in the learning file's form, in the order of its lines,
+// each with its ordinal (Seq, from 1), as LoadLearnList accepts them; halve
+// is set when a use count above 300 was met.
+void ParseLearnText(std::string_view text, std::vector<LearnEntry>& entries, bool& halve);
+
+// " could not read " and the learning file's name, with a beep, and the
+// reason, as one console line.
+void ReportLearnFileNotRead(Console& con, const std::string& name, int error);
+
+// Adds entries to the update: replace mode starts the file anew with all the
+// list's slots up to the first empty one (count ignored), append mode sorts entries
 // 1..count by use and adds them after what the update holds (the current file
 // when the update holds nothing yet). False for an absent list, and when the
 // learning file cannot be opened for writing (replace) or for appending.
@@ -88,6 +107,8 @@ int DropDuplicateVariants(LearnList& list, int count);
 // The end-of-run update: replace mode with the learned list, then, only if
 // that succeeded, append mode with the loaded list; committed as one file
 // through replace (ReplaceFileAtomically when empty). A file that could be
-// written but not replaced is reported (ReportLearnFileNotWritten).
-void UpdateLearningFile(Console& con, const RunRec& rec, LearnLists& lists,
+// written but not replaced is reported (ReportLearnFileNotWritten). True when
+// the file holds every decision of the learned list: it was replaced, or
+// there was nothing to write.
+bool UpdateLearningFile(Console& con, const RunRec& rec, LearnLists& lists,
                         const FileReplacer& replace = {});

@@ -5,6 +5,7 @@
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
+#include "ratings/LearnFileIo.h"
 #include "ratings/RatingFile.h"
 #include "settings/RunRec.h"
 
@@ -72,11 +73,39 @@ bool BackupLearnFile(const std::string& learningFile, std::string& backupName) {
     bytes += "\r\n";
     // The copy takes the place of an older backup only once it is complete:
     // a backup that cannot be written must not cost the one made before.
+    // The copy keeps the file's permissions: decisions kept private stay so.
     int writeError = 0;
-    if (!ReplaceFileAtomically(name, bytes, writeError))
+    if (!ReplaceFileWithModeOf(name, bytes, learningFile, writeError))
         return false;
     backupName = name;
     return true;
+}
+
+// Gives entry the rating of its perfect match in table, or lists it.
+void RefreshEntry(Console& con, const RatingTable& table, LearnEntry& entry, bool& headerShown) {
+    if (entry.Target.empty() || !HasRatingAtEnd(entry.Target))
+        return;
+    // A perfect match begins with the Target's name and blank and is as
+    // long as the Target; the first such line of the file gives the rating.
+    const size_t nameLength = entry.Target.size() - RatingDigits;
+    for (const std::string& line : table.lines) {
+        if (line.size() != entry.Target.size() ||
+            line.compare(0, nameLength, entry.Target, 0, nameLength) != 0)
+            continue;
+        entry.Target.replace(nameLength, RatingDigits, line, nameLength, RatingDigits);
+        return;
+    }
+    WriteUnmatched(con, entry, headerShown);
+}
+
+// The entries of the learned list: those a journal gave the run.
+size_t LearnedCount(const LearnLists& lists) {
+    if (!lists.learnedPresent)
+        return 0;
+    size_t count = 0;
+    while (count < lists.learned.slots.size() && !lists.learned.slots[count].Variant.empty())
+        ++count;
+    return count;
 }
 
 void RefreshLearnedRatings(Console& con, const RatingTable& table, LearnLists& lists) {
@@ -86,32 +115,19 @@ void RefreshLearnedRatings(Console& con, const RatingTable& table, LearnLists& l
     assert(lists.loadedCount >= 0 && static_cast<size_t>(lists.loadedCount) <= slots.size());
     const size_t count = static_cast<size_t>(lists.loadedCount);
     bool headerShown = false;
-    for (size_t i = 0; i < count; ++i) {
-        LearnEntry& entry = slots[i];
-        if (entry.Target.empty() || !HasRatingAtEnd(entry.Target))
-            continue;
-        // A perfect match begins with the Target's name and blank and is as
-        // long as the Target; the first such line of the file gives the rating.
-        const size_t nameLength = entry.Target.size() - RatingDigits;
-        bool matched = false;
-        for (const std::string& line : table.lines) {
-            if (line.size() != entry.Target.size() ||
-                line.compare(0, nameLength, entry.Target, 0, nameLength) != 0)
-                continue;
-            entry.Target.replace(nameLength, RatingDigits, line, nameLength, RatingDigits);
-            matched = true;
-            break;
-        }
-        if (!matched)
-            WriteUnmatched(con, entry, headerShown);
-    }
+    for (size_t i = 0; i < count; ++i)
+        RefreshEntry(con, table, slots[i], headerShown);
+    // Decisions of the journal not yet in the file are refreshed with it.
+    const size_t learned = LearnedCount(lists);
+    for (size_t i = 0; i < learned; ++i)
+        RefreshEntry(con, table, lists.learned.slots[i], headerShown);
     // The rewrite stops at the first empty slot, so nothing after the loaded
     // entries is written.
-    for (size_t i = count; i < slots.size() && i < static_cast<size_t>(MaxLearnEntries); ++i)
+    for (size_t i = count; i < slots.size(); ++i)
         slots[i] = LearnEntry{};
 }
 
-void RunLearnRefresh(Console& con, const RunRec& rec, const RatingTable& table, LearnLists& lists,
+bool RunLearnRefresh(Console& con, const RunRec& rec, const RatingTable& table, LearnLists& lists,
                      const FileReplacer& replace) {
     const std::string& name = rec.LearningFile;
     std::string backupName;
@@ -131,18 +147,30 @@ void RunLearnRefresh(Console& con, const RunRec& rec, const RatingTable& table, 
     // written at all is told as such rather than counted as written.
     LearnUpdate update;
     update.replace = replace;
-    const bool written = WriteLearnList(rec, update, lists.loaded, lists.loadedPresent,
-                                        LearnWriteMode::Replace, lists.loadedCount);
+    const size_t journaled = LearnedCount(lists);
+    bool written = false;
+    if (journaled == 0) {
+        written = WriteLearnList(rec, update, lists.loaded, lists.loadedPresent,
+                                 LearnWriteMode::Replace, lists.loadedCount);
+    } else {
+        // The journal's decisions go on top, as at the end of a run that
+        // made them: then the entries of the file, most used first.
+        written = WriteLearnList(rec, update, lists.learned, lists.learnedPresent,
+                                 LearnWriteMode::Replace, 0) &&
+                  WriteLearnList(rec, update, lists.loaded, lists.loadedPresent,
+                                 LearnWriteMode::Append, lists.loadedCount);
+    }
     const int refused = CommitLearnUpdate(con, update);
 
     WriteLineEnd(con);
     if (written && refused == 0) {
         std::string line = " ";
-        line += std::to_string(lists.loadedCount);
+        line += std::to_string(static_cast<size_t>(lists.loadedCount) + journaled);
         line += " updated records written to ";
         line += name;
         WriteUserLine(con, line);
     } else {
         ReportLearnFileNotWritten(con, name, refused);
     }
+    return written && refused == 0;
 }

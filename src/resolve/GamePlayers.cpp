@@ -121,7 +121,7 @@ void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int1
             Beep(con);
         MarkTicks(con, ctx.lastMenuTicks);
         if (ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice, ctx.lastMenuTicks))
-            AddLearned(ctx.learn, name, decision.resolved, choice, top);
+            AddAnswered(ctx.learn, name, decision.resolved, choice, top);
     } else {
         decision.resolved = name;
     }

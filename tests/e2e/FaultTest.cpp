@@ -26,6 +26,8 @@ constexpr int InvalidArgument = 22;
 constexpr int FileTooLarge = 27;
 // The error window ends with 999, of which the exit status keeps the low byte.
 constexpr int FatalExit = 999 & 0xFF;
+// A run that went to its end without writing the learning file.
+constexpr int LearnNotWrittenExit = 4;
 
 // The sample run: accept the settings, go, take the first candidate for the
 // misspelt name, reject the unknown one.
@@ -233,7 +235,7 @@ TEST(FaultLearningFile, WhoseFolderDisappearsDuringTheRunIsNotMadeAgain) {
     ASSERT_TRUE(AnswerTheSampleMenus(run));
     ASSERT_TRUE(Shows(run, {" updating Learning file...", " Done. Press enter... "}));
     TypeLine(run, "");
-    EXPECT_EQ(WaitForExit(run), 0);
+    EXPECT_EQ(WaitForExit(run), LearnNotWrittenExit);
     EXPECT_FALSE(f.folder.Exists("lrn"));
     EXPECT_EQ(HiddenFilesIn(f.folder), "");
 }
@@ -249,7 +251,7 @@ TEST(FaultLearningFile, InAReadOnlyFolderStaysAsItWas) {
     ASSERT_EQ(chmod(f.folder.File("lrn").c_str(), 0555), 0);
     RunOutcome run = RunCadmelon(f.folder, SampleAnswers + "\n");
     chmod(f.folder.File("lrn").c_str(), 0755);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, LearnNotWrittenExit);
     // The file takes writes but its folder takes no new file: the user is
     // told that this run's decisions are not kept, and why.
     EXPECT_TRUE(Contains(run.transcript,

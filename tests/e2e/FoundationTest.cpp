@@ -23,6 +23,9 @@ RunRec DefaultSettings() {
     return rec;
 }
 
+// A run that stops because a file it must read could not be read.
+constexpr int InputUnreadableExit = 3;
+
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -57,7 +60,7 @@ TEST(EndOfInput, AtTheMenuEndsLikeQuit) {
 TEST(MissingRatingFile, TerminatesAfterSavingTheSettings) {
     TempFolder folder;
     RunOutcome run = RunCadmelon(folder, "\n");
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, InputUnreadableExit);
     const std::string tail = "\n Reading ratings...\n"
                              "\n Cannot open RateAll.txt - terminating\n"
                              "\n Note: it is probably because this ver not yet set for drag/drop\n";
@@ -95,7 +98,8 @@ TEST(ForeignSettings, AreIgnoredSilently) {
     TempFolder folder;
     folder.Write("Cadmelon.INI", "[Settings]\r\nsomething=else\r\n");
     RunOutcome run = RunCadmelon(folder, "\n");
-    EXPECT_EQ(run.exitCode, 0);
+    // No rating file in the folder: the run stops there.
+    EXPECT_EQ(run.exitCode, InputUnreadableExit);
     EXPECT_FALSE(Contains(run.transcript, "defaults will be set"));
     EXPECT_EQ(SettingsIn(folder).RunCount, 0);
 }

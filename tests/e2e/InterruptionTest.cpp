@@ -583,3 +583,192 @@ TEST(Interruption, AtRandomMomentsLeavesEveryFileOldOrComplete) {
                 "temporary file\n",
                 interrupted, LoopRounds, newOutputs, leftAfterKill);
 }
+
+// Kill at a random choice menu: the answers given before it are kept (in the
+// learning file's journal, on disk at once), and the next start asks only
+// the questions that were not answered, then keeps every answer of both runs
+// in the learning file.
+namespace {
+
+constexpr int MenuRounds = 6;
+constexpr uint32_t MenuSeed = 20261225;
+constexpr int MenuRatingLines = 300;
+constexpr int MenuGames = 40;
+const std::string DoneText = " Done. Press enter... ";
+
+// Rating lines and games whose players are mostly written so that the
+// program is unsure and asks.
+LoopInputs MakeMenuInputs() {
+    std::mt19937 rng(MenuSeed);
+    std::set<std::string> used;
+    std::vector<std::pair<std::string, std::string>> players;
+    LoopInputs in;
+    while (static_cast<int>(players.size()) < MenuRatingLines) {
+        std::string surname = Surname(rng);
+        if (!used.insert(surname).second)
+            continue;
+        std::string given = GivenNames[rng() % std::size(GivenNames)];
+        players.emplace_back(surname, given);
+        in.ratings += surname + ", " + given + " " + std::to_string(1400 + rng() % 1400) + "\r\n";
+    }
+    auto written = [&](const std::pair<std::string, std::string>& p) {
+        std::string misspelt = p.first;
+        std::swap(misspelt[1], misspelt[2]);
+        return rng() % 2 == 0 ? misspelt + ", " + p.second : p.second + " " + misspelt;
+    };
+    for (int g = 0; g < MenuGames; ++g) {
+        in.games += "[Event \"Club\"]\r\n[Site \"Town\"]\r\n[Date \"2001.01.01\"]\r\n[White \"" +
+                    written(players[rng() % players.size()]) + "\"]\r\n[Black \"" +
+                    written(players[rng() % players.size()]) +
+                    "\"]\r\n[Result \"1-0\"]\r\n\r\n1. e4 e5 1-0\r\n\r\n";
+    }
+    return in;
+}
+
+void WriteMenuFolder(const LoopInputs& in, const std::string& learning, const TempFolder& folder) {
+    folder.Write("RateAll.txt", in.ratings);
+    folder.Write("Trial.txt", in.games);
+    folder.Write("RateAll.lrn", learning);
+    RunRec rec;
+    SetDefaults(rec);
+    rec.RunCount = 20;
+    rec.ConsiderLevel = 2;
+    rec.AutoSelect = 9;
+    rec.Learn = 1;
+    rec.Log = 0;
+    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+}
+
+int MenusIn(const std::string& transcript) {
+    int count = 0;
+    for (const char* mark : {"\n   0 REJECT (default)\n", "\n   0 Reject\n"})
+        for (size_t at = transcript.find(mark); at != std::string::npos;
+             at = transcript.find(mark, at + 1))
+            ++count;
+    return count;
+}
+
+// Reads until the program has shown count menus, or its end; false at the end.
+bool WaitForMenus(Child& child, int count) {
+    const long long deadline = NowMicros() + 20 * 1000000LL;
+    while (MenusIn(child.transcript) < count) {
+        if (child.transcript.find(DoneText) != std::string::npos || NowMicros() > deadline)
+            return false;
+        pollfd fd{child.out, POLLIN, 0};
+        poll(&fd, 1, 50);
+        if (!ReadChild(child))
+            return MenusIn(child.transcript) >= count;
+    }
+    return true;
+}
+
+// Starts the program in folder and answers every menu with answer(n) for the
+// n-th menu, stopping (without answering) at menu stopAt when it is not 0.
+// Returns the number of menus answered; the child is left running when it
+// stopped at a menu.
+int AnswerMenus(Child& child, const TempFolder& folder, std::mt19937& rng, int stopAt,
+                std::vector<std::string>& answers) {
+    EXPECT_TRUE(StartChild(child, folder, "\nGN\n", true));
+    int answered = 0;
+    while (stopAt == 0 || answered + 1 < stopAt) {
+        if (!WaitForMenus(child, answered + 1))
+            break;
+        const std::string answer = rng() % 3 == 0 ? "0\n" : "1\n";
+        answers.push_back(answer);
+        EXPECT_EQ(write(child.in, answer.data(), answer.size()),
+                  static_cast<ssize_t>(answer.size()));
+        ++answered;
+    }
+    if (stopAt != 0) {
+        EXPECT_TRUE(WaitForMenus(child, stopAt)) << child.transcript;
+    } else {
+        EXPECT_TRUE(WaitForText(child, DoneText)) << child.transcript;
+        EXPECT_EQ(write(child.in, "\n", 1), 1);
+    }
+    return answered;
+}
+
+std::vector<std::string> LinesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find("\r\n", at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// The part of a learning-file line after its use count: what was decided.
+std::string DecisionOf(const std::string& line) {
+    return line.substr(line.find(' ') + 1);
+}
+
+} // namespace
+
+TEST(Interruption, KillAtARandomMenuKeepsTheAnswersGivenBeforeIt) {
+    const LoopInputs inputs = MakeMenuInputs();
+    const std::string oldLearning = "3 8 [Earlier Player] [Player, Earlier 2100]\r\n";
+    std::mt19937 rng(MenuSeed);
+
+    // How many menus a whole run asks.
+    int menus = 0;
+    {
+        TempFolder folder;
+        WriteMenuFolder(inputs, oldLearning, folder);
+        Child child;
+        std::vector<std::string> answers;
+        menus = AnswerMenus(child, folder, rng, 0, answers);
+        const int status = FinishChild(child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << child.transcript;
+        ASSERT_GE(menus, 4) << "the games ask too few questions";
+        EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
+    }
+
+    int answeredInAll = 0;
+    for (int round = 0; round < MenuRounds; ++round) {
+        const int killAt = 1 + static_cast<int>(rng() % static_cast<uint32_t>(menus));
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed at menu " +
+                     std::to_string(killAt) + " of " + std::to_string(menus));
+        TempFolder folder;
+        WriteMenuFolder(inputs, oldLearning, folder);
+
+        Child killed;
+        std::vector<std::string> answers;
+        const int answered = AnswerMenus(killed, folder, rng, killAt, answers);
+        ASSERT_EQ(answered, killAt - 1);
+        SleepMicros(static_cast<long long>(rng() % 2000));
+        ASSERT_EQ(kill(killed.pid, SIGKILL), 0);
+        const int status = FinishChild(killed);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(folder.Read("RateAll.lrn"), oldLearning);
+        // Every answer is on disk, one line each.
+        const std::vector<std::string> journaled = LinesOf(folder.Read("RateAll.lrn-journal"));
+        EXPECT_EQ(static_cast<int>(journaled.size()), answered);
+        answeredInAll += answered;
+
+        // The next start asks only what was not answered.
+        Child next;
+        std::vector<std::string> moreAnswers;
+        const int asked = AnswerMenus(next, folder, rng, 0, moreAnswers);
+        const int nextStatus = FinishChild(next);
+        ASSERT_TRUE(WIFEXITED(nextStatus)) << next.transcript;
+        EXPECT_EQ(WEXITSTATUS(nextStatus), 0) << next.transcript;
+        EXPECT_EQ(asked, menus - answered);
+
+        // Both runs' answers are in the learning file, the old entry too.
+        const std::string learning = folder.Read("RateAll.lrn");
+        std::set<std::string> decisions;
+        for (const std::string& line : LinesOf(learning))
+            decisions.insert(DecisionOf(line));
+        for (const std::string& line : journaled)
+            EXPECT_EQ(decisions.count(DecisionOf(line)), 1u) << "lost " << line;
+        EXPECT_EQ(decisions.count(DecisionOf(LinesOf(oldLearning)[0])), 1u);
+        EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
+        EXPECT_TRUE(folder.Read("RateAll.txt") == inputs.ratings) << "rating file changed";
+        EXPECT_TRUE(folder.Read("Trial.txt") == inputs.games) << "games file changed";
+    }
+    std::printf("%d menus a run; %d answers kept through %d kills\n", menus, answeredInAll,
+                MenuRounds);
+}

@@ -146,7 +146,7 @@ TEST(SafeWritesRatings, AFileThatFailsWhileReadEndsTheRun) {
     rec.RatingFile = "/proc/self/mem"; // an ordinary file whose reading fails at once
     PrepareSample(folder, rec);
     RunOutcome run = RunCadmelon(folder, "\n\n");
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 3); // a file the run must read could not be read
     EXPECT_TRUE(Contains(run.transcript,
                          " Reading ratings...\n\n Cannot open /proc/self/mem - terminating\n\n"
                          " Note: it is probably because this ver not yet set for drag/drop\n"))

@@ -1,5 +1,5 @@
 // The learned name lookup: this run's decisions before the learning file's,
-// name keys compared byte for byte, use counts and the 2000-entry limit.
+// name keys compared byte for byte, use counts, and lists of any size.
 #include <gtest/gtest.h>
 
 #include "matching/LearnedNames.h"
@@ -7,10 +7,13 @@
 
 namespace {
 
+// The number of entries the lists once stopped at.
+constexpr int FormerLimit = 2000;
+
 // A loaded list holding the given variants, already in byte order.
 LearnLists LoadedWith(const std::vector<LearnEntry>& entries) {
     LearnLists lists;
-    lists.loaded.slots.assign(MaxLearnEntries, LearnEntry{});
+    lists.loaded.slots.assign(entries.size(), LearnEntry{});
     for (size_t i = 0; i < entries.size(); ++i)
         lists.loaded.slots[i] = entries[i];
     lists.loadedCount = static_cast<int>(entries.size());
@@ -38,13 +41,12 @@ TEST(AddLearned, CreatesTheListAndStoresTheNameKey) {
     LearnLists lists;
     AddLearned(lists, "Smith, J.", "Smith, John 2200", 1, 9);
     ASSERT_TRUE(lists.learnedPresent);
-    ASSERT_EQ(lists.learned.slots.size(), static_cast<size_t>(MaxLearnEntries));
+    ASSERT_EQ(lists.learned.slots.size(), 1u);
     const LearnEntry& e = lists.learned.slots[0];
     EXPECT_EQ(e.Variant, "Smith J");
     EXPECT_EQ(e.Target, "Smith, John 2200");
     EXPECT_EQ(e.UseCount, 0);
     EXPECT_EQ(e.Level, 9);
-    EXPECT_TRUE(lists.learned.slots[1].Variant.empty());
 }
 
 TEST(AddLearned, StoresTheTargetOnlyWhenAskedTo) {
@@ -56,15 +58,31 @@ TEST(AddLearned, StoresTheTargetOnlyWhenAskedTo) {
     EXPECT_EQ(lists.learned.slots[1].Target, "Lee, Kim 2105");
 }
 
-TEST(AddLearned, RecordsNothingOnceTheListIsFull) {
+TEST(AddLearned, RecordsEveryDecisionPastTheFormerLimit) {
     LearnLists lists;
-    for (int i = 1; i <= MaxLearnEntries; ++i)
-        AddLearned(lists, "Player " + std::to_string(i), "x", 1, 5);
-    AddLearned(lists, "One Too Many", "x", 1, 5);
-    EXPECT_EQ(lists.learned.slots.size(), static_cast<size_t>(MaxLearnEntries));
-    EXPECT_EQ(lists.learned.slots.back().Variant, "Player 2000");
-    EXPECT_FALSE(Find(lists, "One Too Many").known);
-    EXPECT_TRUE(Find(lists, "Player 2000").known);
+    constexpr int Many = 50 * FormerLimit;
+    for (int i = 1; i <= Many; ++i)
+        AddLearned(lists, "Player " + std::to_string(i), "x " + std::to_string(i), 1, 5);
+    AddLearned(lists, "One More", "y", 1, 5);
+    EXPECT_EQ(lists.learned.slots.size(), static_cast<size_t>(Many + 1));
+    EXPECT_EQ(lists.learned.slots.back().Variant, "One More");
+    EXPECT_TRUE(Find(lists, "One More").known);
+    for (int i = 1; i <= Many; i += 997) {
+        Lookup found = Find(lists, "Player " + std::to_string(i));
+        EXPECT_TRUE(found.known);
+        EXPECT_EQ(found.result, "x " + std::to_string(i));
+    }
+}
+
+TEST(FindLearned, TakesTheFirstOfTwoSlotsWithOneName) {
+    // Slots filled by hand, as a journal's may be: the earlier one counts.
+    LearnLists lists;
+    lists.learnedPresent = true;
+    lists.learned.slots.push_back(LearnEntry{"Smith J", "Smith, John 2200", 0, 9, 0});
+    lists.learned.slots.push_back(LearnEntry{"Smith J", "Smith, Jane 2100", 0, 6, 0});
+    EXPECT_EQ(Find(lists, "Smith J").result, "Smith, John 2200");
+    lists.learned.slots.push_back(LearnEntry{"Doe J", "", 0, 3, 0});
+    EXPECT_TRUE(Find(lists, "Doe J").known);
 }
 
 TEST(FindLearned, PrefersThisRunsDecisionOverTheLearningFile) {
@@ -175,18 +193,18 @@ TEST(FindLoaded, FindsEveryEntryAndNothingElseForEveryListSize) {
     }
 }
 
-TEST(FindLoaded, FindsEveryEntryOfAFullList) {
+TEST(FindLoaded, FindsEveryEntryOfALargeList) {
     std::vector<LearnEntry> entries;
-    for (int i = 1; i <= MaxLearnEntries; ++i)
+    for (int i = 1; i <= 50 * FormerLimit; ++i)
         entries.push_back(
-            LearnEntry{std::string("P").append(std::to_string(10000 + i)), "", 0, 0, 0});
+            LearnEntry{std::string("P").append(std::to_string(1000000 + i)), "", 0, 0, 0});
     LearnLists lists = LoadedWith(entries);
     LearnEntry found;
     for (const LearnEntry& e : entries)
         ASSERT_TRUE(FindLoaded(lists, e.Variant, found)) << e.Variant;
     EXPECT_FALSE(FindLoaded(lists, "P0", found));
     EXPECT_FALSE(FindLoaded(lists, "Q", found));
-    EXPECT_FALSE(FindLoaded(lists, "P10000a", found));
+    EXPECT_FALSE(FindLoaded(lists, "P1000000a", found));
 }
 
 TEST(FindLoaded, FindsNothingWithoutALoadedList) {

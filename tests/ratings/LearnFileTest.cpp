@@ -39,6 +39,9 @@ const LearnEntry& Slot(const LearnLists& lists, int i) {
     return lists.loaded.slots[static_cast<size_t>(i - 1)];
 }
 
+// The number of entries the lists once stopped at; files are read past it.
+constexpr int FormerLimit = 2000;
+
 std::string NumberedLine(int i) {
     return std::to_string(i % 50) + " 5 [Player " + std::to_string(100000 + i) + "] [Player, " +
            std::to_string(i) + " 2000]\r\n";
@@ -110,22 +113,16 @@ TEST(LoadLearnList, AcceptsAndRejectsLinesByTheReadersTests) {
         EXPECT_NEAR(e.UseCount, c.useCount, 1e-9);
         EXPECT_EQ(e.Level, c.level);
         EXPECT_EQ(e.Seq, 1);
-        EXPECT_EQ(lists.loaded.slots.size(), static_cast<size_t>(MaxLearnEntries));
-        EXPECT_TRUE(Slot(lists, 2).Variant.empty());
+        EXPECT_EQ(lists.loaded.slots.size(), 1u);
     }
 }
 
 TEST(LoadLearnList, GivesNoListForMissingEmptyOrInvalidFiles) {
     ScriptedConsole sc;
     LearnLists missing;
-    LoadLearnList(sc.con, LearnRec("/nonexistent-folder/RateAll.lrn"), missing);
+    EXPECT_EQ(LoadLearnList(sc.con, LearnRec("/nonexistent-folder/RateAll.lrn"), missing), 0);
     EXPECT_FALSE(missing.loadedPresent);
     EXPECT_TRUE(missing.loaded.slots.empty());
-
-    TempFolder folder;
-    LearnLists isFolder;
-    LoadLearnList(sc.con, LearnRec(folder.path), isFolder);
-    EXPECT_FALSE(isFolder.loadedPresent);
 
     for (const char* bytes : {"", "\r\n\r\n", "[a] [b]\r\nnothing here\r\n",
                               "\x1a"
@@ -212,36 +209,35 @@ TEST(LoadLearnList, HalvesEveryCountWhenAnyLinePasses300) {
     EXPECT_EQ(Slot(exact, 1).UseCount, 300);
 }
 
-TEST(LoadLearnList, StopsAfterTheTwoThousandthEntry) {
+TEST(LoadLearnList, ReadsEveryEntryPastTheFormerLimit) {
     std::string full;
-    for (int i = 1; i <= 2100; ++i)
+    for (int i = 1; i <= FormerLimit + 100; ++i)
         full += NumberedLine(i);
     LearnLists lists = LoadBytes(full);
-    ASSERT_EQ(lists.loadedCount, MaxLearnEntries);
+    ASSERT_EQ(lists.loadedCount, FormerLimit + 100);
+    EXPECT_EQ(lists.loaded.slots.size(), static_cast<size_t>(FormerLimit + 100));
     EXPECT_EQ(Slot(lists, 1).Variant, "Player 100001");
-    EXPECT_EQ(Slot(lists, MaxLearnEntries).Variant, "Player 102000");
+    EXPECT_EQ(Slot(lists, FormerLimit + 100).Variant, "Player 102100");
 
-    // The 2000th entry gets one line to try: an invalid one ends the reading.
-    std::string lastTry;
-    for (int i = 1; i < MaxLearnEntries; ++i)
-        lastTry += NumberedLine(i);
-    lastTry += "not an entry\r\n" + NumberedLine(5000);
-    LearnLists tried = LoadBytes(lastTry);
-    EXPECT_EQ(tried.loadedCount, MaxLearnEntries - 1);
-    EXPECT_EQ(Slot(tried, MaxLearnEntries - 1).Variant, "Player 101999");
-    EXPECT_TRUE(Slot(tried, MaxLearnEntries).Variant.empty());
+    // An invalid line anywhere is skipped, and reading goes on after it.
+    std::string withBadLine;
+    for (int i = 1; i < FormerLimit; ++i)
+        withBadLine += NumberedLine(i);
+    withBadLine += "not an entry\r\n" + NumberedLine(5000);
+    LearnLists tried = LoadBytes(withBadLine);
+    EXPECT_EQ(tried.loadedCount, FormerLimit);
+    EXPECT_EQ(Slot(tried, FormerLimit).Variant, "Player 105000");
 }
 
-TEST(LoadLearnList, CountsEntriesNotLinesTowardsTheLimit) {
-    // Blank and invalid lines before an entry take no slot of their own; only
-    // the 2000th entry has no second try.
+TEST(LoadLearnList, CountsEntriesNotLines) {
+    // Blank and invalid lines take no slot of their own.
     std::string bytes;
-    for (int i = 1; i < MaxLearnEntries; ++i)
+    for (int i = 1; i <= FormerLimit; ++i)
         bytes += "\r\n  \r\n[bad] [line]\r\n" + NumberedLine(i);
-    LearnLists lists = LoadBytes(bytes + NumberedLine(MaxLearnEntries));
-    EXPECT_EQ(lists.loadedCount, MaxLearnEntries);
-    LearnLists blankLast = LoadBytes(bytes + "\r\n" + NumberedLine(MaxLearnEntries));
-    EXPECT_EQ(blankLast.loadedCount, MaxLearnEntries - 1);
+    LearnLists lists = LoadBytes(bytes + "\r\n" + NumberedLine(FormerLimit + 1));
+    EXPECT_EQ(lists.loadedCount, FormerLimit + 1);
+    for (int i = 1; i <= FormerLimit + 1; ++i)
+        EXPECT_EQ(Slot(lists, i).Seq, i);
 }
 
 TEST(LoadLearnList, ReadsAtMost255BytesOfALine) {
@@ -268,7 +264,7 @@ TEST(LoadLearnList, SurvivesRandomBytesAndHugeFiles) {
                                    : pick[random() % (sizeof pick - 1)];
         }
         LearnLists lists = LoadBytes(bytes);
-        EXPECT_LE(lists.loadedCount, MaxLearnEntries);
+        EXPECT_EQ(lists.loaded.slots.size(), static_cast<size_t>(lists.loadedCount));
         for (int i = 1; i <= lists.loadedCount; ++i) {
             const LearnEntry& e = Slot(lists, i);
             EXPECT_FALSE(e.Variant.empty());
@@ -284,7 +280,7 @@ TEST(LoadLearnList, SurvivesRandomBytesAndHugeFiles) {
     for (int i = 0; i < 100000; ++i)
         many += (i % 3 == 0) ? "garbage ] [ line\r\n" : NumberedLine(i);
     LearnLists lists = LoadBytes(many);
-    EXPECT_EQ(lists.loadedCount, MaxLearnEntries);
+    EXPECT_EQ(lists.loadedCount, 66666); // every line but the garbage
 }
 
 TEST(FormatLearnLine, RoundsHalfToEvenAndWritesNegativesAsZero) {
@@ -364,7 +360,7 @@ TEST(WriteLearnList, ReplaceWritesSlotsUpToTheFirstEmptyOneWithCrLf) {
     TempFolder folder;
     RunRec rec = LearnRec(folder.File("RateAll.lrn"));
     LearnList list;
-    list.slots.assign(MaxLearnEntries, LearnEntry{});
+    list.slots.assign(8, LearnEntry{});
     list.slots[0] = LearnEntry{"Smith J", "Smith, John 2200", 12, 9, 0};
     list.slots[1] = LearnEntry{"Doe John", "", 2.8, 2, 0};
     list.slots[3] = LearnEntry{"Beyond Gap", "x", 1, 1, 0};
@@ -380,7 +376,7 @@ TEST(WriteLearnList, ReplaceWritesSlotsUpToTheFirstEmptyOneWithCrLf) {
 TEST(WriteLearnList, FailsForAnAbsentListOrAFileThatCannotBeOpened) {
     TempFolder folder;
     LearnList list;
-    list.slots.assign(MaxLearnEntries, LearnEntry{});
+    list.slots.assign(8, LearnEntry{});
     list.slots[0] = LearnEntry{"Smith J", "x", 1, 1, 0};
     LearnUpdate update;
     EXPECT_FALSE(WriteLearnList(LearnRec(folder.File("RateAll.lrn")), update, list, false,
@@ -421,7 +417,8 @@ TEST(WriteLearnList, AppendOnItsOwnAddsToTheFileAsItStands) {
 TEST(WriteLearnList, WritesAFullListWhole) {
     TempFolder folder;
     LearnList list;
-    for (int i = 1; i <= MaxLearnEntries; ++i)
+    constexpr int Many = 3 * FormerLimit;
+    for (int i = 1; i <= Many; ++i)
         list.slots.push_back(LearnEntry{"P " + std::to_string(i), "", 1, 1, 0});
     LearnUpdate update;
     ASSERT_TRUE(WriteLearnList(LearnRec(folder.File("RateAll.lrn")), update, list, true,
@@ -432,9 +429,9 @@ TEST(WriteLearnList, WritesAFullListWhole) {
     size_t lines = 0;
     for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2))
         ++lines;
-    EXPECT_EQ(lines, static_cast<size_t>(MaxLearnEntries));
+    EXPECT_EQ(lines, static_cast<size_t>(Many));
     EXPECT_EQ(bytes.substr(0, 14), "1 1 [P 1] []\r\n");
-    EXPECT_EQ(bytes.substr(bytes.size() - 17), "1 1 [P 2000] []\r\n");
+    EXPECT_EQ(bytes.substr(bytes.size() - 17), "1 1 [P 6000] []\r\n");
 }
 
 TEST(UpdateLearningFile, WritesLearnedNamesOnTopThenLoadedOnesByUse) {

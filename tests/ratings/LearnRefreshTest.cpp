@@ -2,6 +2,7 @@
 // take the new rating, the list of unmatched entries and the rewrite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,7 @@ RatingTable Ratings(std::vector<std::string> lines) {
 // A loaded list as LoadLearnList leaves it.
 LearnLists Loaded(const std::vector<LearnEntry>& entries) {
     LearnLists lists;
-    lists.loaded.slots.assign(MaxLearnEntries, LearnEntry{});
+    lists.loaded.slots.assign(std::max<size_t>(entries.size(), 8), LearnEntry{});
     for (size_t i = 0; i < entries.size(); ++i)
         lists.loaded.slots[i] = entries[i];
     lists.loadedCount = static_cast<int>(entries.size());
@@ -134,13 +135,11 @@ TEST(BackupLearnFile, FailsForFilesItCannotCopy) {
     folder.Write("NoDot", "1 5 [A B] [x]\r\n");
     EXPECT_FALSE(BackupLearnFile(folder.File("NoDot"), backup));
 
-    // The copy block of size plus 2 must stay below 65535 bytes.
-    folder.Write("Big.lrn", std::string(MaxBackupBlock - 2, 'x'));
-    EXPECT_FALSE(BackupLearnFile(folder.File("Big.lrn"), backup));
-    EXPECT_FALSE(folder.Exists("Big.bak"));
-    folder.Write("Fits.lrn", std::string(MaxBackupBlock - 5, 'x') + "\r\n");
+    // A learning file past the 64 KB that one copy block once held is
+    // backed up whole.
+    folder.Write("Fits.lrn", std::string(200000, 'x') + "\r\n");
     EXPECT_TRUE(BackupLearnFile(folder.File("Fits.lrn"), backup));
-    EXPECT_EQ(folder.Read("Fits.bak").size(), MaxBackupBlock - 3);
+    EXPECT_EQ(folder.Read("Fits.bak").size(), 200002u);
 
     // A learning file named like its own backup is not copied over itself.
     folder.Write("Self.bak", "1 5 [A B] [x]\n");
@@ -194,12 +193,12 @@ TEST(RefreshLearnedRatings, ListsTheUnmatchedEntries) {
 TEST(RefreshLearnedRatings, EmptiesTheSlotsAfterTheLoadedCount) {
     LearnLists lists = Loaded({LearnEntry{"Smith J", "", 4, 9, 1}});
     lists.loaded.slots[1] = LearnEntry{"Stale Entry", "", 1, 1, 2};
-    lists.loaded.slots[MaxLearnEntries - 1] = LearnEntry{"Last Slot", "", 1, 1, 3};
+    lists.loaded.slots.back() = LearnEntry{"Last Slot", "", 1, 1, 3};
     ScriptedConsole sc;
     RefreshLearnedRatings(sc.con, Ratings({}), lists);
     EXPECT_EQ(lists.loaded.slots[0].Variant, "Smith J");
     EXPECT_TRUE(lists.loaded.slots[1].Variant.empty());
-    EXPECT_TRUE(lists.loaded.slots[MaxLearnEntries - 1].Variant.empty());
+    EXPECT_TRUE(lists.loaded.slots.back().Variant.empty());
 }
 
 TEST(RunLearnRefresh, BacksUpRefreshesAndRewritesTheLearningFile) {

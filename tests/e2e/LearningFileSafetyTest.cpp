@@ -1,0 +1,401 @@
+// Whole runs that must never lose a decision of the learning file: a file
+// that fails while it is read (through the read seam of its file routines),
+// a refresh of such a file, a file past the 2000 entries the lists once held,
+// a backup of a private file, a cancel, a quit at a menu, a missing rating
+// file, and one learning file shared by runs in two folders at once. Each
+// case starts from a fresh folder; after each, every entry of the learning
+// file is still there, the inputs are as they were, and a run that failed
+// says so in its exit code.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "RunProgram.h"
+#include "ScriptedConsole.h"
+#include "SettingsFiles.h"
+#include "Terminal.h"
+#include "driver/Run.h"
+#include "ratings/LearnFile.h"
+#include "ratings/LearnFileIo.h"
+#include "ratings/NameKey.h"
+
+namespace {
+
+constexpr int RefusedExit = 1;
+constexpr int InputUnreadableExit = 3;
+
+// Accept the settings, go, take the first candidate for "Castelano, Rosa",
+// reject "Nobody, Known"; then Enter at the end.
+const std::string SampleAnswers = "\ng\n1\n0\n\n";
+const std::string MenuPrompt = "Change item number? > ";
+const std::string CastelanoMenu = "     Castelano, Rosa 8\n";
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string KeyOf(const std::string& name) {
+    std::string key = name;
+    NameKey(key);
+    return key;
+}
+
+// A learning file of earlier runs with count entries, none for a player of
+// the sample games, about 46 bytes a line.
+std::string OldLearningFile(int count) {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i) {
+        std::string n = std::to_string(i);
+        bytes += std::to_string(i % 7 + 1) + " 8 [Earlier Player" + n + "] [Player" + n +
+                 ", Earlier 2100]\r\n";
+    }
+    return bytes;
+}
+
+std::set<std::string> VariantsIn(const std::string& learningBytes) {
+    std::vector<LearnEntry> entries;
+    bool halve = false;
+    ParseLearnText(learningBytes, entries, halve);
+    std::set<std::string> variants;
+    for (const LearnEntry& entry : entries)
+        variants.insert(entry.Variant);
+    return variants;
+}
+
+int failedReads = 0;
+// The read seam: the second 64 KB block fails as a failing disk does.
+ssize_t SecondBlockFails(int fd, void* buffer, size_t size) {
+    if (++failedReads == 2) {
+        errno = EIO;
+        return -1;
+    }
+    return read(fd, buffer, size);
+}
+
+// The working folder for one run in this process.
+struct InFolder {
+    std::string previous;
+    explicit InFolder(const std::string& path) : previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
+    }
+    ~InFolder() { std::filesystem::current_path(previous); }
+};
+
+struct Outcome {
+    int exitCode = -1;
+    std::string transcript;
+};
+
+// One run of the program, in this process, in folder.
+Outcome RunHere(const std::string& folder, const std::string& answers, bool failSecondRead) {
+    InFolder in(folder);
+    ScriptedConsole sc(answers);
+    failedReads = 0;
+    SetReadCallForTests(failSecondRead ? SecondBlockFails : nullptr);
+    Outcome outcome;
+    outcome.exitCode = ExitCodeOf([&] { RunProgram(sc.con); });
+    SetReadCallForTests(nullptr);
+    outcome.transcript = sc.Output();
+    return outcome;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+struct SafetyCase {
+    const char* what = "";
+    std::function<void(RunRec&)> settings = {};
+    std::string learning = {}; // the learning file before the run ("" for none)
+    mode_t learningMode = 0644;
+    bool failSecondRead = false;
+    std::string answers = SampleAnswers;
+    int exitCode = 0;
+    std::vector<std::string> shows = {};    // texts the run shows
+    std::vector<std::string> showsNot = {}; // texts it must not show
+    bool learningUnchanged = false;
+    bool needsUser = false; // a case the superuser's rights would not meet
+    std::function<void(const TempFolder&)> prepare = {}; // more files before the run
+    std::function<void(const TempFolder&)> check = {};   // more checks after it
+};
+
+// The name key of the sample's misspelt player, as a decision of an earlier
+// run that stands after the 2700th line of the learning file.
+std::string LargeFileWithCastelanoLate() {
+    return OldLearningFile(2703) + "4 8 [" + KeyOf("Castelano, Rosa") +
+           "] [Castellano, Rosa 2601]\r\n";
+}
+
+} // namespace
+
+TEST(LearningFileSafety, NoRunLosesADecisionOfTheLearningFile) {
+    const std::string readFailure = "\n\a could not read RateAll.lrn - Input/output error\n";
+    const SafetyCase cases[] = {
+        {
+            .what = "a read error on the second 64 KB block stops the run before the games",
+            .learning = OldLearningFile(1900),
+            .failSecondRead = true,
+            .answers = "\n",
+            .exitCode = InputUnreadableExit,
+            .shows = {" rated players read\n" + readFailure},
+            .showsNot = {" Reading games...", " updating Learning file..."},
+            .learningUnchanged = true,
+            .check =
+                [](const TempFolder& folder) {
+                    EXPECT_FALSE(folder.Exists("TrialOut.txt"));
+                    EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
+                },
+        },
+        {
+            .what = "a learning file the user may write but not read stops the run",
+            .learning = OldLearningFile(20),
+            .learningMode = 0200,
+            .answers = "\n",
+            .exitCode = InputUnreadableExit,
+            .shows = {"\n\a could not read RateAll.lrn - Permission denied\n"},
+            .showsNot = {" Reading games..."},
+            .learningUnchanged = true,
+            .needsUser = true,
+        },
+        {
+            .what = "a refresh of a file that fails while read makes no backup, writes nothing",
+            .settings = [](RunRec& rec) { rec.Process = 2; },
+            .learning = OldLearningFile(1900),
+            .failSecondRead = true,
+            .answers = "\n",
+            .exitCode = InputUnreadableExit,
+            .shows = {readFailure},
+            .showsNot = {" backed up to ", " updated records written to ", "could not create"},
+            .learningUnchanged = true,
+            .check = [](const TempFolder& folder) { EXPECT_FALSE(folder.Exists("RateAll.bak")); },
+        },
+        {
+            .what = "a learning file past 2000 entries is read and written whole",
+            .learning = LargeFileWithCastelanoLate(),
+            // The misspelt name is known from line 2704: one menu only.
+            .answers = "\ng\n0\n\n",
+            .shows = {" updating Learning file...", " Done. Press enter... "},
+            .showsNot = {CastelanoMenu},
+        },
+        {
+            .what = "the backup of a private learning file stays private",
+            .settings = [](RunRec& rec) { rec.Process = 2; },
+            .learning = OldLearningFile(3000),
+            .learningMode = 0600,
+            .answers = "\n\n",
+            .shows = {" RateAll.lrn backed up to RateAll.bak\n",
+                      " 3000 updated records written to RateAll.lrn\n"},
+            .check =
+                [](const TempFolder& folder) {
+                    EXPECT_EQ(ModeOf(folder.File("RateAll.bak")), 0600u);
+                    EXPECT_EQ(ModeOf(folder.File("RateAll.lrn")), 0600u);
+                    EXPECT_EQ(VariantsIn(folder.Read("RateAll.bak")),
+                              VariantsIn(OldLearningFile(3000)));
+                },
+        },
+        {
+            .what = "a cancel at the output question learns nothing, journal included",
+            .learning = OldLearningFile(5),
+            .answers = "\ng\n1\n0\nc\n\n",
+            .shows = {"   c - cancel"},
+            .showsNot = {" updating Learning file..."},
+            .learningUnchanged = true,
+            .prepare = [](const TempFolder& folder) { folder.Write("TrialOut.txt", "old\r\n"); },
+            .check =
+                [](const TempFolder& folder) {
+                    EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
+                    EXPECT_EQ(folder.Read("TrialOut.txt"), "old\r\n");
+                },
+        },
+        {
+            .what = "a quit at a menu keeps the answers given before it",
+            .learning = OldLearningFile(5),
+            .answers = "\ng\n1\nq\n",
+            .learningUnchanged = true,
+            .check =
+                [](const TempFolder& folder) {
+                    EXPECT_EQ(folder.Read("RateAll.lrn-journal"),
+                              "0 8 [" + KeyOf("Castelano, Rosa") + "] [Castellano, Rosa 2601]\r\n");
+                },
+        },
+        {
+            .what = "the next run finds the answers of a run that quit and asks no more",
+            .learning = OldLearningFile(5),
+            .answers = "\ng\n0\n\n",
+            .shows = {" updating Learning file..."},
+            .showsNot = {CastelanoMenu},
+            .prepare =
+                [](const TempFolder& folder) {
+                    folder.Write("RateAll.lrn-journal", "0 8 [" + KeyOf("Castelano, Rosa") +
+                                                            "] [Castellano, Rosa 2601]\r\n");
+                },
+            .check =
+                [](const TempFolder& folder) {
+                    EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
+                    EXPECT_TRUE(
+                        Contains(folder.Read("RateAll.lrn"),
+                                 "[" + KeyOf("Castelano, Rosa") + "] [Castellano, Rosa 2601]\r\n"));
+                },
+        },
+        {
+            .what = "with Learn off the learning file is only read: no journal, no lock",
+            .settings = [](RunRec& rec) { rec.Learn = 0; },
+            .learning = OldLearningFile(5),
+            .shows = {" updating Learning file...", " Done. Press enter... "},
+            .learningUnchanged = true,
+            .check =
+                [](const TempFolder& folder) {
+                    EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
+                },
+        },
+        {
+            .what = "a missing rating file ends the run with a failure code",
+            .settings = [](RunRec& rec) { rec.RatingFile = "Missing.txt"; },
+            .learning = OldLearningFile(5),
+            .answers = "\n",
+            .exitCode = InputUnreadableExit,
+            .shows = {"\n Cannot open Missing.txt - terminating\n"},
+            .learningUnchanged = true,
+        },
+        {
+            .what = "a learning file that does not exist counts as none",
+            .shows = {" updating Learning file..."},
+            .check =
+                [](const TempFolder& folder) {
+                    EXPECT_EQ(
+                        VariantsIn(folder.Read("RateAll.lrn")).count(KeyOf("Castelano, Rosa")), 1u);
+                },
+        },
+    };
+    for (const SafetyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsUser && geteuid() == 0)
+            continue; // the superuser reads a file of any mode
+        TempFolder folder;
+        CopySample(folder);
+        RunRec rec = TestSettings();
+        if (c.settings)
+            c.settings(rec);
+        folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+        if (!c.learning.empty()) {
+            folder.Write("RateAll.lrn", c.learning);
+            ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), c.learningMode), 0);
+        }
+        if (c.prepare)
+            c.prepare(folder);
+        const std::string ratings = folder.Read("RateAll.txt");
+        const std::string games = folder.Read("Trial.txt");
+
+        const Outcome run = RunHere(folder.path, c.answers, c.failSecondRead);
+
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.transcript;
+        for (const std::string& text : c.shows)
+            EXPECT_TRUE(Contains(run.transcript, text)) << text << " in:\n" << run.transcript;
+        for (const std::string& text : c.showsNot)
+            EXPECT_FALSE(Contains(run.transcript, text)) << text << " in:\n" << run.transcript;
+        EXPECT_TRUE(folder.Read("RateAll.txt") == ratings) << "the rating file changed";
+        EXPECT_TRUE(folder.Read("Trial.txt") == games) << "the games file changed";
+        if (!c.learning.empty()) {
+            if ((c.learningMode & S_IRUSR) == 0)
+                chmod(folder.File("RateAll.lrn").c_str(), 0644); // to look at it
+            const std::string after = folder.Read("RateAll.lrn");
+            if (c.learningUnchanged) {
+                EXPECT_TRUE(after == c.learning) << "the learning file changed";
+            }
+            const std::set<std::string> kept = VariantsIn(after);
+            for (const std::string& variant : VariantsIn(c.learning))
+                EXPECT_EQ(kept.count(variant), 1u) << "lost " << variant;
+        }
+        EXPECT_EQ(HiddenFilesIn(folder), "");
+        if (c.check)
+            c.check(folder);
+    }
+}
+
+// Two folders, one learning file: run A waits at a choice menu while run B
+// starts on the same file. B says so and ends, touching nothing; once A has
+// ended, B runs and finds A's decisions, and every entry is there.
+TEST(LearningFileSafety, ASecondRunOnASharedLearningFileIsRefusedWhileTheFirstWaits) {
+    TempFolder root;
+    for (const char* name : {"A", "B", "shared"})
+        std::filesystem::create_directory(root.File(name));
+    const std::string oldLearning = OldLearningFile(2500);
+    root.Write("shared/RateAll.lrn", oldLearning);
+    RunRec rec = TestSettings();
+    rec.LearningFile = "../shared/RateAll.lrn";
+    for (const char* name : {"A", "B"}) {
+        for (const char* file : {"RateAll.txt", "Trial.txt"})
+            std::filesystem::copy_file(std::string(CADMELON_SAMPLE) + "/" + file,
+                                       root.File(std::string(name) + "/" + file));
+        root.Write(std::string(name) + "/Cadmelon.INI", SettingsFileFor(rec));
+    }
+    const std::string settingsB = root.Read("B/Cadmelon.INI");
+
+    TerminalRun first;
+    ASSERT_TRUE(StartInTerminal(first, root.File("A")));
+    ASSERT_TRUE(WaitFor(first, MenuPrompt));
+    TypeLine(first, "");
+    ASSERT_TRUE(WaitFor(first, " Enter G to Go (or GN), else press Enter > "));
+    TypeLine(first, "g");
+    ASSERT_TRUE(WaitFor(first, "Castelano, Rosa 8"));
+    ASSERT_TRUE(WaitFor(first, " > "));
+
+    const Outcome refused = RunHere(root.File("B"), SampleAnswers, false);
+    EXPECT_EQ(refused.exitCode, RefusedExit);
+    EXPECT_TRUE(
+        Contains(refused.transcript,
+                 MenuPrompt + "\n Another run is using ../shared/RateAll.lrn - terminating\n"))
+        << refused.transcript;
+    EXPECT_FALSE(Contains(refused.transcript, " Reading ratings..."));
+    EXPECT_EQ(root.Read("B/Cadmelon.INI"), settingsB) << "the refused run saved its settings";
+    EXPECT_FALSE(root.Exists("B/TrialOut.txt"));
+
+    // A refresh takes the same lock: refused as well, with no backup made.
+    RunRec refresh = rec;
+    refresh.Process = 2;
+    root.Write("B/Cadmelon.INI", SettingsFileFor(refresh));
+    const Outcome refusedRefresh = RunHere(root.File("B"), "\n\n", false);
+    EXPECT_EQ(refusedRefresh.exitCode, RefusedExit);
+    EXPECT_TRUE(Contains(refusedRefresh.transcript,
+                         "\n Another run is using ../shared/RateAll.lrn - terminating\n"));
+    EXPECT_FALSE(root.Exists("shared/RateAll.bak"));
+    EXPECT_EQ(root.Read("shared/RateAll.lrn"), oldLearning);
+    root.Write("B/Cadmelon.INI", settingsB);
+
+    // A answers, ends and writes its decisions.
+    TypeLine(first, "1");
+    ASSERT_TRUE(WaitFor(first, "Nobody, Known"));
+    ASSERT_TRUE(WaitFor(first, " > "));
+    TypeLine(first, "0");
+    ASSERT_TRUE(WaitFor(first, " Done. Press enter... "));
+    TypeLine(first, "");
+    EXPECT_EQ(WaitForExit(first), 0);
+    const std::string afterA = root.Read("shared/RateAll.lrn");
+    EXPECT_TRUE(Contains(afterA, "[" + KeyOf("Castelano, Rosa") + "] [Castellano, Rosa 2601]"));
+
+    // Now B runs; A's decisions settle its players, so it asks nothing.
+    const Outcome second = RunHere(root.File("B"), "\ng\n\n", false);
+    EXPECT_EQ(second.exitCode, 0) << second.transcript;
+    EXPECT_FALSE(Contains(second.transcript, CastelanoMenu));
+    const std::set<std::string> kept = VariantsIn(root.Read("shared/RateAll.lrn"));
+    for (const std::string& variant : VariantsIn(afterA))
+        EXPECT_EQ(kept.count(variant), 1u) << "lost " << variant;
+    for (const std::string& variant : VariantsIn(oldLearning))
+        EXPECT_EQ(kept.count(variant), 1u) << "lost " << variant;
+    EXPECT_FALSE(root.Exists("shared/RateAll.lrn-journal"));
+    const std::string sample = std::string(CADMELON_SAMPLE) + "/";
+    for (const char* folder : {"A/", "B/"})
+        for (const char* file : {"RateAll.txt", "Trial.txt"}) {
+            int error = 0;
+            std::string bytes;
+            ASSERT_EQ(ReadFileBytes(sample + file, bytes, error), FileReadResult::Read);
+            EXPECT_TRUE(root.Read(std::string(folder) + file) == bytes) << folder << file;
+        }
+}

@@ -1,0 +1,285 @@
+// The learning file read whole or not at all (through the read seam of its
+// file routines), the journal of decisions beside it and the lock it holds.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "RunProgram.h"
+#include "ScriptedConsole.h"
+#include "matching/LearnedNames.h"
+#include "ratings/LearnFile.h"
+#include "ratings/LearnFileIo.h"
+#include "ratings/LearnJournal.h"
+#include "ratings/LearnRefresh.h"
+#include "ratings/RatingFile.h"
+#include "settings/RunRec.h"
+
+namespace {
+
+RunRec LearnRec(const std::string& path) {
+    RunRec rec;
+    rec.LearningFile = path;
+    return rec;
+}
+
+// A learning file of count entries, one line each.
+std::string LearningFileOf(int count) {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i)
+        bytes += std::to_string(i % 9) + " 8 [Player " + std::to_string(100000 + i) +
+                 "] [Player, Number" + std::to_string(i) + " 2100]\r\n";
+    return bytes;
+}
+
+// The read seam: the second read fails as a failing disk does.
+int readsDone = 0;
+ssize_t SecondReadFails(int fd, void* buffer, size_t size) {
+    if (++readsDone == 2) {
+        errno = EIO;
+        return -1;
+    }
+    return read(fd, buffer, size);
+}
+
+struct FailingSecondRead {
+    FailingSecondRead() {
+        readsDone = 0;
+        SetReadCallForTests(SecondReadFails);
+    }
+    ~FailingSecondRead() { SetReadCallForTests(nullptr); }
+};
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// The lock as another run holds it: an open file description of its own.
+struct OtherRunsLock {
+    int fd = -1;
+    explicit OtherRunsLock(const std::string& journal) {
+        fd = open(journal.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~OtherRunsLock() { close(fd); }
+};
+
+// Releases whatever a test left held.
+struct Released {
+    ~Released() { ReleaseLearnLock(); }
+};
+
+} // namespace
+
+TEST(ReadFileBytes, TellsAMissingFileFromOneThatCannotBeRead) {
+    TempFolder folder;
+    std::string bytes = "stale";
+    int error = 0;
+    EXPECT_EQ(ReadFileBytes(folder.File("none.lrn"), bytes, error), FileReadResult::Missing);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(ReadFileBytes(folder.path, bytes, error), FileReadResult::Failed);
+    EXPECT_EQ(error, EISDIR);
+
+    folder.Write("RateAll.lrn", LearningFileOf(1900));
+    ASSERT_GT(folder.Read("RateAll.lrn").size(), 65536u);
+    {
+        FailingSecondRead failing;
+        EXPECT_EQ(ReadFileBytes(folder.File("RateAll.lrn"), bytes, error), FileReadResult::Failed);
+    }
+    EXPECT_EQ(error, EIO);
+    EXPECT_EQ(bytes, "") << "a part of the file was handed on";
+    EXPECT_EQ(ReadFileBytes(folder.File("RateAll.lrn"), bytes, error), FileReadResult::Read);
+    EXPECT_EQ(bytes, folder.Read("RateAll.lrn"));
+}
+
+TEST(LoadLearnList, GivesNoListAndTheReasonForAFileThatFailsPartWay) {
+    TempFolder folder;
+    folder.Write("RateAll.lrn", LearningFileOf(1900));
+    ScriptedConsole sc;
+    LearnLists lists;
+    int error = 0;
+    {
+        FailingSecondRead failing;
+        error = LoadLearnList(sc.con, LearnRec(folder.File("RateAll.lrn")), lists);
+    }
+    EXPECT_EQ(error, EIO);
+    EXPECT_FALSE(lists.loadedPresent);
+    EXPECT_EQ(lists.loadedCount, 0);
+    ReportLearnFileNotRead(sc.con, "RateAll.lrn", error);
+    EXPECT_EQ(sc.Output(), "\a could not read RateAll.lrn - Input/output error\n");
+
+    LearnLists folderAsFile;
+    EXPECT_EQ(LoadLearnList(sc.con, LearnRec(folder.path), folderAsFile), EISDIR);
+    EXPECT_FALSE(folderAsFile.loadedPresent);
+}
+
+TEST(LearnJournalName, StandsBesideTheFileTheNameLeadsTo) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("shared"));
+    folder.Write("shared/RateAll.lrn", "1 5 [A B] [c]\r\n");
+    ASSERT_EQ(symlink("shared", folder.File("link").c_str()), 0);
+    const std::string real = std::filesystem::canonical(folder.File("shared")).string();
+    EXPECT_EQ(LearnJournalName(folder.File("link/RateAll.lrn")), real + "/RateAll.lrn-journal");
+    EXPECT_EQ(LearnJournalName(folder.File("shared/RateAll.lrn")), real + "/RateAll.lrn-journal");
+    // A learning file still to be made: beside it all the same.
+    EXPECT_EQ(LearnJournalName(folder.File("link/New.lrn")), real + "/New.lrn-journal");
+}
+
+TEST(LockLearnFile, IsRefusedWhileAnotherRunHoldsIt) {
+    Released released;
+    TempFolder folder;
+    const std::string learning = folder.File("RateAll.lrn");
+    {
+        OtherRunsLock other(LearnJournalName(learning));
+        EXPECT_EQ(LockLearnFile(learning), LearnLockResult::InUse);
+    }
+    EXPECT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    // While held, another run cannot have it.
+    const int fd = open(LearnJournalName(learning).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+    ReleaseLearnLock();
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    close(fd);
+    // An empty journal goes with the lock.
+    EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
+}
+
+TEST(LockLearnFile, TakesAJournalMadeAgainAfterTheOldOneWasRemoved) {
+    Released released;
+    TempFolder folder;
+    const std::string learning = folder.File("RateAll.lrn");
+    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ClearLearnJournal();
+    EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
+    EXPECT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    EXPECT_TRUE(folder.Exists("RateAll.lrn-journal"));
+}
+
+TEST(LockLearnFile, MakesTheJournalWithTheLearningFilesMode) {
+    Released released;
+    TempFolder folder;
+    folder.Write("RateAll.lrn", "1 5 [A B] [c]\r\n");
+    ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), 0600), 0);
+    ASSERT_EQ(LockLearnFile(folder.File("RateAll.lrn")), LearnLockResult::Held);
+    EXPECT_EQ(ModeOf(folder.File("RateAll.lrn-journal")), 0600u);
+}
+
+TEST(JournalDecision, KeepsEachDecisionOnDiskForTheNextRun) {
+    Released released;
+    TempFolder folder;
+    const std::string learning = folder.File("RateAll.lrn");
+    folder.Write("RateAll.lrn",
+                 "5 9 [Smith J] [Smith, John 2200]\r\n3 4 [Lee K] [Lee, Kim 2105]\r\n");
+    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    LearnLists run;
+    AddAnswered(run, "Doe, J.", "Doe, Jim 1800", 1, 6);
+    AddAnswered(run, "Nobody", "ignored", 0, 2);
+    AddLearned(run, "Auto, A", "Auto, Anna 2000", 1, 9); // not from a menu: not journaled
+    EXPECT_EQ(folder.Read("RateAll.lrn-journal"), "0 6 [Doe J] [Doe, Jim 1800]\r\n"
+                                                  "0 2 [Nobody] []\r\n");
+    ReleaseLearnLock();
+    // A journal that holds decisions outlives the run.
+    ASSERT_TRUE(folder.Exists("RateAll.lrn-journal"));
+
+    // The next run finds them as its own decisions.
+    ScriptedConsole sc;
+    LearnLists next;
+    ASSERT_EQ(LoadLearnList(sc.con, LearnRec(learning), next), 0);
+    LoadLearnJournal(learning, next);
+    std::string result;
+    int16_t hasTarget = 0;
+    int16_t level = 0;
+    ASSERT_TRUE(FindLearned(next, "Doe J", result, hasTarget, level));
+    EXPECT_EQ(result, "Doe, Jim 1800");
+    EXPECT_EQ(level, 6);
+    ASSERT_TRUE(FindLearned(next, "Nobody", result, hasTarget, level));
+    EXPECT_EQ(hasTarget, 0);
+    EXPECT_FALSE(FindLearned(next, "Auto A", result, hasTarget, level));
+}
+
+TEST(LoadLearnJournal, TakesTheLatestLineOfANameAndDropsWhatTheFileHolds) {
+    Released released;
+    TempFolder folder;
+    const std::string learning = folder.File("RateAll.lrn");
+    folder.Write("RateAll.lrn", "5 9 [Smith J] [Smith, John 2200]\r\n");
+    folder.Write("RateAll.lrn-journal", "0 6 [Doe J] [Doe, Jim 1800]\r\n"
+                                        "0 9 [Smith J] [Smith, John 2200]\r\n"
+                                        "0 7 [Doe J] [Doe, Jane 1900]\r\n"
+                                        "0 5 [Cut Short] [Cut, Sh");
+    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ScriptedConsole sc;
+    LearnLists lists;
+    ASSERT_EQ(LoadLearnList(sc.con, LearnRec(learning), lists), 0);
+    LoadLearnJournal(learning, lists);
+    ASSERT_TRUE(lists.learnedPresent);
+    ASSERT_EQ(lists.learned.slots.size(), 1u);
+    EXPECT_EQ(lists.learned.slots[0].Variant, "Doe J");
+    EXPECT_EQ(lists.learned.slots[0].Target, "Doe, Jane 1900");
+    EXPECT_EQ(lists.learned.slots[0].Level, 7);
+    // The line cut short by a killed run is gone from the journal too.
+    EXPECT_EQ(folder.Read("RateAll.lrn-journal"), "0 6 [Doe J] [Doe, Jim 1800]\r\n"
+                                                  "0 9 [Smith J] [Smith, John 2200]\r\n"
+                                                  "0 7 [Doe J] [Doe, Jane 1900]\r\n");
+
+    // The run's end puts it on top of the file; the journal then goes.
+    ASSERT_TRUE(UpdateLearningFile(sc.con, LearnRec(learning), lists));
+    ClearLearnJournal();
+    EXPECT_EQ(folder.Read("RateAll.lrn"), "0 7 [Doe J] [Doe, Jane 1900]\r\n"
+                                          "5 9 [Smith J] [Smith, John 2200]\r\n");
+    EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
+}
+
+TEST(DropRunDecisions, KeepsOnlyTheLinesOfEarlierRuns) {
+    Released released;
+    TempFolder folder;
+    const std::string learning = folder.File("RateAll.lrn");
+    const std::string earlier = "0 6 [Doe J] [Doe, Jim 1800]\r\n";
+    folder.Write("RateAll.lrn-journal", earlier);
+    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    LearnLists lists;
+    LoadLearnJournal(learning, lists);
+    AddAnswered(lists, "Lee K", "Lee, Kim 2105", 1, 7);
+    EXPECT_EQ(folder.Read("RateAll.lrn-journal"), earlier + "0 7 [Lee K] [Lee, Kim 2105]\r\n");
+    DropRunDecisions();
+    EXPECT_EQ(folder.Read("RateAll.lrn-journal"), earlier);
+    ReleaseLearnLock();
+    EXPECT_EQ(folder.Read("RateAll.lrn-journal"), earlier);
+}
+
+TEST(RunLearnRefresh, PutsTheJournalsDecisionsOnTopRefreshedToo) {
+    Released released;
+    TempFolder folder;
+    const std::string learning = folder.File("RateAll.lrn");
+    folder.Write("RateAll.lrn", "4 9 [Smith J] [Smith, John 2200]\r\n");
+    folder.Write("RateAll.lrn-journal", "0 6 [Doe J] [Doe, Jim 1800]\r\n");
+    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ScriptedConsole sc;
+    LearnLists lists;
+    ASSERT_EQ(LoadLearnList(sc.con, LearnRec(learning), lists), 0);
+    LoadLearnJournal(learning, lists);
+    RatingTable table;
+    table.lines = {"Smith, John 2245", "Doe, Jim 1850"};
+    EXPECT_TRUE(RunLearnRefresh(sc.con, LearnRec(learning), table, lists));
+    EXPECT_EQ(folder.Read("RateAll.lrn"), "0 6 [Doe J] [Doe, Jim 1850]\r\n"
+                                          "4 9 [Smith J] [Smith, John 2245]\r\n");
+    EXPECT_NE(sc.Output().find(" 2 updated records written to "), std::string::npos);
+}
+
+TEST(BackupLearnFile, KeepsTheLearningFilesPermissions) {
+    TempFolder folder;
+    for (mode_t mode : {0600u, 0640u, 0644u}) {
+        SCOPED_TRACE(mode);
+        folder.Write("RateAll.lrn", "1 5 [A B] [c]\r\n");
+        ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), mode), 0);
+        std::string backup;
+        ASSERT_TRUE(BackupLearnFile(folder.File("RateAll.lrn"), backup));
+        EXPECT_EQ(ModeOf(folder.File("RateAll.bak")), mode);
+    }
+}
