@@ -1,7 +1,7 @@
 #include "MiscUnit/TextFile.h"
 
 #include "MiscUnit/ByteScan.h"
-#include "MiscUnit/TempFiles.h"
+#include "filesafety/TempFiles.h"
 
 #include <algorithm>
 #include <cerrno>

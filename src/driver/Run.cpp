@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "MiscUnit/EndingSignals.h"
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
-#include "driver/FolderLock.h"
 #include "driver/GameTags.h"
 #include "driver/ReadAhead.h"
+#include "filesafety/EndingSignals.h"
+#include "filesafety/FolderLock.h"
 #include "log/Log.h"
 #include "matching/MatchMemo.h"
 #include "matching/NameMatch.h"

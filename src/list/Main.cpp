@@ -2,7 +2,7 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "MiscUnit/TempFiles.h"
+#include "filesafety/TempFiles.h"
 #include "list/ListRun.h"
 
 // An interrupted run leaves no half-written temporary file behind.

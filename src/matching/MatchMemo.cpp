@@ -12,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include "MiscUnit/EndingSignals.h"
+#include "filesafety/EndingSignals.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "MiscUnit/TempFiles.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
 #include "Terminal.h"
+#include "filesafety/TempFiles.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "MiscUnit/EndingSignals.h"
+#include "filesafety/EndingSignals.h"
 
 #include <pthread.h>
 #include <unistd.h>
 
-#include "MiscUnit/TempFiles.h"
+#include "filesafety/TempFiles.h"
 
 namespace {
 

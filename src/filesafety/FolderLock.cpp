@@ -1,4 +1,4 @@
-#include "driver/FolderLock.h"
+#include "filesafety/FolderLock.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "MiscUnit/TempFiles.h"
 #include "driver/Console.h"
+#include "filesafety/TempFiles.h"
 #include "settings/RunRec.h"
 
 namespace {

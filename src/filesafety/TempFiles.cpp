@@ -1,4 +1,4 @@
-#include "MiscUnit/TempFiles.h"
+#include "filesafety/TempFiles.h"
 
 #include <atomic>
 #include <cerrno>
