@@ -225,7 +225,9 @@ void RunProgram(Console& con) {
         run.settings.RunCount = static_cast<int16_t>(run.settings.RunCount + 1);
     else
         SetDefaults(run.settings);
-    RemoveLeftoverTempFiles(run.folderLock, run.settings);
+    RemoveLeftoverTempFiles(run.folderLock,
+                            {run.settings.LearningFile, run.settings.NormalizedOutFile,
+                             run.settings.RatedOutFile, run.settings.UnrankedOutFile});
     ShowBanner(con);
     RunSettingsMenu(con, run.settings);
     NormalizeRunRec(run.settings);

@@ -1,76 +1,82 @@
 #include "filesafety/FolderLock.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 #include "driver/Console.h"
+#include "filesafety/AppendJournal.h"
+#include "filesafety/FileChecks.h"
 #include "filesafety/TempFiles.h"
-#include "settings/RunRec.h"
-
-namespace {
-
-std::string FolderOfFile(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-} // namespace
 
 FolderLock::~FolderLock() {
     if (fd >= 0)
         close(fd);
 }
 
-void LockWorkingFolder(Console& con, FolderLock& lock) {
+int TryLockWorkingFolder(FolderLock& lock) {
     lock.held = false;
     lock.fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock.fd < 0)
-        return;
+        return errno;
     if (flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
         lock.held = true;
-        return;
+        return 0;
     }
-    const bool taken = errno == EWOULDBLOCK;
+    const int error = errno;
     close(lock.fd);
     lock.fd = -1;
-    if (!taken)
+    return error;
+}
+
+void LockWorkingFolder(Console& con, FolderLock& lock) {
+    const int error = TryLockWorkingFolder(lock);
+    if (error == 0)
         return;
     // Two runs in one folder would lose each other's decisions and mix their
-    // logs: the second ends before it reads or writes anything.
+    // logs: the second ends before it reads or writes anything, and so does
+    // a run that could not tell whether it is the second.
     WriteLineEnd(con);
-    WriteText(con, " Another run is using this folder - terminating");
+    if (error == EWOULDBLOCK)
+        WriteText(con, " Another run is using this folder - terminating");
+    else
+        WriteText(con, std::string(" This folder cannot be locked against a second run - ") +
+                           std::strerror(error) + " - terminating");
     WriteLineEnd(con);
     EndProgram(con, FolderInUseExit, false);
 }
 
-void RemoveLeftoverTempFiles(const FolderLock& lock, const RunRec& rec) {
+void RemoveLeftoverTempFiles(const FolderLock& lock, const std::vector<std::string>& files) {
     if (!lock.held)
         return;
     std::vector<std::string> folders = {"."};
-    for (const std::string* file :
-         {&rec.LearningFile, &rec.NormalizedOutFile, &rec.RatedOutFile, &rec.UnrankedOutFile})
-        if (!file->empty())
-            folders.push_back(FolderOfFile(*file));
+    for (const std::string& file : files) {
+        if (file.empty())
+            continue;
+        folders.push_back(FolderOfPath(file));
+        const std::string real = ResolvedPath(file);
+        folders.push_back(FolderOfPath(real));
+        // Found by name too, where its folder cannot be listed.
+        RollBackStaleAppend(AppendJournalName(real));
+    }
     // Each folder once, however it is named.
-    std::vector<std::pair<dev_t, ino_t>> done;
+    std::vector<FileIdentity> done;
     for (const std::string& folder : folders) {
-        struct stat info;
-        if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        const FileIdentity id = IdentityOf(folder);
+        if (!id.exists || id.ordinary)
             continue;
         bool seen = false;
-        for (const auto& id : done)
-            seen = seen || (id.first == info.st_dev && id.second == info.st_ino);
+        for (const FileIdentity& other : done)
+            seen = seen || SameFile(id, other);
         if (seen)
             continue;
-        done.emplace_back(info.st_dev, info.st_ino);
+        done.push_back(id);
+        // The appends first: a journal tells how far its output is to be cut.
+        RollBackStaleAppends(folder);
         RemoveStaleTempFiles(folder);
     }
 }

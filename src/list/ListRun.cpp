@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "MiscUnit/TextFile.h"
+#include "filesafety/FileChecks.h"
 #include "list/ListInput.h"
 #include "list/Narrow.h"
 
@@ -86,22 +86,17 @@ std::string Printable(std::string text) {
     return text;
 }
 
-bool SameFile(const std::string& path, dev_t device, ino_t inode) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode;
-}
-
 // The output may be none of the files read.
 bool CheckOutput(const ListOptions& options, const ListInput& input, const ListStreams& streams) {
-    struct stat out;
-    if (stat(options.output.c_str(), &out) != 0)
+    const FileIdentity out = IdentityOf(options.output);
+    if (!out.exists)
         return true;
-    if (out.st_dev == input.device && out.st_ino == input.inode) {
+    if (out.device == input.device && out.inode == input.inode) {
         Message(streams, options.output + ": is the list being read; choose another -o");
         return false;
     }
     for (const std::string& games : options.gameFiles)
-        if (SameFile(games, out.st_dev, out.st_ino)) {
+        if (SameFile(IdentityOf(games), out)) {
             Message(streams, options.output + ": is a game file being read; choose another -o");
             return false;
         }

@@ -26,6 +26,7 @@
 #include "RunProgram.h"
 #include "SettingsFiles.h"
 #include "Terminal.h"
+#include "filesafety/AppendJournal.h"
 #include "filesafety/TempFiles.h"
 
 namespace {
@@ -56,6 +57,17 @@ std::string TempFilesIn(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::string name = entry.path().filename().string();
         if (IsTempFileName(name))
+            names += name + " ";
+    }
+    return names;
+}
+
+// The names in folder that have the form of the journals of appends.
+std::string JournalsIn(const std::string& folder) {
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (IsAppendJournalName(name))
             names += name + " ";
     }
     return names;
@@ -515,7 +527,7 @@ TEST(Interruption, AtRandomMomentsLeavesEveryFileOldOrComplete) {
         {"toss.txt"}, {"RateAll.lrn"},  {"RateAll.lrn", "Cadmelon.INI"}};
     const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
     std::mt19937 rng(LoopSeed);
-    int interrupted = 0, leftAfterKill = 0, newOutputs = 0;
+    int interrupted = 0, leftAfterKill = 0, newOutputs = 0, appendsRolledBack = 0;
     for (int round = 0; round < LoopRounds; ++round) {
         const int sig = signals[round % 4];
         Moment moment;
@@ -559,27 +571,96 @@ TEST(Interruption, AtRandomMomentsLeavesEveryFileOldOrComplete) {
         EXPECT_TRUE(rated == old.rated || rated == whole.rated)
             << "TrialOut.txt is neither old nor complete (" << rated.size() << " of "
             << whole.rated.size() << " bytes)";
+        // The unranked output is appended to in place: a kill may leave it
+        // half appended, with its journal, until the next start.
+        const bool journalLeft = !JournalsIn(folder.path).empty();
+        if (sig != SIGKILL) {
+            EXPECT_FALSE(journalLeft);
+        }
         const std::string unranked = folder.Read("toss.txt");
-        EXPECT_TRUE(unranked == old.unranked || unranked == whole.unranked)
-            << "toss.txt is neither old nor complete (" << unranked.size() << " of "
-            << whole.unranked.size() << " bytes)";
+        if (!journalLeft) {
+            EXPECT_TRUE(unranked == old.unranked || unranked == whole.unranked)
+                << "toss.txt is neither old nor complete (" << unranked.size() << " of "
+                << whole.unranked.size() << " bytes)";
+        }
         newOutputs += rated == whole.rated ? 1 : 0;
         const std::string log = folder.Read("CDLog.txt");
         EXPECT_TRUE(log == old.log || IsPrefix(log, whole.log))
             << "CDLog.txt holds what the run did not write";
 
-        // The next start removes what a kill left and changes nothing else.
+        // The next start removes what a kill left, rolls back an unfinished
+        // append and changes nothing else.
         leftAfterKill += TempFilesIn(folder.path).empty() ? 0 : 1;
+        appendsRolledBack += journalLeft ? 1 : 0;
         auto before = FolderSnapshot(folder);
-        std::erase_if(before, [](const auto& file) { return IsTempFileName(file.first); });
+        std::erase_if(before, [](const auto& file) {
+            return IsTempFileName(file.first) || IsAppendJournalName(file.first);
+        });
+        if (journalLeft)
+            before["toss.txt"] = old.unranked;
         RunOutcome next = StartAndQuit(folder);
         EXPECT_EQ(next.exitCode, 0);
         EXPECT_NE(next.transcript.find(MenuPrompt), std::string::npos) << next.transcript;
         EXPECT_EQ(TempFilesIn(folder.path), "");
+        EXPECT_EQ(JournalsIn(folder.path), "");
+        const std::string unrankedAfter = folder.Read("toss.txt");
+        EXPECT_TRUE(unrankedAfter == old.unranked || unrankedAfter == whole.unranked)
+            << "toss.txt is neither old nor complete after the next start (" << unrankedAfter.size()
+            << " of " << whole.unranked.size() << " bytes)";
+        if (!journalLeft)
+            before["toss.txt"] = unrankedAfter;
         EXPECT_TRUE(FolderSnapshot(folder) == before)
             << "the next start changed more than leftovers";
     }
     std::printf("%d of %d rounds interrupted; %d found the new outputs; %d kills left a "
-                "temporary file\n",
-                interrupted, LoopRounds, newOutputs, leftAfterKill);
+                "temporary file; %d appends rolled back by the next start\n",
+                interrupted, LoopRounds, newOutputs, leftAfterKill, appendsRolledBack);
+}
+
+// kill -9 while the games are appended to an output in place: the run leaves
+// the output part appended with its journal beside it, and the next start
+// cuts it back to the old games. Every round ends with the old output or the
+// complete new one, and no journal.
+TEST(Interruption, KillDuringAnAppendInPlaceIsRolledBackByTheNextStart) {
+    constexpr int KillRounds = 12;
+    const LoopFolder old = MakeLoopFolder();
+    std::string wholeUnranked;
+    {
+        TempFolder folder;
+        WriteLoopFolder(old, folder);
+        RunOutcome run = RunCadmelon(folder, LoopAnswers);
+        ASSERT_EQ(run.exitCode, 0) << run.transcript;
+        wholeUnranked = folder.Read("toss.txt");
+        ASSERT_GT(wholeUnranked.size(), old.unranked.size());
+        EXPECT_EQ(JournalsIn(folder.path), "");
+    }
+    std::mt19937 rng(LoopSeed + 1);
+    int rolledBack = 0;
+    for (int round = 0; round < KillRounds; ++round) {
+        Moment moment;
+        moment.after = {".toss.txt.cadmelon-journal"};
+        moment.micros = static_cast<long long>(rng() % 2000);
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(moment.micros) +
+                     " us after the journal");
+        TempFolder folder;
+        WriteLoopFolder(old, folder);
+        Child child;
+        RunAndInterrupt(folder, moment, SIGKILL, child);
+        const std::string unranked = folder.Read("toss.txt");
+        EXPECT_TRUE(IsPrefix(unranked, wholeUnranked) && IsPrefix(old.unranked, unranked))
+            << "toss.txt holds what the run did not write";
+        if (!JournalsIn(folder.path).empty())
+            ++rolledBack;
+        RunOutcome next = StartAndQuit(folder);
+        EXPECT_EQ(next.exitCode, 0);
+        EXPECT_EQ(JournalsIn(folder.path), "");
+        const std::string after = folder.Read("toss.txt");
+        EXPECT_TRUE(after == old.unranked || after == wholeUnranked)
+            << "toss.txt is neither old nor complete after the next start (" << after.size()
+            << " of " << wholeUnranked.size() << " bytes)";
+        if (!JournalsIn(folder.path).empty() || unranked != wholeUnranked) {
+            EXPECT_EQ(after, old.unranked);
+        }
+    }
+    std::printf("%d of %d kills left an append to roll back\n", rolledBack, KillRounds);
 }
