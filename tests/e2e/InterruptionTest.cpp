@@ -201,6 +201,25 @@ TEST(TwoRunsInOneFolder, TheSecondIsRefusedAndChangesNothing) {
     EXPECT_EQ(TempFilesIn(folder.path), "");
 }
 
+// A folder that may be written and entered but not read (mode 733) cannot
+// be opened for the lock: the start says so and ends, rather than run
+// unguarded beside a second copy. (The superuser opens any folder.)
+TEST(TwoRunsInOneFolder, AFolderThatCanBeWrittenButNotReadIsNeverRunUnlocked) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop the superuser from reading a folder";
+    TempFolder folder;
+    CopySampleWithSettings(folder);
+    const auto before = FolderSnapshot(folder);
+    ASSERT_EQ(chmod(folder.path.c_str(), 0733), 0);
+    RunOutcome run = RunCadmelon(folder, "\ng\n1\n0\n\n");
+    ASSERT_EQ(chmod(folder.path.c_str(), 0700), 0);
+    EXPECT_EQ(run.exitCode, RefusedExit);
+    EXPECT_EQ(run.transcript,
+              "\n This folder cannot be locked against a second run - Permission denied - "
+              "terminating\n");
+    EXPECT_TRUE(FolderSnapshot(folder) == before) << "the refused start changed the folder";
+}
+
 TEST(TwoRunsInOneFolder, RunsInOtherFoldersAreNotHeldUp) {
     TempFolder one, other;
     CopySampleWithSettings(one);
@@ -225,6 +244,7 @@ TEST(EndingSignal, AtTheMenuEndsWith128PlusTheSignalAndChangesNothing) {
         {SIGINT, false, SignalExitBase + SIGINT},
         {SIGTERM, false, SignalExitBase + SIGTERM},
         {SIGHUP, false, SignalExitBase + SIGHUP},
+        {SIGQUIT, false, SignalExitBase + SIGQUIT},
         // Started under nohup: a hang-up stays ignored and the run goes on
         // to the quit typed after it.
         {SIGHUP, true, 0},
@@ -304,7 +324,7 @@ TEST(LeftoverTempFiles, AreRemovedAtTheNextStartUnlessARunHoldsThem) {
 // left behind.
 namespace {
 
-constexpr int LoopRounds = 24;
+constexpr int LoopRounds = 25;
 constexpr uint32_t LoopSeed = 20240614;
 constexpr int RatingLines = 10000;
 constexpr int LoopGames = 2500;
@@ -525,11 +545,11 @@ TEST(Interruption, AtRandomMomentsLeavesEveryFileOldOrComplete) {
     const std::vector<std::vector<std::string>> triggers = {
         {},           {"Cadmelon.INI"}, {"TrialOut.txt"},
         {"toss.txt"}, {"RateAll.lrn"},  {"RateAll.lrn", "Cadmelon.INI"}};
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL, SIGQUIT};
     std::mt19937 rng(LoopSeed);
     int interrupted = 0, leftAfterKill = 0, newOutputs = 0, appendsRolledBack = 0;
     for (int round = 0; round < LoopRounds; ++round) {
-        const int sig = signals[round % 4];
+        const int sig = signals[round % std::size(signals)];
         Moment moment;
         moment.after = triggers[rng() % triggers.size()];
         const long long span = moment.after.empty() ? whole.micros : 3000;
