@@ -201,16 +201,17 @@ TEST(TwoRunsInOneFolder, TheSecondIsRefusedAndChangesNothing) {
     EXPECT_EQ(TempFilesIn(folder.path), "");
 }
 
-// A folder that may be written and entered but not read (mode 733) cannot
-// be opened for the lock: the start says so and ends, rather than run
-// unguarded beside a second copy. (The superuser opens any folder.)
+// A folder that may be written and entered but not read (mode 733 for the
+// other users; 333 here, for its owner) cannot be opened for the lock: the
+// start says so and ends, rather than run unguarded beside a second copy.
+// (The superuser opens any folder.)
 TEST(TwoRunsInOneFolder, AFolderThatCanBeWrittenButNotReadIsNeverRunUnlocked) {
     if (geteuid() == 0)
         GTEST_SKIP() << "permission bits do not stop the superuser from reading a folder";
     TempFolder folder;
     CopySampleWithSettings(folder);
     const auto before = FolderSnapshot(folder);
-    ASSERT_EQ(chmod(folder.path.c_str(), 0733), 0);
+    ASSERT_EQ(chmod(folder.path.c_str(), 0333), 0);
     RunOutcome run = RunCadmelon(folder, "\ng\n1\n0\n\n");
     ASSERT_EQ(chmod(folder.path.c_str(), 0700), 0);
     EXPECT_EQ(run.exitCode, RefusedExit);
