@@ -104,10 +104,12 @@ int NotAFileError(mode_t mode) {
 
 int OpenOrdinaryFile(const std::string& path, int access, int& error) {
     error = 0;
-    // A folder cannot be opened for writing; it is told as what it is.
+    // What is known by its name not to be a file is never opened (opening a
+    // device may do something); what turns out not to be one once opened (a
+    // name taken meanwhile) is closed at once.
     struct stat named;
-    if (access != O_RDONLY && stat(path.c_str(), &named) == 0 && S_ISDIR(named.st_mode)) {
-        error = EISDIR;
+    if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        error = NotAFileError(named.st_mode);
         return -1;
     }
     const int fd = open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -46,8 +46,8 @@ int NotAFileError(mode_t mode);
 // Opens path (links followed) with access (O_RDONLY or O_WRONLY) when it is an
 // ordinary file, without waiting for a pipe or a device: the descriptor
 // (close-on-exec, blocking again), else -1 with error set (NotAFileError
-// when it is something else; then it is closed at once and never read or
-// written).
+// when it is something else, which is never read or written: it is not
+// opened when its name shows what it is, else closed at once).
 int OpenOrdinaryFile(const std::string& path, int access, int& error);
 // True when path (after its links) is an ordinary file; asked of the name,
 // nothing is opened.

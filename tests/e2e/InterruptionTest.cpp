@@ -1,7 +1,8 @@
 // Runs that are interrupted or overlap: a second start in a folder that a
-// run is using, Ctrl-C, hang-up and kill at the menu, leftovers of a run that
-// was killed outright, and a loop of signals sent at random moments of a
-// large run, after each of which every file must be as it was or complete.
+// run is using or that cannot be locked, Ctrl-C, Ctrl-backslash, hang-up and
+// kill at the menu, leftovers of a run that was killed outright, and loops of
+// signals sent at random moments of a large run (and of its append in place),
+// after each of which every file must be as it was or complete.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -316,13 +317,14 @@ TEST(LeftoverTempFiles, AreRemovedAtTheNextStartUnlessARunHoldsThem) {
 
 // The loop of interruptions. A large run of the second kind (rated and
 // unranked outputs, both existing: the first overwritten, the second
-// appended to), with a learning file, a log and settings of earlier runs, is
-// interrupted by SIGINT, SIGTERM, SIGHUP or SIGKILL at a random moment:
-// after a random time, or just after the program touched one of its files.
-// Every file must then be the old one or the complete new one (the log,
-// created anew by every run, may stop short), no temporary file may be left
-// by a signal that can be caught, and the next start removes what SIGKILL
-// left behind.
+// appended to in place), with a learning file, a log and settings of earlier
+// runs, is interrupted by SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGKILL at a
+// random moment: after a random time, or just after the program touched one
+// of its files. Every file must then be the old one or the complete new one
+// (the log, created anew by every run, may stop short; an output that a
+// SIGKILL left half appended, once the next start has rolled it back), no
+// temporary file or journal may be left by a signal that can be caught, and
+// the next start removes what SIGKILL left behind.
 namespace {
 
 constexpr int LoopRounds = 25;
