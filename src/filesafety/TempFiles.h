@@ -1,6 +1,7 @@
-// The program's temporary files: every file it writes is first written
+// The programs' temporary files: every file they replace is first written
 // completely under a temporary name in the folder of the file it will
-// replace, then renamed into place. The names of those temporary files are
+// replace, then renamed into place (an append is made in place instead,
+// under a journal: see AppendJournal). The names of those temporary files are
 // kept here, so that an interrupted run can remove them (from a signal
 // handler) and the next start in the folder can recognise leftovers of a run
 // that was killed outright.
