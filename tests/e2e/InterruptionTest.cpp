@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -52,26 +53,25 @@ void SleepMicros(long long micros) {
     }
 }
 
-// The names in folder that have the form of the program's temporary files.
-std::string TempFilesIn(const std::string& folder) {
+// The names in folder of the form that isForm knows, each followed by a blank.
+std::string NamesIn(const std::string& folder, bool (*isForm)(std::string_view)) {
     std::string names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::string name = entry.path().filename().string();
-        if (IsTempFileName(name))
+        if (isForm(name))
             names += name + " ";
     }
     return names;
 }
 
+// The names in folder that have the form of the program's temporary files.
+std::string TempFilesIn(const std::string& folder) {
+    return NamesIn(folder, IsTempFileName);
+}
+
 // The names in folder that have the form of the journals of appends.
 std::string JournalsIn(const std::string& folder) {
-    std::string names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::string name = entry.path().filename().string();
-        if (IsAppendJournalName(name))
-            names += name + " ";
-    }
-    return names;
+    return NamesIn(folder, IsAppendJournalName);
 }
 
 // The program started on pipes, with its answers written at once.
