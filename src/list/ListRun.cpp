@@ -7,6 +7,7 @@
 
 #include "MiscUnit/TextFile.h"
 #include "filesafety/FileChecks.h"
+#include "filesafety/TempFiles.h"
 #include "list/ListInput.h"
 #include "list/Narrow.h"
 
@@ -266,6 +267,8 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
 
     std::string comment = ListCommentLine(options, read, written.size(), narrowed.gamesRead,
                                           narrowed.names, narrowed.namesCut);
+    // What a killed run of either program left beside the output goes first.
+    RemoveStaleTempFiles(FolderOfPath(ReplacedFile(options.output)));
     int writeError = 0;
     if (!ReplaceFileAtomically(options.output, RatingFileBytes(comment, written), writeError)) {
         Message(streams, options.output + ": " + std::strerror(writeError));

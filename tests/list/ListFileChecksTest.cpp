@@ -1,7 +1,8 @@
 // cadmelon-list checks its files as the main program does: a pipe given as
 // the list is refused at once, an output named by a symbolic link is written
 // to the file the link names, a device is never replaced, and a list read
-// in slices is read whole on the calling thread when no thread can start.
+// in slices is read whole on the calling thread when no thread can start,
+// and what a killed run left beside the output is removed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -77,4 +78,14 @@ TEST(ListFileChecks, SlicesAreReadOnTheCallingThreadWhenNoThreadCanStart) {
     LimitWorkerThreadsForTests(-1);
     EXPECT_TRUE(alone.good);
     EXPECT_EQ(alone.lines, serial.lines);
+}
+
+TEST(ListFileChecks, LeftoversOfAKilledRunBesideTheOutputAreRemoved) {
+    TempFolder folder;
+    folder.Write(".RateAll.txt.cadmelon-Xy12Zw", "cut sho");
+    folder.Write(".notes.txt", "keep");
+    ListRunOutcome run = RunListBinary(folder.path, {ListFixture("players_list_foa.txt")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(folder.Exists(".RateAll.txt.cadmelon-Xy12Zw"));
+    EXPECT_EQ(folder.Read(".notes.txt"), "keep");
 }
