@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "filesafety/FileChecks.h"
+#include "filesafety/TempFiles.h"
 
 namespace {
 
@@ -116,11 +117,9 @@ bool BeginAppendJournal(AppendJournal& journal, int fd, const std::string& path,
                   static_cast<long long>(info.st_size));
     // Once locked, the journal is never taken for a leftover; before, a start
     // elsewhere may have taken the new, empty file for one and removed it.
-    struct stat opened, named;
     if (flock(made, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         error = EBUSY;
-    else if (fstat(made, &opened) != 0 || lstat(name.c_str(), &named) != 0 ||
-             opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+    else if (!NameHoldsDescriptor(name, made))
         error = EBUSY;
     else if (!WriteAll(made, line) || fsync(made) != 0)
         error = errno != 0 ? errno : EIO;
@@ -159,18 +158,9 @@ bool RollBackAppend(AppendJournal& journal, int fd) {
 }
 
 void RollBackStaleAppend(const std::string& journalPath) {
-    const int fd = open(journalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenLeftover(journalPath);
     if (fd < 0)
         return;
-    struct stat opened, named;
-    const bool ours = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                      opened.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                      lstat(journalPath.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-                      named.st_ino == opened.st_ino;
-    if (!ours) {
-        close(fd);
-        return;
-    }
     JournalFacts facts;
     bool cutBack = true;
     if (ReadJournal(fd, facts)) {

@@ -77,6 +77,12 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
            a.newName == b.newName;
 }
 
+bool NameHoldsDescriptor(const std::string& path, int fd) {
+    struct stat opened, named;
+    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 std::string FolderOfPath(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -150,12 +156,8 @@ bool ProbeNewFile(const std::string& path, int& closeError) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    struct stat made;
-    const bool known = fstat(fd, &made) == 0;
-    closeError = close(fd) == 0 ? 0 : errno;
     // Only the file made here is deleted.
-    struct stat now;
-    const bool same = known && lstat(path.c_str(), &now) == 0 && now.st_dev == made.st_dev &&
-                      now.st_ino == made.st_ino;
+    const bool same = NameHoldsDescriptor(path, fd);
+    closeError = close(fd) == 0 ? 0 : errno;
     return same && unlink(path.c_str()) == 0;
 }

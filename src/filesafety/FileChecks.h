@@ -26,6 +26,9 @@ FileIdentity IdentityOf(const std::string& name);
 FileIdentity IdentityOfDescriptor(int fd);
 // True when both names stand for the same file, existing or to be made.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
+// True when path itself (a link is not followed) names the file open as fd:
+// nothing has taken the name since the file was opened.
+bool NameHoldsDescriptor(const std::string& path, int fd);
 
 // The folder of the file that path names: "." for a bare name, "/" for a
 // name in the root folder.

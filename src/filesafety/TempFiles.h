@@ -29,6 +29,11 @@ void RemoveTempFilesNow();
 // True when fileName (a name without folder) has the form of the program's
 // temporary names.
 bool IsTempFileName(std::string_view fileName);
+// Opens path as the leftover of a killed run: an ordinary file of this user
+// (a link is not followed, nothing waits) that no running program holds and
+// that the name still names. The descriptor, locked until it is closed, or
+// -1.
+int OpenLeftover(const std::string& path);
 // Removes the leftovers of killed runs in folder: the files with the form of
 // the program's temporary names that are ordinary files of this user and
 // that no running program holds. Other names are never touched.
