@@ -1,7 +1,8 @@
 #include "MiscUnit/TextFile.h"
 
 #include "MiscUnit/ByteScan.h"
-#include "MiscUnit/TempFiles.h"
+#include "filesafety/FileChecks.h"
+#include "filesafety/TempFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,41 +56,20 @@ bool Peek(LineReader& reader, char& ch) {
 
 // Only ordinary files are read. A device such as /dev/zero or /dev/full
 // never ends, a pipe without a writer never opens, and a folder holds no
-// text: each would stop the program for good or fill its memory.
-int NotAFileError(const struct stat& info) {
-    return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-}
-
-// Looked at before opening, since opening a pipe already waits. A name that
-// cannot be looked at is left to the open, which reports why.
-bool IsReadableKind(const std::string& path, int& error) {
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        error = NotAFileError(info);
-        return false;
-    }
-    return true;
-}
+// text: each would stop the program for good or fill its memory. Each is
+// known on its opened descriptor (FileChecks), without waiting.
 
 } // namespace
 
 bool OpenLineReader(LineReader& reader, const std::string& path) {
     reader = LineReader{};
-    int error = 0;
-    if (!IsReadableKind(path, error)) {
-        reader.error = error;
+    const int fd = OpenOrdinaryFile(path, O_RDONLY, reader.error);
+    if (fd < 0)
         return false;
-    }
-    reader.file = std::fopen(path.c_str(), "rb");
+    reader.file = fdopen(fd, "rb");
     if (reader.file == nullptr) {
-        reader.error = errno ? errno : ENOENT;
-        return false;
-    }
-    struct stat info;
-    if (fstat(fileno(reader.file), &info) == 0 && !S_ISREG(info.st_mode)) {
-        std::fclose(reader.file);
-        reader.file = nullptr;
-        reader.error = NotAFileError(info);
+        reader.error = errno ? errno : ENOMEM;
+        close(fd);
         return false;
     }
     return true;
@@ -219,24 +199,16 @@ void GiveModeOf(int fd, const struct stat* old) {
 }
 
 // The signals that end the program wait while a file is written where it
-// stands, so that a Ctrl-C cannot leave it half written. One such file is
-// open at a time.
-sigset_t heldBefore;
-
+// stands, so that a Ctrl-C cannot leave it half written.
 void HoldEndingSignals(TextWriter& writer) {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        sigaddset(&ending, sig);
-    if (pthread_sigmask(SIG_BLOCK, &ending, &heldBefore) == 0)
-        writer.signalsHeld = true;
+    writer.signalsHeld = BlockEndingSignals(writer.heldMask);
 }
 
 void ReleaseEndingSignals(TextWriter& writer) {
     if (!writer.signalsHeld)
         return;
     writer.signalsHeld = false;
-    pthread_sigmask(SIG_SETMASK, &heldBefore, nullptr);
+    RestoreSignalMask(writer.heldMask);
 }
 
 // Flushes and closes the stream, keeping the first failure; a failed
@@ -244,8 +216,16 @@ void ReleaseEndingSignals(TextWriter& writer) {
 void CloseStream(TextWriter& writer, bool syncFirst) {
     if (std::fflush(writer.file) != 0 && writer.error == 0)
         writer.error = errno ? errno : EIO;
-    if (syncFirst && writer.error == 0 && fsync(fileno(writer.file)) != 0 && errno != EINVAL)
+    const bool journaled = !writer.journal.name.empty();
+    if ((syncFirst || journaled) && writer.error == 0 && fsync(fileno(writer.file)) != 0 &&
+        errno != EINVAL)
         writer.error = errno;
+    if (journaled) {
+        if (writer.error == 0)
+            EndAppendJournal(writer.journal);
+        else
+            RollBackAppend(writer.journal, fileno(writer.file));
+    }
     if (writer.error != 0 && writer.keptSize >= 0 &&
         ftruncate(fileno(writer.file), static_cast<off_t>(writer.keptSize)) != 0) {
         // The old bytes are there still; only the new ones could not be cut.
@@ -273,7 +253,7 @@ bool CreateFreshTextFile(TextWriter& writer, const std::string& path) {
     struct stat old;
     if (lstat(path.c_str(), &old) == 0) {
         if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
-            writer.error = NotAFileError(old);
+            writer.error = NotAFileError(old.st_mode);
             return false;
         }
         if (unlink(path.c_str()) != 0) {
@@ -314,7 +294,7 @@ bool StartReplacement(TextWriter& writer, const std::string& path) {
     struct stat old;
     const bool exists = stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
-        writer.error = NotAFileError(old);
+        writer.error = NotAFileError(old.st_mode);
         return false;
     }
     std::string temp;
@@ -360,6 +340,34 @@ void AbandonReplacement(TextWriter& writer) {
         DiscardTempFile(writer.tempName);
 }
 
+bool StartAppendInPlace(TextWriter& writer, const std::string& path) {
+    writer = TextWriter{};
+    const std::string target = ReplacedFile(path);
+    const int fd = OpenOrdinaryFile(target, O_WRONLY, writer.error);
+    if (fd < 0)
+        return false;
+    HoldEndingSignals(writer);
+    if (!BeginAppendJournal(writer.journal, fd, target, writer.error)) {
+        close(fd);
+        ReleaseEndingSignals(writer);
+        return false;
+    }
+    // Nothing is appended yet when this fails: the journal simply goes.
+    if (lseek(fd, 0, SEEK_END) < 0) {
+        writer.error = errno;
+        close(fd);
+        EndAppendJournal(writer.journal);
+        ReleaseEndingSignals(writer);
+        return false;
+    }
+    if (!AttachStream(writer, fd)) { // the descriptor is closed
+        EndAppendJournal(writer.journal);
+        ReleaseEndingSignals(writer);
+        return false;
+    }
+    return true;
+}
+
 bool OpenInPlace(TextWriter& writer, const std::string& path, bool append) {
     writer = TextWriter{};
     // Not emptied on opening: what is opened may turn out not to be a file.
@@ -375,7 +383,7 @@ bool OpenInPlace(TextWriter& writer, const std::string& path, bool append) {
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        writer.error = NotAFileError(info);
+        writer.error = NotAFileError(info.st_mode);
         close(fd);
         return false;
     }
@@ -392,6 +400,10 @@ bool OpenInPlace(TextWriter& writer, const std::string& path, bool append) {
     if (append)
         writer.keptSize = static_cast<long long>(info.st_size);
     return true;
+}
+
+bool IsOutOfRoom(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
 bool IsRefusedByFolder(int error) {
@@ -423,21 +435,12 @@ bool CloseTextWriter(TextWriter& writer) {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, int& error, size_t maxBytes) {
     bytes.clear();
-    if (!IsReadableKind(path, error))
+    const int fd = OpenOrdinaryFile(path, O_RDONLY, error);
+    if (fd < 0)
         return false;
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
     struct stat info;
     if (fstat(fd, &info) != 0) {
         error = errno;
-        close(fd);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = NotAFileError(info);
         close(fd);
         return false;
     }
@@ -474,11 +477,14 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int& error, size
 namespace {
 
 // 0 when path may be replaced, else why not: a folder, pipe or device of
-// that name is not the program's to replace.
+// that name, or that a link of that name leads to, is not the program's to
+// replace.
 int ReplaceableError(const std::string& path) {
     struct stat named;
+    if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+        return NotAFileError(named.st_mode);
     if (lstat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISLNK(named.st_mode))
-        return NotAFileError(named);
+        return NotAFileError(named.st_mode);
     return 0;
 }
 
@@ -510,14 +516,17 @@ int FillTempFile(int fd, const std::string& path, const std::string& content) {
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& content, int& error) {
     error = ReplaceableError(path);
+    const std::string target = error == 0 ? ReplacedFile(path) : path;
+    if (error == 0)
+        error = ReplaceableError(target);
     if (error == 0) {
         std::string temp;
-        const int fd = CreateTempFileFor(path, temp);
+        const int fd = CreateTempFileFor(target, temp);
         if (fd < 0) {
             error = errno;
         } else {
-            error = FillTempFile(fd, path, content);
-            if (error == 0 && rename(temp.c_str(), path.c_str()) != 0)
+            error = FillTempFile(fd, target, content);
+            if (error == 0 && rename(temp.c_str(), target.c_str()) != 0)
                 error = errno;
             // The name is kept in the table of temporary files until the
             // file is in place or removed.
@@ -531,12 +540,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content, 
 }
 
 std::string ReplacedFile(const std::string& path) {
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr)
-        return path;
-    std::string resolved = real;
-    std::free(real);
-    return resolved;
+    return ResolvedPath(path);
 }
 
 bool PathExists(const std::string& path) {

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "filesafety/AppendJournal.h"
+#include "filesafety/EndingSignals.h"
+
 struct LineReader {
     std::FILE* file = nullptr;
     std::vector<char> buffer;
@@ -48,9 +51,14 @@ struct TextWriter {
     std::string tempName;
     std::string finalPath;
     // A file written in place (OpenInPlace): the size it is cut back to when
-    // a write fails (-1: none), and whether the ending signals wait meanwhile.
+    // a write fails (-1: none).
     long long keptSize = -1;
+    // An append in place (StartAppendInPlace): its journal.
+    AppendJournal journal;
+    // Whether the ending signals wait until the writer is closed, and the
+    // mask to restore then.
     bool signalsHeld = false;
+    SignalMask heldMask;
 };
 
 // Creates (or empties) path for writing; false with error set on failure.
@@ -76,13 +84,23 @@ bool StartReplacement(TextWriter& writer, const std::string& path);
 bool FinishReplacement(TextWriter& writer);
 // Closes and removes the temporary file; the old file stays as it was.
 void AbandonReplacement(TextWriter& writer);
+// Opens the existing ordinary file that path names (links followed) for an
+// append in place under a rollback journal (filesafety/AppendJournal): the
+// journal is written and synced before the writer is positioned at the end.
+// CloseTextWriter syncs the appended bytes and removes the journal; when a
+// write or the close fails, it cuts the file back to its old size at once.
+// The signals that end the program wait until then. False with error set
+// (nothing changed); never waits for a pipe.
+bool StartAppendInPlace(TextWriter& writer, const std::string& path);
 // Opens the existing ordinary file path for writing where it stands, for the
-// cases where no complete copy can take its place (the folder refuses new
-// files, or the old content cannot be read for an append): emptied, or
-// positioned at its end when append. The signals that end the program wait
-// until CloseTextWriter, and an append that fails is cut back to the old
-// size there. False with error set; never waits for a pipe.
+// cases where neither a complete copy nor a journal can be made beside it
+// (the folder refuses new files): emptied, or positioned at its end when
+// append. The signals that end the program wait until CloseTextWriter, and
+// an append that fails is cut back to the old size there. False with error
+// set; never waits for a pipe.
 bool OpenInPlace(TextWriter& writer, const std::string& path, bool append);
+// True when error tells of a full disk, a full quota or the file size limit.
+bool IsOutOfRoom(int error);
 // True when the file cannot be replaced because its folder refuses it
 // (permission, read-only file system), rather than because writing failed.
 bool IsRefusedByFolder(int error);
@@ -91,6 +109,7 @@ std::string ErrorText(int error);
 // Writes bytes; a failure sets error.
 void WriteBytes(TextWriter& writer, std::string_view bytes);
 // Flushes and closes; a failure sets error. Returns true when nothing failed.
+// An append in place is synced first, and cut back when anything failed.
 bool CloseTextWriter(TextWriter& writer);
 
 // Reads a whole file as bytes; false with error set when it cannot be read or
@@ -98,14 +117,17 @@ bool CloseTextWriter(TextWriter& writer);
 // more than maxBytes: that is found from its size, before anything is read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, int& error,
                    size_t maxBytes = static_cast<size_t>(-1));
-// Replaces path by a complete file with the given content: a temporary file in
-// the same folder, flushed to disk, then renamed over path. On failure the old
-// file is untouched, the temporary file is removed and error is set. A path
-// that names a folder, pipe or device is never replaced (EISDIR or EINVAL).
+// Replaces the file that path names (links followed: a link stays and the
+// file it names is replaced) by a complete file with the given content: a
+// temporary file in the same folder, flushed to disk, then renamed into
+// place. On failure the old file is untouched, the temporary file is removed
+// and error is set. A path that names a folder, pipe or device is never
+// replaced (EISDIR or EINVAL).
 bool ReplaceFileAtomically(const std::string& path, const std::string& content, int& error);
 // The file that a replacement of path puts in place: a name that is a
-// symbolic link is replaced where the link leads, and the link stays; path
-// itself when it leads nowhere.
+// symbolic link is replaced where the link leads, and the link stays; for a
+// link to nothing, the name its chain of links ends in; path itself when it
+// is no link.
 std::string ReplacedFile(const std::string& path);
 // True when something of that name exists (of any kind).
 bool PathExists(const std::string& path);

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <unistd.h>
 
-#include "MiscUnit/TempFiles.h"
+#include "filesafety/TempFiles.h"
 
 Console MakeStandardConsole(const std::string& programPath) {
     Console con;

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "MiscUnit/EndingSignals.h"
 #include "MiscUnit/Fatal.h"
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
-#include "driver/FolderLock.h"
 #include "driver/GameTags.h"
 #include "driver/ReadAhead.h"
+#include "filesafety/EndingSignals.h"
+#include "filesafety/FolderLock.h"
 #include "log/Log.h"
 #include "matching/MatchMemo.h"
 #include "matching/NameMatch.h"
@@ -260,7 +260,9 @@ void RunProgram(Console& con) {
         run.settings.RunCount = static_cast<int16_t>(run.settings.RunCount + 1);
     else
         SetDefaults(run.settings);
-    RemoveLeftoverTempFiles(run.folderLock, run.settings);
+    RemoveLeftoverTempFiles(run.folderLock,
+                            {run.settings.LearningFile, run.settings.NormalizedOutFile,
+                             run.settings.RatedOutFile, run.settings.UnrankedOutFile});
     ShowBanner(con);
     RunSettingsMenu(con, run.settings);
     NormalizeRunRec(run.settings);

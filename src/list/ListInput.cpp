@@ -21,10 +21,11 @@
 #include <mutex>
 #include <string_view>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "MiscUnit/WorkerPool.h"
+#include "filesafety/FileChecks.h"
 #include "list/TextList.h"
 #include "list/XmlList.h"
 
@@ -140,14 +141,19 @@ bool OpenListFile(ListInput& input, const std::string& path, std::string& error)
     input = ListInput{};
     input.path = path;
     input.shownName = path;
-    input.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe or a device is refused at once, without waiting for a writer.
+    int openError = 0;
+    input.fd = OpenOrdinaryFile(path, O_RDONLY, openError);
     if (input.fd < 0) {
-        error = path + ": " + std::strerror(errno);
+        error = path + ": " +
+                (openError == EISDIR   ? std::string("is a folder")
+                 : openError == EINVAL ? std::string("not an ordinary file")
+                                       : std::string(std::strerror(openError)));
         return false;
     }
     struct stat info;
-    if (fstat(input.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = path + ": " + (S_ISDIR(info.st_mode) ? "is a folder" : "not an ordinary file");
+    if (fstat(input.fd, &info) != 0) {
+        error = path + ": " + std::strerror(errno);
         CloseListInput(input);
         return false;
     }
@@ -409,10 +415,13 @@ SliceOutcome ReadInSlices(ListInput& input, ListRead& read, const ListReadProgre
     }
 
     SliceQueue queue;
-    std::vector<std::thread> workers;
-    for (unsigned i = 0; i < threads; ++i)
-        workers.emplace_back(SliceWorker, std::ref(queue), std::cref(plan),
-                             std::cref(read.filters));
+    WorkerThreads workers;
+    const int started = StartWorkers(workers, static_cast<int>(threads),
+                                     [&](int) { SliceWorker(queue, plan, read.filters); });
+    // Without a thread to read the slices, this thread reads the list alone.
+    if (started == 0)
+        return SliceOutcome::Serial;
+    threads = static_cast<unsigned>(started);
     const size_t pieceSize = std::min(PieceSize, sliceBytes);
     // carry: the bytes read and not yet given to a slice, in a buffer that
     // becomes the next slice's.
@@ -490,8 +499,7 @@ SliceOutcome ReadInSlices(ListInput& input, ListRead& read, const ListReadProgre
         queue.closed = true;
     }
     queue.work.notify_all();
-    for (std::thread& worker : workers)
-        worker.join();
+    JoinWorkers(workers);
     if (outcome != SliceOutcome::Read)
         return outcome;
 
@@ -538,7 +546,7 @@ bool RewindListInput(ListInput& input, std::string& error) {
 bool ReadList(ListInput& input, ListRead& read, const ListReadProgress& progress,
               size_t sliceBytes) {
     read.shownName = input.shownName;
-    unsigned threads = std::min(16u, std::max(1u, std::thread::hardware_concurrency()));
+    unsigned threads = std::min(16u, static_cast<unsigned>(AvailableProcessors()));
     if (sliceBytes == 0)
         sliceBytes = PieceSize;
     bool parallel = sliceBytes != SerialReading && threads > 1 &&

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "MiscUnit/TextFile.h"
+#include "filesafety/FileChecks.h"
+#include "filesafety/TempFiles.h"
 #include "list/ListInput.h"
 #include "list/Narrow.h"
 
@@ -86,22 +87,17 @@ std::string Printable(std::string text) {
     return text;
 }
 
-bool SameFile(const std::string& path, dev_t device, ino_t inode) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode;
-}
-
 // The output may be none of the files read.
 bool CheckOutput(const ListOptions& options, const ListInput& input, const ListStreams& streams) {
-    struct stat out;
-    if (stat(options.output.c_str(), &out) != 0)
+    const FileIdentity out = IdentityOf(options.output);
+    if (!out.exists)
         return true;
-    if (out.st_dev == input.device && out.st_ino == input.inode) {
+    if (out.device == input.device && out.inode == input.inode) {
         Message(streams, options.output + ": is the list being read; choose another -o");
         return false;
     }
     for (const std::string& games : options.gameFiles)
-        if (SameFile(games, out.st_dev, out.st_ino)) {
+        if (SameFile(IdentityOf(games), out)) {
             Message(streams, options.output + ": is a game file being read; choose another -o");
             return false;
         }
@@ -271,6 +267,8 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
 
     std::string comment = ListCommentLine(options, read, written.size(), narrowed.gamesRead,
                                           narrowed.names, narrowed.namesCut);
+    // What a killed run of either program left beside the output goes first.
+    RemoveStaleTempFiles(FolderOfPath(ReplacedFile(options.output)));
     int writeError = 0;
     if (!ReplaceFileAtomically(options.output, RatingFileBytes(comment, written), writeError)) {
         Message(streams, options.output + ": " + std::strerror(writeError));

@@ -2,21 +2,14 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "MiscUnit/TempFiles.h"
+#include "filesafety/EndingSignals.h"
 #include "list/ListRun.h"
-
-// An interrupted run leaves no half-written temporary file behind.
-static void OnSignal(int signal) {
-    RemoveTempFilesNow();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
 
 int main(int argc, char** argv) {
     // A write past the file size limit fails as a full disk does.
     std::signal(SIGXFSZ, SIG_IGN);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signal, OnSignal);
+    // An interrupted run leaves no half-written temporary file behind.
+    InstallEndingSignalHandlers();
     ListStreams streams;
     streams.errIsTerminal = isatty(STDERR_FILENO) == 1;
     return RunListProgram(argc, argv, streams);

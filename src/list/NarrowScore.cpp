@@ -23,10 +23,9 @@
 #include <cstdint>
 #include <sstream>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "MiscUnit/Text.h"
+#include "MiscUnit/WorkerPool.h"
 #include "driver/Console.h"
 #include "matching/NameMatch.h"
 #include "matching/NameMatchLanes.h"
@@ -281,23 +280,6 @@ void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& 
         ListLines(work, found[work.index]);
 }
 
-// Runs work on workers threads, the calling thread one of them; work is told
-// whether it runs on the calling thread.
-void RunOnWorkers(int workers, const std::function<void(bool onCaller)>& work) {
-    std::vector<std::thread> threads;
-    for (int t = 1; t < workers; ++t) {
-        try {
-            threads.emplace_back(work, false);
-        } catch (const std::system_error&) {
-            // Fewer threads only make it slower.
-            break;
-        }
-    }
-    work(true);
-    for (std::thread& thread : threads)
-        thread.join();
-}
-
 } // namespace
 
 void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines, int workers,
@@ -309,7 +291,7 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
     blocks.keys.resize(count);
     blocks.exactIndex.resize(lines.size());
     std::atomic<size_t> next{0};
-    RunOnWorkers(static_cast<int>(std::clamp<size_t>(count, 1, std::max(workers, 1))), [&](bool) {
+    RunOnWorkers(static_cast<int>(std::clamp<size_t>(count, 1, std::max(workers, 1))), [&](int) {
         // The keys are made by the program's own routine, which
         // stops the program at a line too short to hold a
         // rating; the reader never lets one through, and one
@@ -347,7 +329,8 @@ void ScoreNames(const NarrowBlocks& blocks, const std::vector<std::string>& name
     std::atomic<size_t> next{0};
     std::atomic<size_t> done{0};
     RunOnWorkers(static_cast<int>(std::clamp<size_t>(groups, 1, std::max(workers, 1))),
-                 [&](bool onCaller) {
+                 [&](int worker) {
+                     const bool onCaller = worker == 0;
                      ScoreTable table;
                      table.reserve(blocks.blockLines);
                      for (size_t g = next++; g < groups; g = next++) {

@@ -7,12 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <latch>
-#include <sched.h>
 #include <string_view>
-#include <system_error>
-#include <thread>
-
-#include "MiscUnit/EndingSignals.h"
 
 namespace {
 
@@ -116,39 +111,16 @@ void CollectAndRememberMatches(MatchMemo& memo, size_t shares, const KeyCollecto
             results[i] = Remember(match);
         }
     };
-    std::vector<std::thread> threads;
-    threads.reserve(threadCount - 1);
-    // The threads never take the signals that end the program: its handler
-    // runs on this thread, the one that writes the files.
-    SignalMask mask;
-    BlockEndingSignals(mask);
-    for (size_t t = 1; t < threadCount; ++t) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Fewer threads only make it slower; the barrier stops waiting
-            // for the missing one.
-            collected.arrive_and_drop();
-        }
-    }
-    RestoreSignalMask(mask);
+    // The threads that cannot be started are not waited for at the barrier.
+    WorkerThreads threads;
+    const int running =
+        StartWorkers(threads, static_cast<int>(threadCount) - 1, [&](int) { work(); });
+    for (int missing = running; missing < static_cast<int>(threadCount) - 1; ++missing)
+        collected.arrive_and_drop();
     started.count_down();
     work();
-    for (std::thread& thread : threads)
-        thread.join();
+    JoinWorkers(threads);
     memo.results.reserve(memo.results.size() + pending.size());
     for (size_t i = 0; i < pending.size(); ++i)
         memo.results.emplace(std::move(pending[i]), std::move(results[i]));
-}
-
-int AvailableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        int count = CPU_COUNT(&set);
-        if (count > 0)
-            return count;
-    }
-    unsigned hardware = std::thread::hardware_concurrency();
-    return hardware > 0 ? static_cast<int>(hardware) : 1;
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "MiscUnit/WorkerPool.h"
 #include "matching/NameMatch.h"
 
 struct RatingTable;
@@ -44,6 +45,3 @@ using KeyCollector = std::function<void(size_t share, std::vector<std::string>& 
 void CollectAndRememberMatches(MatchMemo& memo, size_t shares, const KeyCollector& collect,
                                const MatchResult& settings, const RatingTable& table,
                                const RatingKeys& keys, int workers);
-
-// The number of processors this process may run on (at least 1).
-int AvailableProcessors();

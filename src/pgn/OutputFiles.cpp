@@ -18,6 +18,7 @@
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
+#include "filesafety/FileChecks.h"
 #include "pgn/GameReader.h"
 #include "settings/RunRec.h"
 
@@ -29,7 +30,6 @@ constexpr int16_t CreateReference = 640;
 constexpr int MaxOptionAnswer = 31;
 constexpr std::string_view LineEnd = "\r\n";
 constexpr size_t WriteBlock = 1 << 16;
-constexpr size_t CopyChunk = 1 << 20;
 
 enum class GamesOfFile { All, Selected, NotSelected };
 
@@ -65,16 +65,6 @@ Existing LookAtOutput(const std::string& name, int& error) {
     return Existing::NotAFile;
 }
 
-// Whether an existing file takes writes, asked without changing it: a file
-// the user may not write is not replaced behind its back.
-int WriteRefusal(const std::string& name) {
-    int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    close(fd);
-    return 0;
-}
-
 // A failure while an output is being written ends the run; the new file is
 // not left behind (a replacement's old file stays as it was).
 void CheckOutput(Console& con, int16_t reference, TextWriter& file) {
@@ -88,59 +78,38 @@ void CheckOutput(Console& con, int16_t reference, TextWriter& file) {
     CheckIoResult(con, reference, error);
 }
 
-// The old games first, copied into the new file. False with file.error set
-// when they cannot be read (EACCES when the user may not read them).
-bool CopyOldGames(TextWriter& file) {
-    int fd = open(file.finalPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        file.error = errno;
-        return false;
-    }
-    std::string chunk(CopyChunk, '\0');
-    for (;;) {
-        ssize_t got = read(fd, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            file.error = errno;
-        if (got <= 0)
-            break;
-        WriteBytes(file, std::string_view(chunk.data(), static_cast<size_t>(got)));
-        if (file.error != 0)
-            break;
-    }
-    close(fd);
-    return file.error == 0;
-}
-
-// An append: the old games and the new ones go to a new file that takes the
-// old one's place once complete, so a run that ends on the way never leaves
-// half a game. Where no such copy can be made (the folder takes no new file,
-// or the user may write the old games but not read them) the games are added
-// to the old file itself, with the ending signals held off, and cut back off
-// it again when writing fails.
+// An append: the games are added to the old file itself under a rollback
+// journal, so a run that ends on the way never leaves half a game, and the
+// old games are never copied. Where the folder takes no journal, the games
+// are added with the ending signals held off and cut back off the file
+// again when writing fails.
 void OpenForAppend(Console& con, const std::string& name, TextWriter& file) {
     int refusal = WriteRefusal(name);
     CheckIoResult(con, AppendOpenReference, refusal);
-    bool inPlace = false;
-    if (StartReplacement(file, name)) {
-        if (!CopyOldGames(file)) {
-            if (file.error != EACCES) {
-                CheckOutput(con, AppendOpenReference, file);
-                return;
-            }
-            AbandonReplacement(file);
-            inPlace = true;
-        }
-    } else {
-        if (!IsRefusedByFolder(file.error))
-            CheckOutput(con, AppendOpenReference, file);
-        inPlace = true;
-    }
-    if (inPlace) {
+    if (StartAppendInPlace(file, name) || IsOutOfRoom(file.error))
+        return;
+    if (IsRefusedByFolder(file.error))
         OpenInPlace(file, name, true);
-        CheckOutput(con, AppendOpenReference, file);
-    }
+    CheckOutput(con, AppendOpenReference, file);
+}
+
+// An append that ran out of room (a full disk, a quota, the file size limit)
+// is cut back to the old games at once, and the run goes on: the output is
+// left as it was and the decisions of the run are still kept. True when
+// that happened; the writer is closed then.
+bool CutBackAppendOutOfRoom(Console& con, const std::string& name, TextWriter& file) {
+    if (!IsOutOfRoom(file.error))
+        return false;
+    const int error = file.error;
+    CloseTextWriter(file);
+    WriteLineEnd(con);
+    WriteText(con, " Could not append to ");
+    WriteUserText(con, name);
+    WriteLine(con, " - " + ErrorText(error));
+    WriteText(con, " ");
+    WriteUserText(con, name);
+    WriteLine(con, " is left as it was");
+    return true;
 }
 
 // A new file, or an overwrite: the games go to a new file that takes the old
@@ -229,8 +198,11 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
     }
     TextWriter file;
     const char* verb = "written";
-    if (choice == 'A') {
+    const bool append = choice == 'A';
+    if (append) {
         OpenForAppend(con, output.name, file);
+        if (CutBackAppendOutOfRoom(con, output.name, file))
+            return true;
         verb = "appended";
     } else {
         OpenForOverwrite(con, output.name, existing == Existing::File, file);
@@ -247,12 +219,16 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
         ++count;
         if (block.size() >= WriteBlock) {
             WriteBytes(file, block);
+            if (append && CutBackAppendOutOfRoom(con, output.name, file))
+                return true;
             CheckOutput(con, GameWriteReference, file);
             block.clear();
         }
     }
     if (!block.empty()) {
         WriteBytes(file, block);
+        if (append && CutBackAppendOutOfRoom(con, output.name, file))
+            return true;
         CheckOutput(con, GameWriteReference, file);
     }
     // Games still buffered are written on closing, and a new file takes the
@@ -262,6 +238,10 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
         CloseTextWriter(file);
     else
         FinishReplacement(file);
+    if (append && IsOutOfRoom(file.error)) {
+        CutBackAppendOutOfRoom(con, output.name, file);
+        return true;
+    }
     CheckIoResult(con, GameWriteReference, file.error);
     WriteLineEnd(con);
     WriteText(con, " ");

@@ -10,6 +10,7 @@
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
+#include "filesafety/FileChecks.h"
 #include "resolve/Underwrite.h"
 #include "settings/RunRec.h"
 
@@ -22,17 +23,13 @@ constexpr int16_t ProbeCloseReference = 204;
 
 const char* const DefaultMark = "*";
 
-bool IsOrdinaryFile(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // An ordinary file that can be opened for reading. Devices and pipes are left
 // alone: opening some of them would wait or have side effects.
 bool CanOpenForReading(const std::string& path) {
     if (!IsOrdinaryFile(path))
         return false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    const int fd = OpenOrdinaryFile(path, O_RDONLY, error);
     if (fd < 0)
         return false;
     close(fd);
@@ -98,16 +95,8 @@ bool PathIsUsable(Console& con, const std::string& name, bool& exists) {
         return false;
     // The probe is created exclusively, so it fails rather than touch anything
     // that appeared meanwhile, and only the file made here is deleted.
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    struct stat made;
-    bool known = fstat(fd, &made) == 0;
-    int pendingError = close(fd) == 0 ? 0 : errno;
-    struct stat now;
-    bool same = known && lstat(name.c_str(), &now) == 0 && now.st_dev == made.st_dev &&
-                now.st_ino == made.st_ino;
-    bool deleted = same && unlink(name.c_str()) == 0;
+    int pendingError = 0;
+    const bool deleted = ProbeNewFile(name, pendingError);
     CheckIoResult(con, ProbeCloseReference, pendingError);
     return deleted;
 }
@@ -179,74 +168,4 @@ void EnterInputFileName(Console& con, const std::string& label, std::string& nam
 
 void EnterOutputFileName(Console& con, const std::string& label, std::string& name) {
     EnterFileName(con, label, name, IsWritableName, AskAgainBadPath);
-}
-
-namespace {
-
-// Links followed at most when a link leads to nothing, as the system does.
-constexpr int MaxLinkSteps = 40;
-
-// A name without its trailing slashes (a lone "/" stays).
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-std::string FolderPart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string OwnNamePart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The name that a chain of links ends in when its last link leads to
-// nothing: writing through the first link would make that file.
-std::string EndOfLinks(std::string path) {
-    for (int step = 0; step < MaxLinkSteps; ++step) {
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            break;
-        char target[4096];
-        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-        if (length <= 0)
-            break;
-        std::string next(target, static_cast<size_t>(length));
-        path = next[0] == '/' ? next : FolderPart(path) + "/" + next;
-        path = WithoutTrailingSlashes(path);
-    }
-    return path;
-}
-
-} // namespace
-
-FileIdentity IdentityOf(const std::string& name) {
-    FileIdentity id;
-    struct stat info;
-    if (!name.empty() && stat(name.c_str(), &info) == 0) {
-        id.exists = true;
-        id.ordinary = S_ISREG(info.st_mode);
-        id.device = static_cast<uint64_t>(info.st_dev);
-        id.inode = static_cast<uint64_t>(info.st_ino);
-        return id;
-    }
-    const std::string path = EndOfLinks(WithoutTrailingSlashes(name));
-    if (stat(FolderPart(path).c_str(), &info) == 0) {
-        id.device = static_cast<uint64_t>(info.st_dev);
-        id.inode = static_cast<uint64_t>(info.st_ino);
-        id.newName = OwnNamePart(path);
-    } else {
-        id.newName = path;
-    }
-    return id;
-}
-
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-    return a.exists == b.exists && a.device == b.device && a.inode == b.inode &&
-           a.newName == b.newName;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "filesafety/FileChecks.h"
+
 struct Console;
 
 // A typed name without a period, completed with the first extension of
@@ -28,16 +30,4 @@ bool FileExists(Console& con, const std::string& name);
 // created exclusively and only it is deleted.
 bool PathIsUsable(Console& con, const std::string& name, bool& exists);
 
-// What a name stands for on disk, so that two names of one file are known as
-// one: the file it names after following links (its device and inode), or,
-// for a name of nothing yet, the folder it would be made in and its own name.
-struct FileIdentity {
-    bool exists = false;   // the name (after its links) is something on disk
-    bool ordinary = false; // and that something is an ordinary file
-    uint64_t device = 0;   // of the file, or of the folder of a new name
-    uint64_t inode = 0;
-    std::string newName; // the own name of a new file; the whole path when its folder is missing
-};
-FileIdentity IdentityOf(const std::string& name);
-// True when both names stand for the same file, existing or to be made.
-bool SameFile(const FileIdentity& a, const FileIdentity& b);
+// FileIdentity, IdentityOf and SameFile: the file layer's (filesafety/FileChecks.h).

@@ -26,6 +26,7 @@
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
+#include "filesafety/FileChecks.h"
 #include "settings/SettingsConstants.h"
 
 namespace {
@@ -133,14 +134,12 @@ enum class SettingsRead { Missing, TooLarge, Short, Read };
 // ordinary file); Short: fewer bytes arrived than its size.
 SettingsRead ReadSettingsFile(std::string& bytes) {
     bytes.clear();
-    struct stat info;
-    if (stat(SettingsFileName, &info) != 0 || !S_ISREG(info.st_mode))
-        return SettingsRead::Missing;
-    // Not blocking: something else may have taken the name since.
-    const int fd = open(SettingsFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int error = 0;
+    const int fd = OpenOrdinaryFile(SettingsFileName, O_RDONLY, error);
     if (fd < 0)
         return SettingsRead::Missing;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
         close(fd);
         return SettingsRead::Missing;
     }
@@ -374,13 +373,7 @@ bool CouldBeCreated() {
     struct stat info;
     if (stat(SettingsFileName, &info) != 0)
         return errno == ENOENT && access(".", W_OK | X_OK) == 0;
-    if (!S_ISREG(info.st_mode))
-        return false;
-    int fd = open(SettingsFileName, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
+    return S_ISREG(info.st_mode) && WriteRefusal(SettingsFileName) == 0;
 }
 
 // Writes the settings file; the error worth telling, or 0.

@@ -6,10 +6,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "MiscUnit/TempFiles.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "driver/Console.h"
+#include "filesafety/TempFiles.h"
 
 TEST(EndProgram, RemovesTheTemporaryFilesStillKept) {
     for (bool leaveOpen : {false, true}) {

@@ -1,7 +1,8 @@
 // Runs that are interrupted or overlap: a second start in a folder that a
-// run is using, Ctrl-C, hang-up and kill at the menu, leftovers of a run that
-// was killed outright, and a loop of signals sent at random moments of a
-// large run, after each of which every file must be as it was or complete.
+// run is using or that cannot be locked, Ctrl-C, Ctrl-backslash, hang-up and
+// kill at the menu, leftovers of a run that was killed outright, and loops of
+// signals sent at random moments of a large run (and of its append in place),
+// after each of which every file must be as it was or complete.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -23,10 +25,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "MiscUnit/TempFiles.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
 #include "Terminal.h"
+#include "filesafety/AppendJournal.h"
+#include "filesafety/TempFiles.h"
 
 namespace {
 
@@ -50,15 +53,25 @@ void SleepMicros(long long micros) {
     }
 }
 
-// The names in folder that have the form of the program's temporary files.
-std::string TempFilesIn(const std::string& folder) {
+// The names in folder of the form that isForm knows, each followed by a blank.
+std::string NamesIn(const std::string& folder, bool (*isForm)(std::string_view)) {
     std::string names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::string name = entry.path().filename().string();
-        if (IsTempFileName(name))
+        if (isForm(name))
             names += name + " ";
     }
     return names;
+}
+
+// The names in folder that have the form of the program's temporary files.
+std::string TempFilesIn(const std::string& folder) {
+    return NamesIn(folder, IsTempFileName);
+}
+
+// The names in folder that have the form of the journals of appends.
+std::string JournalsIn(const std::string& folder) {
+    return NamesIn(folder, IsAppendJournalName);
 }
 
 // The program started on pipes, with its answers written at once.
@@ -189,6 +202,26 @@ TEST(TwoRunsInOneFolder, TheSecondIsRefusedAndChangesNothing) {
     EXPECT_EQ(TempFilesIn(folder.path), "");
 }
 
+// A folder that may be written and entered but not read (mode 733 for the
+// other users; 333 here, for its owner) cannot be opened for the lock: the
+// start says so and ends, rather than run unguarded beside a second copy.
+// (The superuser opens any folder.)
+TEST(TwoRunsInOneFolder, AFolderThatCanBeWrittenButNotReadIsNeverRunUnlocked) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop the superuser from reading a folder";
+    TempFolder folder;
+    CopySampleWithSettings(folder);
+    const auto before = FolderSnapshot(folder);
+    ASSERT_EQ(chmod(folder.path.c_str(), 0333), 0);
+    RunOutcome run = RunCadmelon(folder, "\ng\n1\n0\n\n");
+    ASSERT_EQ(chmod(folder.path.c_str(), 0700), 0);
+    EXPECT_EQ(run.exitCode, RefusedExit);
+    EXPECT_EQ(run.transcript,
+              "\n This folder cannot be locked against a second run - Permission denied - "
+              "terminating\n");
+    EXPECT_TRUE(FolderSnapshot(folder) == before) << "the refused start changed the folder";
+}
+
 TEST(TwoRunsInOneFolder, RunsInOtherFoldersAreNotHeldUp) {
     TempFolder one, other;
     CopySampleWithSettings(one);
@@ -213,6 +246,7 @@ TEST(EndingSignal, AtTheMenuEndsWith128PlusTheSignalAndChangesNothing) {
         {SIGINT, false, SignalExitBase + SIGINT},
         {SIGTERM, false, SignalExitBase + SIGTERM},
         {SIGHUP, false, SignalExitBase + SIGHUP},
+        {SIGQUIT, false, SignalExitBase + SIGQUIT},
         // Started under nohup: a hang-up stays ignored and the run goes on
         // to the quit typed after it.
         {SIGHUP, true, 0},
@@ -283,16 +317,17 @@ TEST(LeftoverTempFiles, AreRemovedAtTheNextStartUnlessARunHoldsThem) {
 
 // The loop of interruptions. A large run of the second kind (rated and
 // unranked outputs, both existing: the first overwritten, the second
-// appended to), with a learning file, a log and settings of earlier runs, is
-// interrupted by SIGINT, SIGTERM, SIGHUP or SIGKILL at a random moment:
-// after a random time, or just after the program touched one of its files.
-// Every file must then be the old one or the complete new one (the log,
-// created anew by every run, may stop short), no temporary file may be left
-// by a signal that can be caught, and the next start removes what SIGKILL
-// left behind.
+// appended to in place), with a learning file, a log and settings of earlier
+// runs, is interrupted by SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGKILL at a
+// random moment: after a random time, or just after the program touched one
+// of its files. Every file must then be the old one or the complete new one
+// (the log, created anew by every run, may stop short; an output that a
+// SIGKILL left half appended, once the next start has rolled it back), no
+// temporary file or journal may be left by a signal that can be caught, and
+// the next start removes what SIGKILL left behind.
 namespace {
 
-constexpr int LoopRounds = 24;
+constexpr int LoopRounds = 25;
 constexpr uint32_t LoopSeed = 20240614;
 constexpr int RatingLines = 10000;
 constexpr int LoopGames = 2500;
@@ -513,11 +548,11 @@ TEST(Interruption, AtRandomMomentsLeavesEveryFileOldOrComplete) {
     const std::vector<std::vector<std::string>> triggers = {
         {},           {"Cadmelon.INI"}, {"TrialOut.txt"},
         {"toss.txt"}, {"RateAll.lrn"},  {"RateAll.lrn", "Cadmelon.INI"}};
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL, SIGQUIT};
     std::mt19937 rng(LoopSeed);
-    int interrupted = 0, leftAfterKill = 0, newOutputs = 0;
+    int interrupted = 0, leftAfterKill = 0, newOutputs = 0, appendsRolledBack = 0;
     for (int round = 0; round < LoopRounds; ++round) {
-        const int sig = signals[round % 4];
+        const int sig = signals[round % std::size(signals)];
         Moment moment;
         moment.after = triggers[rng() % triggers.size()];
         const long long span = moment.after.empty() ? whole.micros : 3000;
@@ -559,29 +594,98 @@ TEST(Interruption, AtRandomMomentsLeavesEveryFileOldOrComplete) {
         EXPECT_TRUE(rated == old.rated || rated == whole.rated)
             << "TrialOut.txt is neither old nor complete (" << rated.size() << " of "
             << whole.rated.size() << " bytes)";
+        // The unranked output is appended to in place: a kill may leave it
+        // half appended, with its journal, until the next start.
+        const bool journalLeft = !JournalsIn(folder.path).empty();
+        if (sig != SIGKILL) {
+            EXPECT_FALSE(journalLeft);
+        }
         const std::string unranked = folder.Read("toss.txt");
-        EXPECT_TRUE(unranked == old.unranked || unranked == whole.unranked)
-            << "toss.txt is neither old nor complete (" << unranked.size() << " of "
-            << whole.unranked.size() << " bytes)";
+        if (!journalLeft) {
+            EXPECT_TRUE(unranked == old.unranked || unranked == whole.unranked)
+                << "toss.txt is neither old nor complete (" << unranked.size() << " of "
+                << whole.unranked.size() << " bytes)";
+        }
         newOutputs += rated == whole.rated ? 1 : 0;
         const std::string log = folder.Read("CDLog.txt");
         EXPECT_TRUE(log == old.log || IsPrefix(log, whole.log))
             << "CDLog.txt holds what the run did not write";
 
-        // The next start removes what a kill left and changes nothing else.
+        // The next start removes what a kill left, rolls back an unfinished
+        // append and changes nothing else.
         leftAfterKill += TempFilesIn(folder.path).empty() ? 0 : 1;
+        appendsRolledBack += journalLeft ? 1 : 0;
         auto before = FolderSnapshot(folder);
-        std::erase_if(before, [](const auto& file) { return IsTempFileName(file.first); });
+        std::erase_if(before, [](const auto& file) {
+            return IsTempFileName(file.first) || IsAppendJournalName(file.first);
+        });
+        if (journalLeft)
+            before["toss.txt"] = old.unranked;
         RunOutcome next = StartAndQuit(folder);
         EXPECT_EQ(next.exitCode, 0);
         EXPECT_NE(next.transcript.find(MenuPrompt), std::string::npos) << next.transcript;
         EXPECT_EQ(TempFilesIn(folder.path), "");
+        EXPECT_EQ(JournalsIn(folder.path), "");
+        const std::string unrankedAfter = folder.Read("toss.txt");
+        EXPECT_TRUE(unrankedAfter == old.unranked || unrankedAfter == whole.unranked)
+            << "toss.txt is neither old nor complete after the next start (" << unrankedAfter.size()
+            << " of " << whole.unranked.size() << " bytes)";
+        if (!journalLeft)
+            before["toss.txt"] = unrankedAfter;
         EXPECT_TRUE(FolderSnapshot(folder) == before)
             << "the next start changed more than leftovers";
     }
     std::printf("%d of %d rounds interrupted; %d found the new outputs; %d kills left a "
-                "temporary file\n",
-                interrupted, LoopRounds, newOutputs, leftAfterKill);
+                "temporary file; %d appends rolled back by the next start\n",
+                interrupted, LoopRounds, newOutputs, leftAfterKill, appendsRolledBack);
+}
+
+// kill -9 while the games are appended to an output in place: the run leaves
+// the output part appended with its journal beside it, and the next start
+// cuts it back to the old games. Every round ends with the old output or the
+// complete new one, and no journal.
+TEST(Interruption, KillDuringAnAppendInPlaceIsRolledBackByTheNextStart) {
+    constexpr int KillRounds = 12;
+    const LoopFolder old = MakeLoopFolder();
+    std::string wholeUnranked;
+    {
+        TempFolder folder;
+        WriteLoopFolder(old, folder);
+        RunOutcome run = RunCadmelon(folder, LoopAnswers);
+        ASSERT_EQ(run.exitCode, 0) << run.transcript;
+        wholeUnranked = folder.Read("toss.txt");
+        ASSERT_GT(wholeUnranked.size(), old.unranked.size());
+        EXPECT_EQ(JournalsIn(folder.path), "");
+    }
+    std::mt19937 rng(LoopSeed + 1);
+    int rolledBack = 0;
+    for (int round = 0; round < KillRounds; ++round) {
+        Moment moment;
+        moment.after = {".toss.txt.cadmelon-journal"};
+        moment.micros = static_cast<long long>(rng() % 2000);
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(moment.micros) +
+                     " us after the journal");
+        TempFolder folder;
+        WriteLoopFolder(old, folder);
+        Child child;
+        RunAndInterrupt(folder, moment, SIGKILL, child);
+        const std::string unranked = folder.Read("toss.txt");
+        EXPECT_TRUE(IsPrefix(unranked, wholeUnranked) && IsPrefix(old.unranked, unranked))
+            << "toss.txt holds what the run did not write";
+        if (!JournalsIn(folder.path).empty())
+            ++rolledBack;
+        RunOutcome next = StartAndQuit(folder);
+        EXPECT_EQ(next.exitCode, 0);
+        EXPECT_EQ(JournalsIn(folder.path), "");
+        const std::string after = folder.Read("toss.txt");
+        EXPECT_TRUE(after == old.unranked || after == wholeUnranked)
+            << "toss.txt is neither old nor complete after the next start (" << after.size()
+            << " of " << wholeUnranked.size() << " bytes)";
+        if (!JournalsIn(folder.path).empty() || unranked != wholeUnranked) {
+            EXPECT_EQ(after, old.unranked);
+        }
+    }
+    std::printf("%d of %d kills left an append to roll back\n", rolledBack, KillRounds);
 }
 
 // Kill at a random choice menu: the answers given before it are kept (in the

@@ -56,8 +56,9 @@ std::string SampleOutput() {
 
 } // namespace
 
-// An append puts the old games and the new ones together in a new file that
-// takes the old one's place, with the old one's permissions.
+// An append adds the new games to the old file where it stands (under a
+// journal that is gone at the end); an overwrite puts a new file in its
+// place. Either keeps the old one's permissions.
 TEST(SafeWritesOutput, AppendKeepsTheOldGamesWholeGamesAndPermissions) {
     const std::string games = SampleOutput();
     ASSERT_TRUE(Contains(games, "[White \"Castellano, Rosa\"]\r\n"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MiscUnit/WorkerPool.h"
 #include "ScriptedConsole.h"
 #include "matching/MatchMemo.h"
 #include "matching/NameMatch.h"
@@ -94,6 +95,32 @@ TEST(CollectAndRememberMatches, ScoresTheCollectedNamesOnceAsFreshCallsDo) {
             }
             EXPECT_EQ(memo.results.size(), distinct);
             EXPECT_EQ(memo.results.at(known).Candidates, before.Candidates);
+        }
+    }
+}
+
+// Threads that the system will not start only make the scoring slower: the
+// threads that did start, and the calling thread, do all of it.
+TEST(CollectAndRememberMatches, GivesTheSameResultsWhenFewerThreadsCanStart) {
+    Ratings ratings;
+    LoadRatings(ratings);
+    constexpr size_t Shares = 11;
+    auto collect = [](size_t s, std::vector<std::string>& keys) { keys = ShareKeys(s); };
+    MatchMemo alone;
+    CollectAndRememberMatches(alone, Shares, collect, ratings.match, ratings.table, ratings.keys,
+                              1);
+    for (int allowed : {0, 1, 2}) {
+        SCOPED_TRACE(std::to_string(allowed) + " threads can start");
+        LimitWorkerThreadsForTests(allowed);
+        MatchMemo memo;
+        CollectAndRememberMatches(memo, Shares, collect, ratings.match, ratings.table, ratings.keys,
+                                  8);
+        LimitWorkerThreadsForTests(-1);
+        ASSERT_EQ(memo.results.size(), alone.results.size());
+        for (const auto& [key, result] : alone.results) {
+            ASSERT_TRUE(memo.results.count(key)) << key;
+            EXPECT_EQ(memo.results.at(key).Certainty, result.Certainty) << key;
+            EXPECT_EQ(memo.results.at(key).Candidates, result.Candidates) << key;
         }
     }
 }

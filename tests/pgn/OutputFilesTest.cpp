@@ -217,11 +217,14 @@ mode_t ModeOf(const std::string& path) {
 
 } // namespace
 
+// An overwrite that meets a full disk ends the run with the old file kept.
+// An append is cut back to the old games at once and the run goes on (see
+// AppendThatMeetsAFullDiskIsCutBackAndTheRunGoesOn).
 TEST(WriteOutputFiles, GamesLostOnAFullDiskAreFatalAndKeepTheOldFile) {
     // Room for a part of the games only.
     const std::string big = std::string(60, 'x') + "\r\n";
     ASSERT_GT((FileA + FileB + FileC).size(), 100u);
-    for (const char* answer : {"o\n\n", "a\n\n"}) {
+    for (const char* answer : {"o\n\n"}) {
         SCOPED_TRACE(answer);
         TempFolder folder;
         folder.Write("TrialOut.txt", big);
@@ -240,6 +243,35 @@ TEST(WriteOutputFiles, GamesLostOnAFullDiskAreFatalAndKeepTheOldFile) {
         EXPECT_EQ(folder.Read("TrialOut.txt"), big);
         EXPECT_EQ(HiddenFilesIn(folder), "");
     }
+}
+
+// A full disk (here the file size limit, which fails a write as a full disk
+// does) stops an append part-way: the output is cut back to its old bytes at
+// once, the run says so and goes on, so that the learning file is still
+// written.
+TEST(WriteOutputFiles, AppendThatMeetsAFullDiskIsCutBackAndTheRunGoesOn) {
+    const std::string big = std::string(60, 'x') + "\r\n";
+    ASSERT_GT((FileA + FileB + FileC).size(), 100u);
+    TempFolder folder;
+    folder.Write("TrialOut.txt", big);
+    RunRec rec = Settings(folder, 0);
+    ScriptedConsole sc("a\n");
+    bool written = false;
+    int exitCode = 0;
+    {
+        FileSizeLimit limit(100);
+        exitCode = ExitCodeOf([&] { written = WriteOutputFiles(sc.con, rec, ThreeGames()); });
+    }
+    EXPECT_EQ(exitCode, -1) << sc.Output();
+    EXPECT_TRUE(written);
+    const std::string name = rec.NormalizedOutFile;
+    EXPECT_NE(sc.Output().find("\n Could not append to " + name + " - File too large\n " + name +
+                               " is left as it was\n"),
+              std::string::npos)
+        << sc.Output();
+    EXPECT_EQ(sc.Output().find("games appended"), std::string::npos);
+    EXPECT_EQ(folder.Read("TrialOut.txt"), big);
+    EXPECT_EQ(HiddenFilesIn(folder), "");
 }
 
 TEST(WriteOutputFiles, NeverOpensAFolderOrADevice) {
@@ -270,15 +302,16 @@ TEST(WriteOutputFiles, NeverOpensAFolderOrADevice) {
     EXPECT_EQ(HiddenFilesIn(folder), "");
 }
 
-TEST(WriteOutputFiles, ReplacesTheOldFileWholeKeepingItsPermissions) {
+TEST(WriteOutputFiles, AppendsInPlaceOrReplacesWholeKeepingThePermissions) {
     const std::string all = FileA + FileB + FileC;
     for (const char* answer : {"a", "o"}) {
         SCOPED_TRACE(answer);
         TempFolder folder;
         folder.Write("TrialOut.txt", OldContent);
         ASSERT_EQ(chmod(folder.File("TrialOut.txt").c_str(), 0640), 0);
-        // What a reader that has the old file open sees: the old file is
-        // never changed, a complete new one takes its place.
+        // What a reader that has the old file open sees: an overwrite never
+        // changes the old file, a complete new one takes its place; an
+        // append adds the games to the old file itself.
         int old = open(folder.File("TrialOut.txt").c_str(), O_RDONLY);
         ASSERT_GE(old, 0);
         RunRec rec = Settings(folder, 0);
@@ -286,9 +319,11 @@ TEST(WriteOutputFiles, ReplacesTheOldFileWholeKeepingItsPermissions) {
         EXPECT_TRUE(WriteOutputFiles(sc.con, rec, ThreeGames()));
         EXPECT_EQ(folder.Read("TrialOut.txt"), answer[0] == 'a' ? OldContent + all : all);
         EXPECT_EQ(ModeOf(folder.File("TrialOut.txt")), 0640u);
-        char seen[64] = {};
-        EXPECT_EQ(pread(old, seen, sizeof seen, 0), static_cast<ssize_t>(OldContent.size()));
-        EXPECT_EQ(std::string(seen), OldContent);
+        std::string seen(OldContent.size() + all.size() + 1, '\0');
+        const ssize_t got = pread(old, seen.data(), seen.size(), 0);
+        ASSERT_GE(got, 0);
+        seen.resize(static_cast<size_t>(got));
+        EXPECT_EQ(seen, answer[0] == 'a' ? OldContent + all : OldContent);
         close(old);
         EXPECT_EQ(HiddenFilesIn(folder), "");
     }

@@ -8,8 +8,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "MiscUnit/TempFiles.h"
 #include "RunProgram.h"
+#include "filesafety/TempFiles.h"
 
 namespace {
 

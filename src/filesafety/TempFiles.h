@@ -1,6 +1,7 @@
-// The program's temporary files: every file it writes is first written
+// The programs' temporary files: every file they replace is first written
 // completely under a temporary name in the folder of the file it will
-// replace, then renamed into place. The names of those temporary files are
+// replace, then renamed into place (an append is made in place instead,
+// under a journal: see AppendJournal). The names of those temporary files are
 // kept here, so that an interrupted run can remove them (from a signal
 // handler) and the next start in the folder can recognise leftovers of a run
 // that was killed outright.
@@ -28,6 +29,11 @@ void RemoveTempFilesNow();
 // True when fileName (a name without folder) has the form of the program's
 // temporary names.
 bool IsTempFileName(std::string_view fileName);
+// Opens path as the leftover of a killed run: an ordinary file of this user
+// (a link is not followed, nothing waits) that no running program holds and
+// that the name still names. The descriptor, locked until it is closed, or
+// -1.
+int OpenLeftover(const std::string& path);
 // Removes the leftovers of killed runs in folder: the files with the form of
 // the program's temporary names that are ordinary files of this user and
 // that no running program holds. Other names are never touched.

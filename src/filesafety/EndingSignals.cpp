@@ -1,13 +1,13 @@
-#include "MiscUnit/EndingSignals.h"
+#include "filesafety/EndingSignals.h"
 
 #include <pthread.h>
 #include <unistd.h>
 
-#include "MiscUnit/TempFiles.h"
+#include "filesafety/TempFiles.h"
 
 namespace {
 
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int EndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 // A process ended by a signal tells it by its exit code, as shells do.
 constexpr int SignalExitBase = 128;
 
@@ -33,8 +33,6 @@ void InstallEndingSignalHandlers() {
     // A second ending signal waits while the first is handled.
     EndingSignalSet(action.sa_mask);
     for (int sig : EndingSignals) {
-        // A signal ignored from the start (nohup, a background job) stays
-        // ignored.
         struct sigaction previous = {};
         if (sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
             continue;
@@ -42,10 +40,10 @@ void InstallEndingSignalHandlers() {
     }
 }
 
-void BlockEndingSignals(SignalMask& mask) {
+bool BlockEndingSignals(SignalMask& mask) {
     sigset_t ending;
     EndingSignalSet(ending);
-    pthread_sigmask(SIG_BLOCK, &ending, &mask.saved);
+    return pthread_sigmask(SIG_BLOCK, &ending, &mask.saved) == 0;
 }
 
 void RestoreSignalMask(const SignalMask& mask) {

@@ -1,4 +1,6 @@
-#include "MiscUnit/TempFiles.h"
+#include "filesafety/TempFiles.h"
+
+#include "filesafety/FileChecks.h"
 
 #include <atomic>
 #include <cerrno>
@@ -144,6 +146,20 @@ bool IsTempFileName(std::string_view fileName) {
     return fileName.substr(mark, TempMark.size()) == TempMark;
 }
 
+int OpenLeftover(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // Only an ordinary file of this user that no run holds is left over; the
+    // name must still be that file when it is put right.
+    struct stat opened;
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && NameHoldsDescriptor(path, fd))
+        return fd;
+    close(fd);
+    return -1;
+}
+
 void RemoveStaleTempFiles(const std::string& folder) {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
@@ -153,16 +169,10 @@ void RemoveStaleTempFiles(const std::string& folder) {
         if (!IsTempFileName(entry->d_name))
             continue;
         const std::string path = prefix + entry->d_name;
-        int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = OpenLeftover(path);
         if (fd < 0)
             continue;
-        // Only an ordinary file of this user that no run holds is left over;
-        // the name must still be that file when it is removed.
-        struct stat opened, named;
-        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 &&
-            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-            unlink(path.c_str());
+        unlink(path.c_str());
         close(fd);
     }
     closedir(dir);

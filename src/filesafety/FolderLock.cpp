@@ -1,0 +1,82 @@
+#include "filesafety/FolderLock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "driver/Console.h"
+#include "filesafety/AppendJournal.h"
+#include "filesafety/FileChecks.h"
+#include "filesafety/TempFiles.h"
+
+FolderLock::~FolderLock() {
+    if (fd >= 0)
+        close(fd);
+}
+
+int TryLockWorkingFolder(FolderLock& lock) {
+    lock.held = false;
+    lock.fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock.fd < 0)
+        return errno;
+    if (flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
+        lock.held = true;
+        return 0;
+    }
+    const int error = errno;
+    close(lock.fd);
+    lock.fd = -1;
+    return error;
+}
+
+void LockWorkingFolder(Console& con, FolderLock& lock) {
+    const int error = TryLockWorkingFolder(lock);
+    if (error == 0)
+        return;
+    // Two runs in one folder would lose each other's decisions and mix their
+    // logs: the second ends before it reads or writes anything, and so does
+    // a run that could not tell whether it is the second.
+    WriteLineEnd(con);
+    if (error == EWOULDBLOCK)
+        WriteText(con, " Another run is using this folder - terminating");
+    else
+        WriteText(con, std::string(" This folder cannot be locked against a second run - ") +
+                           std::strerror(error) + " - terminating");
+    WriteLineEnd(con);
+    EndProgram(con, FolderInUseExit, false);
+}
+
+void RemoveLeftoverTempFiles(const FolderLock& lock, const std::vector<std::string>& files) {
+    if (!lock.held)
+        return;
+    std::vector<std::string> folders = {"."};
+    for (const std::string& file : files) {
+        if (file.empty())
+            continue;
+        folders.push_back(FolderOfPath(file));
+        const std::string real = ResolvedPath(file);
+        folders.push_back(FolderOfPath(real));
+        // Found by name too, where its folder cannot be listed.
+        RollBackStaleAppend(AppendJournalName(real));
+    }
+    // Each folder once, however it is named.
+    std::vector<FileIdentity> done;
+    for (const std::string& folder : folders) {
+        const FileIdentity id = IdentityOf(folder);
+        if (!id.exists || id.ordinary)
+            continue;
+        bool seen = false;
+        for (const FileIdentity& other : done)
+            seen = seen || SameFile(id, other);
+        if (seen)
+            continue;
+        done.push_back(id);
+        // The appends first: a journal tells how far its output is to be cut.
+        RollBackStaleAppends(folder);
+        RemoveStaleTempFiles(folder);
+    }
+}

@@ -1,0 +1,45 @@
+// One run per working folder. A run holds a lock on the folder itself (flock
+// on a descriptor of the folder, so that no file is made for it) from before
+// the settings file is read to its end; the system drops the lock when the
+// process ends, however it ends. A second start in the same folder finds it
+// taken and ends without touching a file. A run never goes on without the
+// lock: where the folder cannot be locked (a folder that may be written but
+// not read, mode 733, cannot be opened for the lock, and a descriptor opened
+// only for its path takes no lock), the start says so and ends, again
+// without touching a file.
+//
+// While it holds the lock, a start puts right what runs killed outright left
+// behind, in the working folder and in the folders of the files the settings
+// name: it rolls back their unfinished appends (see AppendJournal) and
+// removes their temporary files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Console;
+
+// The exit code of a start refused because another run uses the folder, or
+// because the folder cannot be locked.
+constexpr int FolderInUseExit = 1;
+
+struct FolderLock {
+    int fd = -1;       // the folder's descriptor, open to the end of the run
+    bool held = false; // the lock is held
+    FolderLock() = default;
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+};
+
+// Takes the lock on the working folder, or ends the program (FolderInUseExit)
+// with a message: when another run holds it, or when it cannot be had.
+void LockWorkingFolder(Console& con, FolderLock& lock);
+// Why the working folder cannot be locked: 0 when lock now holds it, else the
+// errno (EWOULDBLOCK when another run holds it).
+int TryLockWorkingFolder(FolderLock& lock);
+// Rolls back the unfinished appends and removes the leftover temporary files
+// of killed runs in the working folder and in the folders of files (the
+// learning file and the outputs, as named and after their links); only while
+// lock is held.
+void RemoveLeftoverTempFiles(const FolderLock& lock, const std::vector<std::string>& files);
