@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "MiscUnit/TempFiles.h"
+#include "filesafety/TempFiles.h"
 
 namespace {
 
