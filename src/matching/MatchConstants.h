@@ -5,6 +5,7 @@
 // side-by-side scorer and the ranking all take them from here.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -60,6 +61,23 @@ constexpr int32_t CloseGivenName = 200;
 constexpr int32_t PerSameLetter = 100;
 constexpr int32_t ThirdWordEqual = 140;
 constexpr int32_t ThirdWordInitial = 80;
+// A line with the player's surname earns more in the word stage than any
+// line without it, which gets FirstWordFound and KeySplits at most: so the
+// best-scored lines of the word stage begin with the surname matches. The
+// narrowing of a long list keeps only the best lines of each name and relies
+// on this to keep the surname matches that the two-surname rule counts.
+constexpr int32_t MostPointsWithoutSurname = FirstWordFound + KeySplits;
+constexpr int32_t LeastSurnamePoints =
+    MostPointsWithoutSurname + std::min({AllWordsEqual, NoGivenName, InitialEqual, ParticleEqual,
+                                         GivenNameEqual, ParticleSurname, OtherSurname});
+static_assert(LeastSurnamePoints > MostPointsWithoutSurname,
+              "a surname match outscores every other line in the word stage");
+// The certainty needs the two best scores, and the two-surname rule one more
+// line than it counts among the candidates.
+static_assert(DefaultMaxCandidates >= 2 && DefaultMaxCandidates > TwoSurnames,
+              "the candidates show the two best scores and more surname matches than two");
+static_assert(DefaultMaxCandidates <= MaxCandidateSlots, "the candidates fit their slots");
+
 // A word is a particle when it occurs in this text.
 inline const char* const ParticleText = "DE DI DEN DER VEN VAN";
 

@@ -20,7 +20,6 @@
 #include "ScriptedConsole.h"
 #include "list/Narrow.h"
 #include "matching/NameMatch.h"
-#include "matching/NameMatchLanes.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 
