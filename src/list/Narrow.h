@@ -33,8 +33,8 @@ using NarrowProgress = std::function<void(size_t done, size_t total)>;
 
 // lines: the rating-file lines ("Name Rating") of the filtered list, in the
 // order in which they will be written (highest rating first). gameFiles: the
-// PGN files, each read as the main program reads its games (at most 4000 of
-// them; a file without games adds none). False with error set ("FILE: what")
+// PGN files, each read as the main program reads its games (every game of
+// the file, however many; a file without games adds none). False with error set ("FILE: what")
 // when a game file cannot be opened.
 bool NarrowToGames(const std::vector<std::string>& lines, const std::vector<std::string>& gameFiles,
                    size_t limit, NarrowResult& result, std::string& error,
