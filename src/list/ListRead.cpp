@@ -122,6 +122,12 @@ void ReportBadRecord(ListRead& read, uint64_t line, const std::string& what) {
         read.badRecords.push_back({line, what});
 }
 
+void ReportListNotice(ListRead& read, uint64_t line, const std::string& what) {
+    ++read.stats.notices;
+    if (read.badRecords.size() < MaxBadReports)
+        read.badRecords.push_back({line, what});
+}
+
 std::vector<std::string> BadRecordReports(const ListRead& read) {
     std::vector<std::string> reports;
     for (const BadRecord& bad : read.badRecords)
@@ -143,6 +149,7 @@ void AppendListPart(ListRead& read, const ListRead& part, uint64_t lineBase) {
     stats.outOfRange += part.stats.outOfRange;
     stats.filtered += part.stats.filtered;
     stats.passed += part.stats.passed;
+    stats.notices += part.stats.notices;
     for (const BadRecord& bad : part.badRecords)
         if (read.badRecords.size() < MaxBadReports)
             read.badRecords.push_back({bad.line + lineBase, bad.what});

@@ -51,6 +51,7 @@ struct ListStats {
     uint64_t outOfRange = 0; // rated outside 1000..3000
     uint64_t filtered = 0;   // left out by --fed, --active, --min or --max
     uint64_t passed = 0;     // kept for the output
+    uint64_t notices = 0;    // reports on good records
 };
 
 // A kept player: the rating and the cleaned name, which stands in names.
@@ -102,6 +103,8 @@ struct ListRead {
 void TakeListRecord(ListRead& read, const ListRecord& record);
 // Counts a bad record and keeps it among the first few.
 void ReportBadRecord(ListRead& read, uint64_t line, const std::string& what);
+// Keeps a report on a good record among the first few, not counted as bad.
+void ReportListNotice(ListRead& read, uint64_t line, const std::string& what);
 // The kept bad records as messages, "FILE:LINE: what".
 std::vector<std::string> BadRecordReports(const ListRead& read);
 // Sets read.fatal ("FILE:LINE: what") and its parts.

@@ -111,7 +111,7 @@ bool CheckOutput(const ListOptions& options, const ListInput& input, const ListS
 void ReportBadRecords(const ListRead& read, const ListStreams& streams) {
     for (const std::string& report : BadRecordReports(read))
         Message(streams, report);
-    if (read.stats.bad > read.badRecords.size())
+    if (read.stats.bad + read.stats.notices > read.badRecords.size())
         Message(streams,
                 read.shownName + ": " + std::to_string(read.stats.bad) + " bad records in all");
 }

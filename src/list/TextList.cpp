@@ -11,9 +11,8 @@
 // "i" for an inactive player, "w" for a woman, "wi" for both.
 //
 // A first line without the Name and Fed columns makes the text a rating file
-// of the program's own: one player per line, the rating as the last word,
-// ";" comments, "(*" ... "*)" comment blocks, at most 255 characters of a
-// line counted, as the main program reads it.
+// of the program's own, read line by line with the rating file reader's own
+// line rule (ratings/RatingFile.h).
 //
 // Lines end at CR LF, at a lone CR or at a lone LF; a Ctrl-Z ends the text.
 #include "list/TextList.h"
@@ -154,41 +153,47 @@ void ReadFideLine(TextListReader& reader, ListRead& read, std::string_view line)
     TakeListRecord(read, record);
 }
 
-// One line of the program's own rating file, read by the main program's rules.
+// A line of fewer than two words waits for the next line: the reader
+// reports it only when the file goes on after it.
+void ReportShortLine(TextListReader& reader, ListRead& read) {
+    if (reader.shortLine == 0)
+        return;
+    ReportBadRecord(read, reader.shortLine, "no name and rating");
+    reader.shortLine = 0;
+}
+
+// One line of the program's own rating file, judged by the reader's own line
+// rule: the same lines are kept and the same ones reported.
 void ReadRatingFileLine(TextListReader& reader, ListRead& read, std::string_view bytes) {
+    ReportShortLine(reader, read);
     std::string& line = reader.line;
-    line.assign(bytes.substr(0, MaxRatingLineLength));
-    size_t comment = line.find(';');
-    if (comment != std::string::npos)
-        line.erase(comment);
-    SqueezeLongText(line);
-    if (line == "(*") {
-        reader.inComment = true;
+    line.assign(bytes.substr(0, MaxRatingLineRead));
+    const RatingLineVerdict verdict = JudgeRatingLine(reader.ratingState, line);
+    switch (verdict.kind) {
+    case RatingLineKind::Empty:
         return;
-    }
-    if (line == "*)") {
-        reader.inComment = false;
-        return;
-    }
-    if (reader.inComment || line.empty())
-        return;
-    size_t lastBlank = line.rfind(' ');
-    if (lastBlank == std::string::npos) {
+    case RatingLineKind::NoRating:
         ++read.stats.records;
-        ReportBadRecord(read, reader.lineNumber, "no name and rating");
+        reader.shortLine = reader.lineNumber;
         return;
-    }
-    std::string_view whole(line);
-    ListRecord record;
-    record.name = whole.substr(0, lastBlank);
-    record.rating = whole.substr(lastBlank + 1);
-    record.line = reader.lineNumber;
-    if (record.rating.size() > 4) {
+    case RatingLineKind::BadRating:
         ++read.stats.records;
         ReportBadRecord(read, reader.lineNumber,
-                        "rating \"" + CleanListName(record.rating) + "\" is not a number");
+                        "bad rating \"" + CleanListName(verdict.ratingText) +
+                            "\": a rating has at most four digits, 1000 to 3000 or 9999");
         return;
+    case RatingLineKind::Accepted:
+        break;
     }
+    if (verdict.orderBreak)
+        ReportListNotice(read, reader.lineNumber,
+                         "rating \"" + verdict.ratingText +
+                             "\" rises above the one before: the lines were not in falling order");
+    const std::string_view whole(line);
+    ListRecord record;
+    record.name = whole.substr(0, whole.size() - verdict.ratingText.size() - 1);
+    record.rating = whole.substr(whole.size() - verdict.ratingText.size());
+    record.line = reader.lineNumber;
     TakeListRecord(read, record);
 }
 
@@ -275,6 +280,8 @@ bool EndTextList(TextListReader& reader, ListRead& read) {
         if (!ReadLine(reader, read, line))
             return false;
     }
+    // A short last line goes without a word, as the reader lets it go.
+    reader.shortLine = 0;
     reader.ended = true;
     if (read.layout == ListLayout::Unknown)
         read.layout = ListLayout::RatingFile;
