@@ -150,15 +150,22 @@ void AppendListPart(ListRead& read, const ListRead& part, uint64_t lineBase) {
     stats.filtered += part.stats.filtered;
     stats.passed += part.stats.passed;
     stats.notices += part.stats.notices;
+    stats.ratingLines += part.stats.ratingLines;
     for (const BadRecord& bad : part.badRecords)
         if (read.badRecords.size() < MaxBadReports)
             read.badRecords.push_back({bad.line + lineBase, bad.what});
+    read.tooMany |= part.tooMany;
     size_t nameBase = read.names.size();
     read.names += part.names;
     for (ListEntry entry : part.entries) {
+        if (read.entries.size() >= MaxKeptPlayers) {
+            read.tooMany = true;
+            break;
+        }
         entry.nameStart += nameBase;
         read.entries.push_back(entry);
     }
+    KeepBestPlayers(read);
 }
 
 void TakeListRecord(ListRead& read, const ListRecord& record) {
@@ -196,8 +203,49 @@ void TakeListRecord(ListRead& read, const ListRecord& record) {
         return;
     }
     ++read.stats.passed;
+    if (read.entries.size() >= MaxKeptPlayers) {
+        read.tooMany = true;
+        return;
+    }
     read.entries.push_back({static_cast<int>(rating), read.names.size(), read.scratch.size()});
     read.names += read.scratch;
+    KeepBestPlayers(read);
+}
+
+void KeepBestPlayers(ListRead& read, bool now) {
+    const size_t keep = read.filters.keepBest;
+    if (keep == SIZE_MAX || read.entries.size() <= keep)
+        return;
+    // Selected only now and then, when twice as many as kept have gathered.
+    if (!now && read.entries.size() < 2 * keep + KeptBetweenSelections)
+        return;
+    // The lowest rating kept, and how many of that rating still fit.
+    constexpr int Span = HighestListRating - LowestListRating + 1;
+    std::vector<size_t> count(Span, 0);
+    for (const ListEntry& entry : read.entries)
+        ++count[static_cast<size_t>(HighestListRating - entry.rating)];
+    size_t above = 0;
+    int lowest = HighestListRating;
+    for (int r = 0; r < Span; ++r) {
+        lowest = HighestListRating - r;
+        if (above + count[static_cast<size_t>(r)] >= keep)
+            break;
+        above += count[static_cast<size_t>(r)];
+    }
+    size_t atLowest = keep - above;
+    std::string names;
+    std::vector<ListEntry> entries;
+    entries.reserve(keep);
+    for (const ListEntry& entry : read.entries) {
+        if (entry.rating < lowest || (entry.rating == lowest && atLowest == 0))
+            continue;
+        if (entry.rating == lowest)
+            --atLowest;
+        entries.push_back({entry.rating, names.size(), entry.nameLength});
+        names.append(read.names, entry.nameStart, entry.nameLength);
+    }
+    read.entries.swap(entries);
+    read.names.swap(names);
 }
 
 std::vector<std::string> OrderedRatingLines(const ListRead& read, size_t count) {

@@ -10,8 +10,10 @@
 // Only Name, Fed, Flag and the rating column of the kind are read. Flag holds
 // "i" for an inactive player, "w" for a woman, "wi" for both.
 //
-// A first line without the Name and Fed columns makes the text a rating file
-// of the program's own, read line by line with the rating file reader's own
+// A first line with three or more of FIDE's header words is a FIDE header; one
+// that lacks a column the layout reads (Name, Fed, the rating) is an unknown
+// layout, refused. Any other first line makes the text a rating file of the
+// program's own, read line by line with the rating file reader's own
 // line rule (ratings/RatingFile.h).
 //
 // Lines end at CR LF, at a lone CR or at a lone LF; a Ctrl-Z ends the text.
@@ -28,6 +30,8 @@ namespace {
 // The part of a line that is kept; the rest of a longer line is skipped.
 constexpr size_t MaxKeptLine = 4096;
 constexpr char EndOfText = 0x1A;
+// The start of the first line kept for messages.
+constexpr size_t MaxShownFirstLine = 80;
 
 struct HeaderWord {
     std::string_view word;
@@ -74,11 +78,33 @@ TextColumn FindColumn(const std::vector<HeaderWord>& words, std::string_view nam
     return {};
 }
 
+// The words of FIDE's text headers. A first line with three of them is a
+// FIDE header, whether or not it has every column that is read.
+constexpr std::string_view FideHeaderWords[] = {
+    "ID", "Number", "Name", "Fed", "Sex",   "Tit", "WTit", "OTit",  "FOA",  "SRtng", "SGm",
+    "SK", "RRtng",  "RGm",  "Rk",  "BRtng", "BGm", "BK",   "B-day", "Flag", "Gms",   "K"};
+constexpr int FideHeaderEvidence = 3;
+
 bool IsFideHeader(std::string_view line) {
     if (!line.empty() && line[0] == ';')
         return false;
-    std::vector<HeaderWord> words = HeaderWords(line);
-    return FindColumn(words, "Name").found && FindColumn(words, "Fed").found;
+    int known = 0;
+    for (const HeaderWord& word : HeaderWords(line))
+        for (std::string_view fide : FideHeaderWords)
+            known += word.word == fide;
+    return known >= FideHeaderEvidence;
+}
+
+// Refuses a header that lacks columns the layout reads, naming them all.
+bool RefuseLayout(TextListReader& reader, ListRead& read, const std::vector<std::string>& missing) {
+    read.layout = ListLayout::Unknown;
+    std::string names;
+    for (size_t i = 0; i < missing.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+    SetListFatal(read, reader.lineNumber,
+                 "an unknown layout: the header has no " + names +
+                     (missing.size() == 1 ? " column" : " columns"));
+    return false;
 }
 
 bool ReadFideHeader(TextListReader& reader, ListRead& read, std::string_view line) {
@@ -86,6 +112,11 @@ bool ReadFideHeader(TextListReader& reader, ListRead& read, std::string_view lin
     reader.name = FindColumn(words, "Name");
     reader.fed = FindColumn(words, "Fed");
     reader.flag = FindColumn(words, "Flag");
+    std::vector<std::string> missing;
+    if (!reader.name.found)
+        missing.push_back("Name");
+    if (!reader.fed.found)
+        missing.push_back("Fed");
     const char* kindColumn = "SRtng";
     if (read.filters.kind == RatingKind::Rapid)
         kindColumn = "RRtng";
@@ -95,12 +126,9 @@ bool ReadFideHeader(TextListReader& reader, ListRead& read, std::string_view lin
         FindColumn(words, "BRtng").found) {
         read.layout = ListLayout::CombinedText;
         reader.rating = FindColumn(words, kindColumn);
-        if (!reader.rating.found) {
-            SetListFatal(read, reader.lineNumber,
-                         std::string("no ") + kindColumn + " column in the header");
-            return false;
-        }
-        return true;
+        if (!reader.rating.found)
+            missing.push_back(kindColumn);
+        return missing.empty() || RefuseLayout(reader, read, missing);
     }
     read.layout = ListLayout::OneKindText;
     for (size_t i = 0; i < words.size() && !reader.rating.found; ++i)
@@ -114,11 +142,9 @@ bool ReadFideHeader(TextListReader& reader, ListRead& read, std::string_view lin
                 reader.rating = ColumnOf(words, i - 1);
                 read.month = std::string(words[i - 1].word);
             }
-    if (!reader.rating.found) {
-        SetListFatal(read, reader.lineNumber, "no rating column in the header");
-        return false;
-    }
-    return true;
+    if (!reader.rating.found)
+        missing.push_back("rating (headed by the month, as FEB25)");
+    return missing.empty() || RefuseLayout(reader, read, missing);
 }
 
 std::string_view Slice(std::string_view line, const TextColumn& column) {
@@ -183,6 +209,7 @@ void ReadRatingFileLine(TextListReader& reader, ListRead& read, std::string_view
                             "\": a rating has at most four digits, 1000 to 3000 or 9999");
         return;
     case RatingLineKind::Accepted:
+        ++read.stats.ratingLines;
         break;
     }
     if (verdict.orderBreak)
@@ -203,6 +230,7 @@ bool ReadLine(TextListReader& reader, ListRead& read, std::string_view line) {
         if (IsBlankLine(line))
             return true;
         reader.headerSeen = true;
+        read.firstLine.assign(line.substr(0, MaxShownFirstLine));
         if (IsFideHeader(line))
             return ReadFideHeader(reader, read, line);
         read.layout = ListLayout::RatingFile;

@@ -118,7 +118,7 @@ TEST(ListProgram, UnreadableInputsAndUnwritableOutputsEndWithOne) {
         {{ListFixture("not_well_formed.xml")},
          ListFixture("not_well_formed.xml") + ":4: not well-formed XML (mismatched tag)"},
         {{ListFixture("damaged.zip")},
-         ListFixture("damaged.zip") + ":players_list_foa.txt: ZIP decompression failed (-5)"},
+         ListFixture("damaged.zip") + ":players_list_foa.txt: the archive is damaged or cut short"},
         {{"RateAll.txt"}, "RateAll.txt: is the list being read; choose another -o"},
         {{"RateAll.txt", "-o", "./RateAll.txt"},
          "./RateAll.txt: is the list being read; choose another -o"},
