@@ -104,10 +104,10 @@ long ReadPiece(ListInput& input, char* buffer, size_t size, std::string& error) 
             return -1;
         }
         input.memberBytes += static_cast<uint64_t>(got);
-        if (input.memberBytes > MaxMemberBytes) {
+        if (input.memberBytes > input.maxMemberBytes) {
             error = input.shownName + ": unpacks to more than " +
-                    std::to_string(MaxMemberBytes >> 30) +
-                    " GB, more than any FIDE list: not a FIDE list";
+                    std::to_string(input.maxMemberBytes >> 20) +
+                    " MB, more than any FIDE list: not a FIDE list";
             return -1;
         }
         return static_cast<long>(got);

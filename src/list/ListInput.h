@@ -12,6 +12,10 @@
 
 struct archive;
 
+// The most a file inside an archive may unpack to: FIDE's largest list is a
+// fraction of it.
+constexpr uint64_t MaxMemberBytes = uint64_t{2} << 30;
+
 struct ListInput {
     std::string path;      // the file as given
     std::string shownName; // path, or "path:entry" for a file in an archive
@@ -23,13 +27,10 @@ struct ListInput {
     size_t memoryPos = 0;
     uint64_t totalBytes = 0;  // bytes of the file or of the memory
     uint64_t memberBytes = 0; // bytes taken out of the archive's file so far
-    dev_t device = 0;         // of the file, for the check against the output
+    uint64_t maxMemberBytes = MaxMemberBytes;
+    dev_t device = 0; // of the file, for the check against the output
     ino_t inode = 0;
 };
-
-// The most a file inside an archive may unpack to: FIDE's largest list is a
-// fraction of it.
-constexpr uint64_t MaxMemberBytes = uint64_t{2} << 30;
 
 // Opens the file at path; a zip archive is opened at its first file. False
 // with error set ("FILE: what") when it cannot be read.
