@@ -154,7 +154,8 @@ bool OpenListFile(ListInput& input, const std::string& path, std::string& error)
     input = ListInput{};
     input.path = path;
     input.shownName = path;
-    input.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe or a device given as the list is refused at once.
+    input.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (input.fd < 0) {
         error = path + ": " + std::strerror(errno);
         return false;

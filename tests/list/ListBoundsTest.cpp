@@ -4,10 +4,15 @@
 // file in an archive that unpacks to more than any list) are refused.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "ListTestSupport.h"
+#include "RunProgram.h"
 #include "list/ListInput.h"
 
 namespace {
@@ -121,4 +126,24 @@ TEST(ListBounds, AFileInAnArchiveMayNotUnpackPastTheBound) {
     CloseListInput(input);
     EXPECT_EQ(cut.fatal, path + ":players_list_foa.txt: unpacks to more than 0 MB, more than any "
                                 "FIDE list: not a FIDE list");
+}
+
+// A pipe given as the list is refused at once, before anything waits for a
+// writer (the check runs in a child that an alarm ends should it wait).
+TEST(ListBounds, APipeGivenAsTheListIsRefusedAtOnce) {
+    TempFolder folder;
+    const std::string fifo = folder.File("list.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(5);
+        ListInput input;
+        std::string error;
+        const bool opened = OpenListFile(input, fifo, error);
+        _exit(!opened && error == fifo + ": not an ordinary file" ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
