@@ -191,9 +191,9 @@ std::string DescribeFilters(const ListOptions& options) {
         for (size_t i = 0; i < filters.feds.size(); ++i)
             text += (i > 0 ? "," : "") + filters.feds[i];
     }
-    if (filters.minRating != LowestListRating)
+    if (filters.minRating != LowestFileRating)
         text += " --min " + std::to_string(filters.minRating);
-    if (filters.maxRating != HighestListRating)
+    if (filters.maxRating != HighestFileRating)
         text += " --max " + std::to_string(filters.maxRating);
     if (filters.activeOnly)
         text += " --active";

@@ -186,7 +186,7 @@ void TakeListRecord(ListRead& read, const ListRecord& record) {
                         "rating \"" + CleanListName(ratingText) + "\" is not a number");
         return;
     }
-    if (rating < LowestListRating || rating > HighestListRating) {
+    if (rating < LowestFileRating || rating > HighestFileRating) {
         ++read.stats.outOfRange;
         return;
     }
@@ -220,14 +220,14 @@ void KeepBestPlayers(ListRead& read, bool now) {
     if (!now && read.entries.size() < 2 * keep + KeptBetweenSelections)
         return;
     // The lowest rating kept, and how many of that rating still fit.
-    constexpr int Span = HighestListRating - LowestListRating + 1;
+    constexpr int Span = HighestFileRating - LowestFileRating + 1;
     std::vector<size_t> count(Span, 0);
     for (const ListEntry& entry : read.entries)
-        ++count[static_cast<size_t>(HighestListRating - entry.rating)];
+        ++count[static_cast<size_t>(HighestFileRating - entry.rating)];
     size_t above = 0;
-    int lowest = HighestListRating;
+    int lowest = HighestFileRating;
     for (int r = 0; r < Span; ++r) {
-        lowest = HighestListRating - r;
+        lowest = HighestFileRating - r;
         if (above + count[static_cast<size_t>(r)] >= keep)
             break;
         above += count[static_cast<size_t>(r)];
@@ -250,15 +250,15 @@ void KeepBestPlayers(ListRead& read, bool now) {
 
 std::vector<std::string> OrderedRatingLines(const ListRead& read, size_t count) {
     // A counting sort by rating: stable, so equal ratings keep the input order.
-    constexpr int Span = HighestListRating - LowestListRating + 1;
+    constexpr int Span = HighestFileRating - LowestFileRating + 1;
     std::vector<size_t> start(Span + 1, 0);
     for (const ListEntry& entry : read.entries)
-        ++start[HighestListRating - entry.rating + 1];
+        ++start[HighestFileRating - entry.rating + 1];
     for (int i = 1; i <= Span; ++i)
         start[i] += start[i - 1];
     std::vector<size_t> order(read.entries.size());
     for (size_t i = 0; i < read.entries.size(); ++i)
-        order[start[HighestListRating - read.entries[i].rating]++] = i;
+        order[start[HighestFileRating - read.entries[i].rating]++] = i;
     std::vector<std::string> lines;
     lines.reserve(std::min(count, order.size()));
     for (size_t index : order) {
@@ -274,14 +274,9 @@ std::vector<std::string> OrderedRatingLines(const ListRead& read, size_t count) 
 }
 
 const char* RatingKindName(RatingKind kind) {
-    switch (kind) {
-    case RatingKind::Rapid:
-        return "rapid";
-    case RatingKind::Blitz:
-        return "blitz";
-    default:
-        return "standard";
-    }
+    // In the order of RatingKind.
+    static constexpr const char* Names[] = {"standard", "rapid", "blitz"};
+    return Names[static_cast<size_t>(kind)];
 }
 
 const char* ListLayoutName(ListLayout layout) {

@@ -12,10 +12,12 @@
 #include <string_view>
 #include <vector>
 
-constexpr int LowestListRating = 1000;
-constexpr int HighestListRating = 3000;
-// The main program reads at most this many rating lines.
-constexpr size_t MaxListLines = 16000;
+#include "ratings/RatingFile.h"
+
+// The ratings written are those of a good rating from LowestFileRating to
+// HighestFileRating; the main program reads at most MaxRatingLines of them,
+// and a line up to MaxRatingLineRead characters.
+constexpr size_t MaxListLines = static_cast<size_t>(MaxRatingLines);
 // The players a reading keeps at most when it keeps them all (for --games):
 // more than any of FIDE's lists holds, few enough for memory.
 constexpr size_t MaxKeptPlayers = 1500000;
@@ -23,10 +25,8 @@ constexpr size_t MaxKeptPlayers = 1500000;
 constexpr size_t KeptBetweenSelections = 4096;
 // Bad records reported one by one; the rest are only counted.
 constexpr size_t MaxBadReports = 10;
-// A rating line is read up to this many characters: the name, a blank and
-// four digits must fit.
-constexpr size_t MaxRatingLineLength = 255;
-constexpr size_t MaxListNameLength = MaxRatingLineLength - 5;
+// The name, a blank and four digits fit a rating line.
+constexpr size_t MaxListNameLength = MaxRatingLineRead - 5;
 
 enum class RatingKind { Standard, Rapid, Blitz };
 
@@ -43,8 +43,8 @@ struct ListFilters {
     RatingKind kind = RatingKind::Standard;
     bool kindGiven = false;
     std::vector<std::string> feds; // upper-cased federation codes; empty: every federation
-    int minRating = LowestListRating;
-    int maxRating = HighestListRating;
+    int minRating = LowestFileRating;
+    int maxRating = HighestFileRating;
     bool activeOnly = false;
     size_t limit = MaxListLines;
     // The reading keeps the best this many players only (the highest ratings,

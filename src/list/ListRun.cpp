@@ -182,13 +182,13 @@ std::string ListCommentLine(const ListOptions& options, const ListRead& read, si
     std::string line;
     for (std::string part : parts) {
         part = Printable(part);
-        if (!line.empty() && line.size() + 2 + part.size() > MaxRatingLineLength) {
+        if (!line.empty() && line.size() + 2 + part.size() > MaxRatingLineRead) {
             comment += line + "\r\n";
             line.clear();
         }
         line += line.empty() ? (part.rfind("; ", 0) == 0 ? part : "; " + part) : "; " + part;
-        if (line.size() > MaxRatingLineLength)
-            line.resize(MaxRatingLineLength);
+        if (line.size() > MaxRatingLineRead)
+            line.resize(MaxRatingLineRead);
     }
     return comment + line;
 }

@@ -9,21 +9,6 @@
 #include <array>
 #include <cstdint>
 
-// Candidate slots of a MatchResult, and how many a run asks for.
-constexpr int MaxCandidateSlots = 20;
-constexpr int DefaultMaxCandidates = 5;
-
-// Certainty levels.
-constexpr int16_t ExactCertainty = 10;
-constexpr int16_t TopCertainty = 9;
-// A one-word name is never quite sure from the similarity stage.
-constexpr int16_t OneWordCertainty = 8;
-// Two lines with the player's surname and no clear winner are worth a menu.
-constexpr int TwoSurnames = 2;
-constexpr int16_t TwoSurnameCertainty = 5;
-constexpr int16_t LowestDoubtfulCertainty = 1;
-constexpr int16_t HighestDoubtfulCertainty = 4;
-
 // The certainty of a best score over a second best: the first step, from the
 // top, whose ratio the best reaches earns its level (0 when none does). The
 // ratio is in hundredths; orEqual tells whether reaching it exactly counts.
@@ -41,6 +26,21 @@ constexpr std::array<CertaintyStep, 9> CertaintySteps = {{{9, 400, true},
                                                           {3, 134, true},
                                                           {2, 110, true},
                                                           {1, 101, true}}};
+
+// Candidate slots of a MatchResult, and how many a run asks for.
+constexpr int MaxCandidateSlots = 20;
+constexpr int DefaultMaxCandidates = 5;
+
+// Certainty levels.
+constexpr int16_t ExactCertainty = 10;
+constexpr int16_t TopCertainty = 9;
+// A one-word name is never quite sure from the similarity stage.
+constexpr int16_t OneWordCertainty = 8;
+// Two lines with the player's surname and no clear winner are worth a menu.
+constexpr int TwoSurnames = 2;
+constexpr int16_t TwoSurnameCertainty = 5;
+constexpr int16_t LowestDoubtfulCertainty = 1;
+constexpr int16_t HighestDoubtfulCertainty = 4;
 
 // The word stage decides only when some line scores above this.
 constexpr int16_t DecidingWordScore = 400;

@@ -22,9 +22,6 @@ constexpr int KeyLaneCount = 16;
 constexpr int MaxLaneKeyLength = 30;
 // The widest vector of lanes the matcher uses.
 constexpr int MaxCodeLanes = 8;
-// A code holds this many bytes of a text, byte q in bits 8q..8q+7.
-constexpr int CodeBytes = 4;
-constexpr int BitsPerByte = 8;
 
 // The comparison keys laid out for the side-by-side scoring: one slot per
 // rating line (slot i - 1 for line i), the slots padded to whole blocks of
@@ -45,6 +42,10 @@ struct KeyLanes {
     std::vector<int32_t> tailLength; // bytes after the first blank; 0 without a blank
     std::vector<int32_t> splits;     // -1 when the key has at most three words, else 0
 };
+
+// A code holds this many bytes of a text, byte q in bits 8q..8q+7.
+constexpr int CodeBytes = 4;
+constexpr int BitsPerByte = 8;
 
 // The code of up to CodeBytes bytes of text from start on.
 inline int32_t CodeOf(const std::string& text, size_t start) {

@@ -24,8 +24,6 @@ namespace {
 constexpr size_t RatingLineLength = MaxRatingLineRead;
 static_assert(MaxRatingLineRead == MaxShortText, "a rating line is a short text");
 constexpr size_t MaxRatingTextLength = 4;
-constexpr int LowestRating = 1000;
-constexpr int HighestRating = 3000;
 // Written for players whose real rating is unknown but who must sort first.
 constexpr int TopRating = 9999;
 constexpr char CommentStart = ';';
@@ -36,7 +34,7 @@ bool IsGoodRating(const std::string& ratingText) {
     if (ratingText.size() > MaxRatingTextLength || !AllDigits(ratingText))
         return false;
     int32_t value = TextToInt(ratingText);
-    return (value >= LowestRating && value <= HighestRating) || value == TopRating;
+    return (value >= LowestFileRating && value <= HighestFileRating) || value == TopRating;
 }
 
 // Comments, blank squeezing and the comment blocks: the line is empty when

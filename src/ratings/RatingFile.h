@@ -10,6 +10,8 @@ struct Console;
 struct LineReader;
 
 constexpr int MaxRatingLines = 16000;
+// The characters of a line that the reader looks at.
+constexpr size_t MaxRatingLineRead = 255;
 
 // The accepted lines in file order, each a whole line of name and rating with
 // comments removed and blanks normalized. Line i (1-based) is lines[i - 1].
@@ -22,6 +24,11 @@ struct RatingReaderState {
     int previousRating = 10000; // the order check; 0 once the first rise was reported
     bool inComment = false;     // inside a "(*" ... "*)" block
 };
+
+// A good rating lies in this range (or is 9999, for a player who must sort
+// first whatever his rating).
+constexpr int LowestFileRating = 1000;
+constexpr int HighestFileRating = 3000;
 
 // What the reader's line rule makes of one line.
 enum class RatingLineKind {
@@ -42,9 +49,6 @@ struct RatingLineVerdict {
 // made the line as the reader keeps it, and judged; state follows the
 // comment blocks and the order check as ReadRatingFile's does.
 RatingLineVerdict JudgeRatingLine(RatingReaderState& state, std::string& line);
-
-// The characters of a line that the reader looks at.
-constexpr size_t MaxRatingLineRead = 255;
 
 // Reads the open rating file into table (at most MaxRatingLines), reporting
 // bad lines and the first order break on the console.
