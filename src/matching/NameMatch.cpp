@@ -222,7 +222,7 @@ std::string MatchName(const std::string& nameKey) {
 }
 
 int FindExactLine(const std::string& G, const RatingKeys& keys) {
-    return FindExactRating(G, keys);
+    return FindComparisonKey(G, keys);
 }
 
 uint16_t NameSimilarity(const std::string& a, const std::string& b) {

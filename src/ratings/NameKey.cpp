@@ -102,6 +102,10 @@ bool IsIndexed(const RatingKeys& keys) {
 int FindExactRating(const std::string& nameKey, const RatingKeys& keys) {
     std::string wanted = nameKey;
     UpperAscii(wanted);
+    return FindComparisonKey(wanted, keys);
+}
+
+int FindComparisonKey(const std::string& wanted, const RatingKeys& keys) {
     if (!IsIndexed(keys)) {
         for (size_t i = 0; i < keys.keys.size(); ++i)
             if (keys.keys[i] == wanted)

@@ -39,3 +39,5 @@ bool IsIndexed(const RatingKeys& keys);
 // The 1-based index of the first rating line whose comparison key equals the
 // upper-cased nameKey, or 0 when there is none.
 int FindExactRating(const std::string& nameKey, const RatingKeys& keys);
+// FindExactRating for a comparison key (a name key already upper-cased).
+int FindComparisonKey(const std::string& comparisonKey, const RatingKeys& keys);
