@@ -85,7 +85,7 @@ bool HasNameKey(const std::string& name) {
     }
     std::string key = name;
     NameKey(key);
-    return key != "*no_name*";
+    return key != NoNameKey;
 }
 
 } // namespace

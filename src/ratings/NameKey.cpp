@@ -24,7 +24,6 @@ constexpr std::array<bool, 256> BecomesBlank = [] {
 }();
 // The rating at the end of a rating line, blanked before the name is keyed.
 constexpr size_t RatingWidth = 4;
-inline const char* const NoNameKey = "*no_name*";
 
 // A trailing remark such as "(RUS)" or "[2]": when the text ends with close,
 // it is cut from the first open on.

@@ -25,6 +25,9 @@ struct RatingKeys {
     std::shared_ptr<const KeyLanes> lanes;
 };
 
+// The name key of a name of nothing but separators and remarks.
+inline const char* const NoNameKey = "*no_name*";
+
 // ",", ".", "_", "-" become blanks, blanks are squeezed, a trailing "(...)" and
 // then a trailing "[...]" are dropped; an empty result becomes "*no_name*".
 void NameKey(std::string& name);
