@@ -184,7 +184,8 @@ void ReadFideLine(TextListReader& reader, ListRead& read, std::string_view line)
 void ReportShortLine(TextListReader& reader, ListRead& read) {
     if (reader.shortLine == 0)
         return;
-    ReportBadRecord(read, reader.shortLine, "no name and rating");
+    if (read.badRecords.size() < MaxBadReports)
+        read.badRecords.push_back({reader.shortLine, "no name and rating"});
     reader.shortLine = 0;
 }
 
@@ -199,7 +200,9 @@ void ReadRatingFileLine(TextListReader& reader, ListRead& read, std::string_view
     case RatingLineKind::Empty:
         return;
     case RatingLineKind::NoRating:
+        // A bad record, counted at once; reported when a line follows.
         ++read.stats.records;
+        ++read.stats.bad;
         reader.shortLine = reader.lineNumber;
         return;
     case RatingLineKind::BadRating:

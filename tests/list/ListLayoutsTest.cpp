@@ -122,7 +122,11 @@ TEST(ListLayouts, RatingFileIsReadAsTheMainProgramReadsIt) {
                   path + ":14: bad rating \"3001" + bad, path + ":15: bad rating \"list" + bad,
                   path + ":19: rating \"2400\" rises above the one before: the lines were not in "
                          "falling order"}));
-    EXPECT_EQ(result.read.stats.bad, 8u);
+    // The short last line is a bad record too, counted without a report.
+    EXPECT_EQ(result.read.stats.bad, 9u);
+    const ListStats& stats = result.read.stats;
+    EXPECT_EQ(stats.bad + stats.unrated + stats.outOfRange + stats.filtered + stats.passed,
+              stats.records);
 }
 
 TEST(ListLayouts, XmlNamesComeBackAsTheDocumentsBytes) {
