@@ -26,7 +26,7 @@ constexpr size_t KeptBetweenSelections = 4096;
 // Bad records reported one by one; the rest are only counted.
 constexpr size_t MaxBadReports = 10;
 // The name, a blank and four digits fit a rating line.
-constexpr size_t MaxListNameLength = MaxRatingLineRead - 5;
+constexpr size_t MaxListNameLength = MaxRatingLineRead - 1 - RatingTextWidth;
 
 enum class RatingKind { Standard, Rapid, Blitz };
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "list/NarrowScore.h"
+
 struct NarrowResult {
     // Indices into the lines given, the lines to keep: the best line of every
     // name first, then the second of every name, and so on, each index once;
@@ -50,7 +52,7 @@ bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<s
 // How the narrowing spreads its work: lines per block of the matcher (1 to
 // 16000) and threads (0: every processor this process may use).
 struct NarrowOptions {
-    size_t blockLines = 4096;
+    size_t blockLines = DefaultBlockLines;
     int workers = 0;
 };
 

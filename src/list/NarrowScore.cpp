@@ -44,8 +44,6 @@ constexpr size_t EntryGroup = 32;
 constexpr size_t KeptPointsShare = 8;
 enum : uint8_t { NoWordPoints, WordPointsKept, ScoreWordsAgain };
 static_assert(MaxBlockLines <= 0x10000, "a line of a block is kept in 16 bits");
-// The rating at the end of every rating line.
-constexpr size_t RatingLength = 4;
 
 struct Scored {
     int16_t score = 0;
@@ -306,8 +304,8 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
             table.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(from),
                                lines.begin() + static_cast<std::ptrdiff_t>(to));
             for (std::string& line : table.lines)
-                if (line.size() < RatingLength)
-                    line.resize(RatingLength, ' ');
+                if (line.size() < RatingTextWidth)
+                    line.resize(RatingTextWidth, ' ');
             BuildRatingKeys(con, table, blocks.keys[b]);
             PrepareKeyLanes(blocks.keys[b]);
         }

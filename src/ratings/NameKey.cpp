@@ -23,7 +23,7 @@ constexpr std::array<bool, 256> BecomesBlank = [] {
     return blank;
 }();
 // The rating at the end of a rating line, blanked before the name is keyed.
-constexpr size_t RatingWidth = 4;
+constexpr size_t RatingWidth = RatingTextWidth;
 
 // A trailing remark such as "(RUS)" or "[2]": when the text ends with close,
 // it is cut from the first open on.

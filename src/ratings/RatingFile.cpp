@@ -23,7 +23,6 @@ namespace {
 
 constexpr size_t RatingLineLength = MaxRatingLineRead;
 static_assert(MaxRatingLineRead == MaxShortText, "a rating line is a short text");
-constexpr size_t MaxRatingTextLength = 4;
 // Written for players whose real rating is unknown but who must sort first.
 constexpr int TopRating = 9999;
 constexpr char CommentStart = ';';
@@ -31,7 +30,7 @@ inline const char* const BlockOpen = "(*";
 inline const char* const BlockClose = "*)";
 
 bool IsGoodRating(const std::string& ratingText) {
-    if (ratingText.size() > MaxRatingTextLength || !AllDigits(ratingText))
+    if (ratingText.size() > RatingTextWidth || !AllDigits(ratingText))
         return false;
     int32_t value = TextToInt(ratingText);
     return (value >= LowestFileRating && value <= HighestFileRating) || value == TopRating;

@@ -12,6 +12,9 @@ struct LineReader;
 constexpr int MaxRatingLines = 16000;
 // The characters of a line that the reader looks at.
 constexpr size_t MaxRatingLineRead = 255;
+// A rating has at most this many characters; a kept line ends in a blank and
+// a rating of exactly this many digits.
+constexpr size_t RatingTextWidth = 4;
 
 // The accepted lines in file order, each a whole line of name and rating with
 // comments removed and blanks normalized. Line i (1-based) is lines[i - 1].
