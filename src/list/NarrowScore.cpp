@@ -1,12 +1,11 @@
 // The narrowing's scoring: every name of a collection against every line of a
 // long list, in blocks, on every processor.
 //
-// A name is resolved as the program resolves it against its rating file: the
-// exact step, then the word stage over all lines, and the similarity stage
-// over all lines (on top of the word points) unless the word stage decided.
-// The word stage decides on its highest score and its count of surname
-// matches over the whole list, so it runs over every block before the
-// similarity stage starts. A line's score depends on the name and the line
+// A name goes through the matcher's stages (NameMatch.h), each over all the
+// blocks: the exact step, the word stage, and the similarity stage on top of
+// the word points unless the word stage decided. That decision is taken on
+// the word stage of the whole list, so the word stage runs over every block
+// before the similarity stage starts. A line's score depends on the name and the line
 // alone, so each block is scored on its own and only its best lines are kept.
 //
 // Only the best lines of a name matter, so the similarity stage passes over
