@@ -31,7 +31,6 @@
 #include "driver/Console.h"
 #include "matching/MatchMemo.h"
 #include "matching/NameMatch.h"
-#include "matching/NameMatchLanes.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 

@@ -10,14 +10,14 @@
 
 inline void CheckListLines(const ListRead& read) {
     std::vector<std::string> lines = OrderedRatingLines(read);
-    int previous = HighestListRating;
+    int previous = HighestFileRating;
     for (const std::string& line : lines) {
-        if (line.size() > MaxRatingLineLength || line.size() < 6 ||
+        if (line.size() > MaxRatingLineRead || line.size() < 6 ||
             line.find_first_of(";\r\n\t\x1a") != std::string::npos || line[0] == ' ' ||
             line.find("  ") != std::string::npos || line[line.size() - 5] != ' ')
             std::abort();
         int rating = std::atoi(line.c_str() + line.size() - 4);
-        if (rating < LowestListRating || rating > previous)
+        if (rating < LowestFileRating || rating > previous)
             std::abort();
         previous = rating;
     }

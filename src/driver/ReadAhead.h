@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/GameTags.h"
+#include "pgn/GameTags.h"
 
 struct GameTable;
 struct LearnLists;

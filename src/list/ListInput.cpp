@@ -40,9 +40,15 @@ bool IsZipStart(const unsigned char* bytes, size_t size) {
            ((bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6));
 }
 
+// What a failure of the archive means to the user: the archive's own words
+// name a format or a decompression step.
 std::string ArchiveError(struct archive* archive) {
     const char* text = archive_error_string(archive);
-    return text != nullptr ? text : "damaged archive";
+    const std::string detail = text != nullptr ? text : "";
+    if (detail.find("Unsupported") != std::string::npos ||
+        detail.find("unsupported") != std::string::npos)
+        return "the archive holds its list in a form that cannot be read (" + detail + ")";
+    return "the archive is damaged or cut short";
 }
 
 // Opens the archive and moves to its first ordinary file.
@@ -81,6 +87,7 @@ bool StartArchive(ListInput& input, std::string& error) {
         return false;
     }
     input.isArchive = true;
+    input.memberBytes = 0;
     if (!OpenFirstEntry(input, error)) {
         archive_read_free(input.archive);
         input.archive = nullptr;
@@ -95,6 +102,13 @@ long ReadPiece(ListInput& input, char* buffer, size_t size, std::string& error) 
         la_ssize_t got = archive_read_data(input.archive, buffer, size);
         if (got < 0) {
             error = input.shownName + ": " + ArchiveError(input.archive);
+            return -1;
+        }
+        input.memberBytes += static_cast<uint64_t>(got);
+        if (input.memberBytes > input.maxMemberBytes) {
+            error = input.shownName + ": unpacks to more than " +
+                    std::to_string(input.maxMemberBytes >> 20) +
+                    " MB, more than any FIDE list: not a FIDE list";
             return -1;
         }
         return static_cast<long>(got);
@@ -248,6 +262,7 @@ struct SlicePart {
     ListRead read;
     uint64_t lines = 0;
     bool good = true;
+    bool done = false; // read, and waiting to be joined
 };
 
 struct SlicePlan {
@@ -348,6 +363,7 @@ void SliceWorker(SliceQueue& queue, const SlicePlan& plan, const ListFilters& fi
         queue.records += part->read.stats.records;
         {
             std::lock_guard<std::mutex> lock(queue.mutex);
+            part->done = true;
             --queue.inFlight;
             queue.spare.push_back(std::move(slice.buffer));
         }
@@ -458,6 +474,32 @@ SliceOutcome ReadInSlices(ListInput& input, ListRead& read, const ListReadProgre
         lock.unlock();
         queue.work.notify_one();
     };
+    // The parts read so far are joined in order as soon as they are done,
+    // each freed once joined, so that what is held stays bounded however long
+    // the list. A part that failed waits for the end, which decides.
+    uint64_t lineBase = headerLines;
+    size_t joined = 0;
+    auto joinPart = [&](SlicePart& part) {
+        if (joined == 0 || read.layout == ListLayout::Unknown)
+            read.layout = part.read.layout;
+        AppendListPart(read, part.read, lineBase);
+        lineBase += part.lines;
+    };
+    auto joinDone = [&] {
+        for (;;) {
+            SlicePart* part = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(queue.mutex);
+                if (joined >= queue.parts.size() || !queue.parts[joined]->done ||
+                    !queue.parts[joined]->good)
+                    return;
+                part = queue.parts[joined].get();
+            }
+            joinPart(*part);
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            queue.parts[joined++].reset();
+        }
+    };
     // A record longer than this many slices is left to the serial reading.
     const size_t longest = 8 * std::max<size_t>(sliceBytes, PieceSize);
     SliceOutcome outcome = SliceOutcome::Read;
@@ -467,6 +509,7 @@ SliceOutcome ReadInSlices(ListInput& input, ListRead& read, const ListReadProgre
             size_t end = atEnd ? used : SliceEnd(plan, std::string_view(buffer.data(), used));
             if (end > 0 || (atEnd && used == 0 && plan.isXml)) {
                 dispatch(end, atEnd);
+                joinDone();
             } else if (used > longest) {
                 outcome = SliceOutcome::Serial;
                 break;
@@ -506,16 +549,12 @@ SliceOutcome ReadInSlices(ListInput& input, ListRead& read, const ListReadProgre
     // The parts joined in order. A part that failed may have been cut where
     // a record only seemed to end (inside a comment, say): the serial reading
     // decides.
-    uint64_t lineBase = headerLines;
-    for (size_t i = 0; i < queue.parts.size(); ++i) {
-        const SlicePart& part = *queue.parts[i];
+    for (; joined < queue.parts.size(); ++joined) {
+        SlicePart& part = *queue.parts[joined];
         if (!part.good)
             return plan.isXml ? SliceOutcome::Serial
                               : (read.fatal = part.read.fatal, SliceOutcome::Failed);
-        if (i == 0 || read.layout == ListLayout::Unknown)
-            read.layout = part.read.layout;
-        AppendListPart(read, part.read, lineBase);
-        lineBase += part.lines;
+        joinPart(part);
     }
     if (!plan.isXml) {
         read.layout = headerRead.layout;

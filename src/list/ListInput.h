@@ -12,6 +12,10 @@
 
 struct archive;
 
+// The most a file inside an archive may unpack to: FIDE's largest list is a
+// fraction of it.
+constexpr uint64_t MaxMemberBytes = uint64_t{2} << 30;
+
 struct ListInput {
     std::string path;      // the file as given
     std::string shownName; // path, or "path:entry" for a file in an archive
@@ -21,8 +25,10 @@ struct ListInput {
     const char* memory = nullptr; // bytes in memory (or the archive's, for an archive in memory)
     size_t memorySize = 0;
     size_t memoryPos = 0;
-    uint64_t totalBytes = 0; // bytes of the file or of the memory
-    dev_t device = 0;        // of the file, for the check against the output
+    uint64_t totalBytes = 0;  // bytes of the file or of the memory
+    uint64_t memberBytes = 0; // bytes taken out of the archive's file so far
+    uint64_t maxMemberBytes = MaxMemberBytes;
+    dev_t device = 0; // of the file, for the check against the output
     ino_t inode = 0;
 };
 

@@ -73,7 +73,7 @@ bool ParseListOptions(int argc, char** argv, ListOptions& options, std::string& 
     std::string program = ListProgramName;
     for (;;) {
         int index = 0;
-        int code = getopt_long(argc, argv, ":o:", LongOptions, &index);
+        int code = getopt_long(argc, argv, ":ho:", LongOptions, &index);
         if (code == -1)
             break;
         std::string value = optarg != nullptr ? optarg : "";
@@ -129,6 +129,7 @@ bool ParseListOptions(int argc, char** argv, ListOptions& options, std::string& 
             }
             options.output = value;
             break;
+        case 'h':
         case HelpOption:
             options.help = true;
             return true;
@@ -170,13 +171,16 @@ std::string ListUsageText() {
            "  --games FILE    only the lines needed for the players of these games\n"
            "                  (a PGN file; may be given more than once)\n"
            "  --limit N       at most N lines (1 to 16000, the default)\n"
-           "  -o, --output FILE  the rating file to write (default RateAll.txt)\n"
-           "  --help          this text\n"
+           "  -o, --output FILE  the rating file to write (default RateAll.txt; - for\n"
+           "                  standard output)\n"
+           "  -h, --help      this text\n"
            "  --version       the version\n"
            "\n"
            "The lines are written highest rating first, equal ratings in the order of the\n"
-           "list; only ratings from 1000 to 3000. Exit status: 0 done, 1 a file could not\n"
-           "be read or written, 2 a bad command line.\n";
+           "list; only ratings from 1000 to 3000. A file that is not a rating file (the\n"
+           "settings, learning, game or log files of cadmelon, a PGN file) is never\n"
+           "replaced. Exit status: 0 done, 1 a file could not be read or written, was no\n"
+           "list, or no player was left to write, 2 a bad command line.\n";
 }
 
 std::string DescribeFilters(const ListOptions& options) {
@@ -187,9 +191,9 @@ std::string DescribeFilters(const ListOptions& options) {
         for (size_t i = 0; i < filters.feds.size(); ++i)
             text += (i > 0 ? "," : "") + filters.feds[i];
     }
-    if (filters.minRating != LowestListRating)
+    if (filters.minRating != LowestFileRating)
         text += " --min " + std::to_string(filters.minRating);
-    if (filters.maxRating != HighestListRating)
+    if (filters.maxRating != HighestFileRating)
         text += " --max " + std::to_string(filters.maxRating);
     if (filters.activeOnly)
         text += " --active";

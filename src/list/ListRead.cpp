@@ -85,7 +85,7 @@ bool HasNameKey(const std::string& name) {
     }
     std::string key = name;
     NameKey(key);
-    return key != "*no_name*";
+    return key != NoNameKey;
 }
 
 } // namespace
@@ -122,6 +122,12 @@ void ReportBadRecord(ListRead& read, uint64_t line, const std::string& what) {
         read.badRecords.push_back({line, what});
 }
 
+void ReportListNotice(ListRead& read, uint64_t line, const std::string& what) {
+    ++read.stats.notices;
+    if (read.badRecords.size() < MaxBadReports)
+        read.badRecords.push_back({line, what});
+}
+
 std::vector<std::string> BadRecordReports(const ListRead& read) {
     std::vector<std::string> reports;
     for (const BadRecord& bad : read.badRecords)
@@ -143,15 +149,23 @@ void AppendListPart(ListRead& read, const ListRead& part, uint64_t lineBase) {
     stats.outOfRange += part.stats.outOfRange;
     stats.filtered += part.stats.filtered;
     stats.passed += part.stats.passed;
+    stats.notices += part.stats.notices;
+    stats.ratingLines += part.stats.ratingLines;
     for (const BadRecord& bad : part.badRecords)
         if (read.badRecords.size() < MaxBadReports)
             read.badRecords.push_back({bad.line + lineBase, bad.what});
+    read.tooMany |= part.tooMany;
     size_t nameBase = read.names.size();
     read.names += part.names;
     for (ListEntry entry : part.entries) {
+        if (read.entries.size() >= MaxKeptPlayers) {
+            read.tooMany = true;
+            break;
+        }
         entry.nameStart += nameBase;
         read.entries.push_back(entry);
     }
+    KeepBestPlayers(read);
 }
 
 void TakeListRecord(ListRead& read, const ListRecord& record) {
@@ -172,7 +186,7 @@ void TakeListRecord(ListRead& read, const ListRecord& record) {
                         "rating \"" + CleanListName(ratingText) + "\" is not a number");
         return;
     }
-    if (rating < LowestListRating || rating > HighestListRating) {
+    if (rating < LowestFileRating || rating > HighestFileRating) {
         ++read.stats.outOfRange;
         return;
     }
@@ -189,21 +203,62 @@ void TakeListRecord(ListRead& read, const ListRecord& record) {
         return;
     }
     ++read.stats.passed;
+    if (read.entries.size() >= MaxKeptPlayers) {
+        read.tooMany = true;
+        return;
+    }
     read.entries.push_back({static_cast<int>(rating), read.names.size(), read.scratch.size()});
     read.names += read.scratch;
+    KeepBestPlayers(read);
+}
+
+void KeepBestPlayers(ListRead& read, bool now) {
+    const size_t keep = read.filters.keepBest;
+    if (keep == SIZE_MAX || read.entries.size() <= keep)
+        return;
+    // Selected only now and then, when twice as many as kept have gathered.
+    if (!now && read.entries.size() < 2 * keep + KeptBetweenSelections)
+        return;
+    // The lowest rating kept, and how many of that rating still fit.
+    constexpr int Span = HighestFileRating - LowestFileRating + 1;
+    std::vector<size_t> count(Span, 0);
+    for (const ListEntry& entry : read.entries)
+        ++count[static_cast<size_t>(HighestFileRating - entry.rating)];
+    size_t above = 0;
+    int lowest = HighestFileRating;
+    for (int r = 0; r < Span; ++r) {
+        lowest = HighestFileRating - r;
+        if (above + count[static_cast<size_t>(r)] >= keep)
+            break;
+        above += count[static_cast<size_t>(r)];
+    }
+    size_t atLowest = keep - above;
+    std::string names;
+    std::vector<ListEntry> entries;
+    entries.reserve(keep);
+    for (const ListEntry& entry : read.entries) {
+        if (entry.rating < lowest || (entry.rating == lowest && atLowest == 0))
+            continue;
+        if (entry.rating == lowest)
+            --atLowest;
+        entries.push_back({entry.rating, names.size(), entry.nameLength});
+        names.append(read.names, entry.nameStart, entry.nameLength);
+    }
+    read.entries.swap(entries);
+    read.names.swap(names);
 }
 
 std::vector<std::string> OrderedRatingLines(const ListRead& read, size_t count) {
     // A counting sort by rating: stable, so equal ratings keep the input order.
-    constexpr int Span = HighestListRating - LowestListRating + 1;
+    constexpr int Span = HighestFileRating - LowestFileRating + 1;
     std::vector<size_t> start(Span + 1, 0);
     for (const ListEntry& entry : read.entries)
-        ++start[HighestListRating - entry.rating + 1];
+        ++start[HighestFileRating - entry.rating + 1];
     for (int i = 1; i <= Span; ++i)
         start[i] += start[i - 1];
     std::vector<size_t> order(read.entries.size());
     for (size_t i = 0; i < read.entries.size(); ++i)
-        order[start[HighestListRating - read.entries[i].rating]++] = i;
+        order[start[HighestFileRating - read.entries[i].rating]++] = i;
     std::vector<std::string> lines;
     lines.reserve(std::min(count, order.size()));
     for (size_t index : order) {
@@ -219,14 +274,9 @@ std::vector<std::string> OrderedRatingLines(const ListRead& read, size_t count) 
 }
 
 const char* RatingKindName(RatingKind kind) {
-    switch (kind) {
-    case RatingKind::Rapid:
-        return "rapid";
-    case RatingKind::Blitz:
-        return "blitz";
-    default:
-        return "standard";
-    }
+    // In the order of RatingKind.
+    static constexpr const char* Names[] = {"standard", "rapid", "blitz"};
+    return Names[static_cast<size_t>(kind)];
 }
 
 const char* ListLayoutName(ListLayout layout) {

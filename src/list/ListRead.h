@@ -12,16 +12,21 @@
 #include <string_view>
 #include <vector>
 
-constexpr int LowestListRating = 1000;
-constexpr int HighestListRating = 3000;
-// The main program reads at most this many rating lines.
-constexpr size_t MaxListLines = 16000;
+#include "ratings/RatingFile.h"
+
+// The ratings written are those of a good rating from LowestFileRating to
+// HighestFileRating; the main program reads at most MaxRatingLines of them,
+// and a line up to MaxRatingLineRead characters.
+constexpr size_t MaxListLines = static_cast<size_t>(MaxRatingLines);
+// The players a reading keeps at most when it keeps them all (for --games):
+// more than any of FIDE's lists holds, few enough for memory.
+constexpr size_t MaxKeptPlayers = 1500000;
+// Players gathered beyond twice keepBest before the best are selected again.
+constexpr size_t KeptBetweenSelections = 4096;
 // Bad records reported one by one; the rest are only counted.
 constexpr size_t MaxBadReports = 10;
-// A rating line is read up to this many characters: the name, a blank and
-// four digits must fit.
-constexpr size_t MaxRatingLineLength = 255;
-constexpr size_t MaxListNameLength = MaxRatingLineLength - 5;
+// The name, a blank and four digits fit a rating line.
+constexpr size_t MaxListNameLength = MaxRatingLineRead - 1 - RatingTextWidth;
 
 enum class RatingKind { Standard, Rapid, Blitz };
 
@@ -38,19 +43,24 @@ struct ListFilters {
     RatingKind kind = RatingKind::Standard;
     bool kindGiven = false;
     std::vector<std::string> feds; // upper-cased federation codes; empty: every federation
-    int minRating = LowestListRating;
-    int maxRating = HighestListRating;
+    int minRating = LowestFileRating;
+    int maxRating = HighestFileRating;
     bool activeOnly = false;
     size_t limit = MaxListLines;
+    // The reading keeps the best this many players only (the highest ratings,
+    // equal ratings in list order); the others are counted as passed.
+    size_t keepBest = SIZE_MAX;
 };
 
 struct ListStats {
-    uint64_t records = 0;    // player records read, bad ones included
-    uint64_t bad = 0;        // bad records
-    uint64_t unrated = 0;    // no rating of the kind read
-    uint64_t outOfRange = 0; // rated outside 1000..3000
-    uint64_t filtered = 0;   // left out by --fed, --active, --min or --max
-    uint64_t passed = 0;     // kept for the output
+    uint64_t records = 0;     // player records read, bad ones included
+    uint64_t bad = 0;         // bad records
+    uint64_t unrated = 0;     // no rating of the kind read
+    uint64_t outOfRange = 0;  // rated outside 1000..3000
+    uint64_t filtered = 0;    // left out by --fed, --active, --min or --max
+    uint64_t passed = 0;      // kept for the output
+    uint64_t notices = 0;     // reports on good records
+    uint64_t ratingLines = 0; // of a rating file: the lines that are a name and a rating
 };
 
 // A kept player: the rating and the cleaned name, which stands in names.
@@ -91,8 +101,10 @@ struct ListRead {
     std::string fatal;                 // "FILE:LINE: what" when the list cannot be read on
     uint64_t fatalLine = 0;            // the same in parts: line and what
     std::string fatalWhat;
+    std::string firstLine;          // of a text, its first line that is not blank (cut short)
     std::string names;              // the kept names, one after the other
     std::vector<ListEntry> entries; // in input order
+    bool tooMany = false;           // more than MaxKeptPlayers passed: the rest were dropped
     std::string scratch;
 };
 
@@ -100,8 +112,14 @@ struct ListRead {
 // 1000..3000 and passes the filters. Bad: an empty name (also one that the
 // program's name key reduces to nothing) or a rating that is not a number.
 void TakeListRecord(ListRead& read, const ListRecord& record);
+// Keeps the best filters.keepBest players of read.entries (all of the higher
+// ratings, the first in list order of the lowest kept), as OrderedRatingLines
+// would take them; now and then while reading, or at once when now.
+void KeepBestPlayers(ListRead& read, bool now = false);
 // Counts a bad record and keeps it among the first few.
 void ReportBadRecord(ListRead& read, uint64_t line, const std::string& what);
+// Keeps a report on a good record among the first few, not counted as bad.
+void ReportListNotice(ListRead& read, uint64_t line, const std::string& what);
 // The kept bad records as messages, "FILE:LINE: what".
 std::vector<std::string> BadRecordReports(const ListRead& read);
 // Sets read.fatal ("FILE:LINE: what") and its parts.

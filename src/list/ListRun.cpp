@@ -6,17 +6,23 @@
 #include <cstring>
 
 #include "MiscUnit/TextFile.h"
+#include "driver/Console.h"
 #include "filesafety/FileChecks.h"
 #include "filesafety/TempFiles.h"
 #include "list/ListInput.h"
+#include "list/ListOutput.h"
 #include "list/Narrow.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Messages name files and quote their bytes: on a terminal their control
+// characters are shown as the main program shows them, so that no file can
+// retitle, clear or move the terminal.
 void Message(const ListStreams& streams, const std::string& text) {
-    std::fprintf(streams.err, "%s: %s\n", ListProgramName, text.c_str());
+    const std::string shown = streams.errIsTerminal ? VisibleText(text) : text;
+    std::fprintf(streams.err, "%s: %s\n", ListProgramName, shown.c_str());
 }
 
 // A progress line, rewritten in place; only on a terminal.
@@ -89,6 +95,8 @@ std::string Printable(std::string text) {
 
 // The output may be none of the files read.
 bool CheckOutput(const ListOptions& options, const ListInput& input, const ListStreams& streams) {
+    if (options.output == StandardOutputName)
+        return true;
     const FileIdentity out = IdentityOf(options.output);
     if (!out.exists)
         return true;
@@ -104,10 +112,33 @@ bool CheckOutput(const ListOptions& options, const ListInput& input, const ListS
     return true;
 }
 
+// Writes text to out; false when it could not be written whole.
+bool WriteAll(std::FILE* out, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0 &&
+           std::ferror(out) == 0;
+}
+
+// What the file is not, when it holds no players a rating file could be
+// made of; empty when it is a list.
+std::string NotAList(const ListRead& read, uint64_t bytes) {
+    const std::string neither = "neither a FIDE rating list nor a rating file";
+    if (bytes == 0)
+        return "is empty: " + neither;
+    if (read.layout != ListLayout::RatingFile || read.stats.ratingLines > 0)
+        return "";
+    std::string what = neither;
+    if (read.stats.records == 0)
+        return what + ": it holds no players";
+    what += ": none of its " + std::to_string(read.stats.records) + " lines is a name and a rating";
+    if (read.firstLine.size() >= 2 && read.firstLine[0] == '[')
+        what += " (it looks like a PGN file of games)";
+    return what;
+}
+
 void ReportBadRecords(const ListRead& read, const ListStreams& streams) {
     for (const std::string& report : BadRecordReports(read))
         Message(streams, report);
-    if (read.stats.bad > read.badRecords.size())
+    if (read.stats.bad + read.stats.notices > read.badRecords.size())
         Message(streams,
                 read.shownName + ": " + std::to_string(read.stats.bad) + " bad records in all");
 }
@@ -147,13 +178,13 @@ std::string ListCommentLine(const ListOptions& options, const ListRead& read, si
     std::string line;
     for (std::string part : parts) {
         part = Printable(part);
-        if (!line.empty() && line.size() + 2 + part.size() > MaxRatingLineLength) {
+        if (!line.empty() && line.size() + 2 + part.size() > MaxRatingLineRead) {
             comment += line + "\r\n";
             line.clear();
         }
         line += line.empty() ? (part.rfind("; ", 0) == 0 ? part : "; " + part) : "; " + part;
-        if (line.size() > MaxRatingLineLength)
-            line.resize(MaxRatingLineLength);
+        if (line.size() > MaxRatingLineRead)
+            line.resize(MaxRatingLineRead);
     }
     return comment + line;
 }
@@ -175,13 +206,21 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
         std::fprintf(streams.err, "Try '%s --help'.\n", ListProgramName);
         return 2;
     }
-    if (options.help) {
-        std::fputs(ListUsageText().c_str(), streams.out);
+    if (options.help || options.version) {
+        const std::string answer =
+            options.help ? ListUsageText()
+                         : std::string(ListProgramName) + " " + ListProgramVersion + "\n";
+        if (!WriteAll(streams.out, answer)) {
+            Message(streams, "cannot write to standard output");
+            return 1;
+        }
         return 0;
     }
-    if (options.version) {
-        std::fprintf(streams.out, "%s %s\n", ListProgramName, ListProgramVersion);
-        return 0;
+    const std::string foreign = ForeignOutput(options.output);
+    if (!foreign.empty()) {
+        Message(streams, options.output + ": is " + foreign +
+                             "; a rating file never replaces it: choose another -o");
+        return 1;
     }
 
     ListInput input;
@@ -203,6 +242,10 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
             ShowProgress(progress, "reading: " + std::to_string(records) + " records",
                          total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0);
         };
+    // Without --games only the lines to be written are kept while reading.
+    if (options.gameFiles.empty())
+        read.filters.keepBest = options.filters.limit;
+    const uint64_t listBytes = input.totalBytes;
     bool good = ReadList(input, read, onRead);
     CloseListInput(input);
     EndProgress(progress);
@@ -212,6 +255,20 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
                              ": a rating file has no federations or flags: --fed and --active "
                              "cannot be used on it");
         return 2;
+    }
+    const std::string leftAlone =
+        options.output == StandardOutputName ? "" : "; " + options.output + " is left as it was";
+    const std::string notAList = good ? NotAList(read, listBytes) : "";
+    if (!notAList.empty()) {
+        Message(streams, read.shownName + ": " + notAList + leftAlone);
+        return 1;
+    }
+    if (good && read.tooMany) {
+        Message(streams, read.shownName + ": more than " + std::to_string(MaxKeptPlayers) +
+                             " players pass the filters, more than any FIDE list holds; "
+                             "choose fewer with --fed, --min or --max" +
+                             leftAlone);
+        return 1;
     }
     ReportBadRecords(read, streams);
     if (!good) {
@@ -265,16 +322,40 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
     }
     lines.clear();
 
-    std::string comment = ListCommentLine(options, read, written.size(), narrowed.gamesRead,
-                                          narrowed.names, narrowed.namesCut);
-    // What a killed run of either program left beside the output goes first.
-    RemoveStaleTempFiles(FolderOfPath(ReplacedFile(options.output)));
-    int writeError = 0;
-    if (!ReplaceFileAtomically(options.output, RatingFileBytes(comment, written), writeError)) {
-        Message(streams, options.output + ": " + std::strerror(writeError));
+    if (written.empty()) {
+        std::string why;
+        if (read.stats.records == 0)
+            why = read.shownName + ": holds no players";
+        else if (read.stats.passed == 0)
+            why = "none of the " + std::to_string(read.stats.records) + " players of " +
+                  read.shownName + " is rated from 1000 to 3000 and passes " +
+                  DescribeFilters(options);
+        else
+            why = "the players of the games need no line of " + read.shownName;
+        Message(streams, why + ": nothing written" + leftAlone);
         return 1;
     }
-    Message(streams, options.output + ": " + std::to_string(written.size()) +
+
+    std::string comment = ListCommentLine(options, read, written.size(), narrowed.gamesRead,
+                                          narrowed.names, narrowed.namesCut);
+    const std::string bytes = RatingFileBytes(comment, written);
+    if (options.output == StandardOutputName) {
+        if (!WriteAll(streams.out, bytes)) {
+            Message(streams, "cannot write to standard output");
+            return 1;
+        }
+    } else {
+        // What a killed run of either program left beside the output goes first.
+        RemoveStaleTempFiles(FolderOfPath(ReplacedFile(options.output)));
+        int writeError = 0;
+        if (!ReplaceFileAtomically(options.output, bytes, writeError)) {
+            Message(streams, options.output + ": " + std::strerror(writeError));
+            return 1;
+        }
+    }
+    const std::string shownOutput =
+        options.output == StandardOutputName ? "standard output" : options.output;
+    Message(streams, shownOutput + ": " + std::to_string(written.size()) +
                          (written.size() == 1 ? " line" : " lines") + " written from " +
                          std::to_string(read.stats.records) + " records of " + read.shownName);
     return 0;

@@ -1,113 +1,52 @@
 // Narrowing a rating list to the players of a collection: the games are read
-// and their players taken as the main program takes them, every name is
+// and their players taken as the main program takes them (every game of
+// every file, without the main program's limit of games per file), every name is
 // scored against the whole list (NarrowScore.cpp), and the deciding lines of
 // all names are kept, rank by rank, within the limit.
 #include "list/Narrow.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <istream>
-#include <ostream>
-#include <streambuf>
-#include <string_view>
 #include <unordered_set>
 
-#include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
-#include "driver/Console.h"
 #include "list/NarrowScore.h"
 #include "matching/MatchMemo.h"
 #include "pgn/GameReader.h"
-#include "pgn/TagValues.h"
-#include "ratings/NameKey.h"
-#include "settings/RunRec.h"
-
-namespace {
-
-// The raw windows the main program takes of the player and Elo tags.
-constexpr int PlayerTagLength = 46;
-constexpr int EloTagLength = 21;
-constexpr const char* NoElo = "    ";
-
-// The game reader stops at a bad game or at its game limit and waits for
-// Enter; here every such wait is answered at once and nothing is shown.
-struct EnterForever : std::streambuf {
-    char enter = '\n';
-    int_type underflow() override {
-        setg(&enter, &enter, &enter + 1);
-        return traits_type::to_int_type(enter);
-    }
-};
-
-struct Discard : std::streambuf {
-    int_type overflow(int_type ch) override { return traits_type::not_eof(ch); }
-};
-
-// The name keys of a game's two players when the main program resolves them:
-// both player tags found, and the players and their Elo tags passing the
-// checks.
-bool GamePlayerKeys(const std::string& text, std::string& white, std::string& black) {
-    enum : size_t { White, Black, WhiteElo, BlackElo, KeyCount };
-    static constexpr std::string_view Keys[KeyCount] = {"[White", "[Black", "[WhiteElo",
-                                                        "[BlackElo"};
-    size_t at[KeyCount];
-    FindTagKeys(text, Keys, at, KeyCount);
-    if (!TagWindowAt(text, at[White], PlayerTagLength, white) ||
-        !TagWindowAt(text, at[Black], PlayerTagLength, black))
-        return false;
-    std::string whiteElo;
-    std::string blackElo;
-    if (!TagWindowAt(text, at[WhiteElo], EloTagLength, whiteElo))
-        whiteElo = NoElo;
-    if (!TagWindowAt(text, at[BlackElo], EloTagLength, blackElo))
-        blackElo = NoElo;
-    if (!CheckTagValue(white, true) || !CheckTagValue(black, true) ||
-        !CheckTagValue(whiteElo, false) || !CheckTagValue(blackElo, false))
-        return false;
-    for (std::string* player : {&white, &black}) {
-        CutText(*player, MaxFileName);
-        NameKey(*player);
-    }
-    return true;
-}
-
-} // namespace
+#include "pgn/GameTags.h"
+#include "resolve/GamePlayers.h"
 
 bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<std::string>& names,
                         size_t& gamesRead, std::string& error) {
     names.clear();
     gamesRead = 0;
-    EnterForever enter;
-    Discard discard;
-    std::istream in(&enter);
-    std::ostream out(&discard);
-    Console con;
-    con.in = &in;
-    con.out = &out;
     std::unordered_set<std::string> seen;
-    GameTable games;
-    std::string white;
-    std::string black;
+    // The games are read one at a time, every game of every file, each
+    // dropped once its players are taken: a collection of any size is
+    // narrowed for all of its games.
+    GameTable table;
+    GameTags tags;
     for (const std::string& path : gameFiles) {
-        LineReader probe;
-        if (!OpenLineReader(probe, path)) {
-            error = path + ": " + std::strerror(probe.error);
+        GameInput input;
+        if (!OpenLineReader(input.file, path)) {
+            error = path + ": " + ErrorText(input.file.error);
             return false;
         }
-        CloseLineReader(probe);
-        std::string message;
-        // A file without games adds none.
-        if (!ReadGameFile(con, path, games, message))
-            continue;
-        gamesRead += games.games.size();
-        for (const GameEntry& game : games.games) {
-            if (!GamePlayerKeys(game.text, white, black))
+        while (!input.ended) {
+            table.games.clear();
+            if (ReadOneGame(input, table) != GameOutcome::Stored)
                 continue;
-            for (const std::string* key : {&white, &black})
-                if (seen.insert(*key).second)
-                    names.push_back(*key);
+            ++gamesRead;
+            // The players the run resolves: the tags taken and checked as the
+            // run takes them, the names keyed as the resolution keys them.
+            if (!TakeGameTags(table.games.back(), nullptr, tags))
+                continue;
+            for (const std::string* player : {&tags.white, &tags.black}) {
+                std::string key = PlayerNameKey(*player);
+                if (seen.insert(key).second)
+                    names.push_back(std::move(key));
+            }
         }
+        CloseLineReader(input.file);
     }
     return true;
 }

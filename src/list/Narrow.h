@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "list/NarrowScore.h"
+
 struct NarrowResult {
     // Indices into the lines given, the lines to keep: the best line of every
     // name first, then the second of every name, and so on, each index once;
@@ -33,8 +35,8 @@ using NarrowProgress = std::function<void(size_t done, size_t total)>;
 
 // lines: the rating-file lines ("Name Rating") of the filtered list, in the
 // order in which they will be written (highest rating first). gameFiles: the
-// PGN files, each read as the main program reads its games (at most 4000 of
-// them; a file without games adds none). False with error set ("FILE: what")
+// PGN files, each read as the main program reads its games (every game of
+// the file, however many; a file without games adds none). False with error set ("FILE: what")
 // when a game file cannot be opened.
 bool NarrowToGames(const std::vector<std::string>& lines, const std::vector<std::string>& gameFiles,
                    size_t limit, NarrowResult& result, std::string& error,
@@ -50,7 +52,7 @@ bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<s
 // How the narrowing spreads its work: lines per block of the matcher (1 to
 // 16000) and threads (0: every processor this process may use).
 struct NarrowOptions {
-    size_t blockLines = 4096;
+    size_t blockLines = DefaultBlockLines;
     int workers = 0;
 };
 

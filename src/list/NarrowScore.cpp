@@ -1,12 +1,11 @@
 // The narrowing's scoring: every name of a collection against every line of a
 // long list, in blocks, on every processor.
 //
-// A name is resolved as the program resolves it against its rating file: the
-// exact step, then the word stage over all lines, and the similarity stage
-// over all lines (on top of the word points) unless the word stage decided.
-// The word stage decides on its highest score and its count of surname
-// matches over the whole list, so it runs over every block before the
-// similarity stage starts. A line's score depends on the name and the line
+// A name goes through the matcher's stages (NameMatch.h), each over all the
+// blocks: the exact step, the word stage, and the similarity stage on top of
+// the word points unless the word stage decided. That decision is taken on
+// the word stage of the whole list, so the word stage runs over every block
+// before the similarity stage starts. A line's score depends on the name and the line
 // alone, so each block is scored on its own and only its best lines are kept.
 //
 // Only the best lines of a name matter, so the similarity stage passes over
@@ -28,19 +27,14 @@
 #include "MiscUnit/WorkerPool.h"
 #include "driver/Console.h"
 #include "matching/NameMatch.h"
-#include "matching/NameMatchLanes.h"
 #include "ratings/RatingFile.h"
 
 namespace {
 
-// As in the resolution: the word stage decides only when some line scores
-// above this.
-constexpr int16_t DecidingWordScore = 400;
 // The candidates the program lists, and the lines kept per name at most (the
 // candidates and the lines tied with the last of them).
 constexpr size_t Candidates = DefaultMaxCandidates;
 constexpr size_t KeptPerName = MaxCandidateSlots;
-static_assert(Candidates >= 2, "the certainty needs the two best scores");
 // Names run together through the blocks by one thread.
 constexpr size_t NamesTogether = 8;
 // The score table is searched for its best entries this many at a time.
@@ -50,8 +44,6 @@ constexpr size_t EntryGroup = 32;
 constexpr size_t KeptPointsShare = 8;
 enum : uint8_t { NoWordPoints, WordPointsKept, ScoreWordsAgain };
 static_assert(MaxBlockLines <= 0x10000, "a line of a block is kept in 16 bits");
-// The rating at the end of every rating line.
-constexpr size_t RatingLength = 4;
 
 struct Scored {
     int16_t score = 0;
@@ -183,11 +175,9 @@ void ScoreBlockTotals(const RatingKeys& keys, uint32_t firstLine, size_t block, 
     OfferBlock(table, firstLine, work.totals);
 }
 
-// The word stage decides when some line has the surname and scores above
-// the bar.
-bool WordStageDecides(const NameWork& work) {
-    return work.surnames > 0 && work.words.count > 0 &&
-           work.words.best[0].score > DecidingWordScore;
+// The word stage over the whole list decides as it does over one file.
+bool WordsDecide(const NameWork& work) {
+    return work.words.count > 0 && WordStageDecides(work.words.best[0].score, work.surnames);
 }
 
 void AddLine(NameLines& found, uint32_t line) {
@@ -207,9 +197,8 @@ void ListLines(const NameWork& work, NameLines& found) {
     // The best two give the certainty and the best five are the candidates.
     // When the word stage decides, a doubtful certainty becomes 5 if exactly
     // two lines have the surname, so the kept lines must hold two surname
-    // matches where the list holds two, and three where it holds more: they
-    // do, as a surname match scores at least 135 there and any other line
-    // at most 35, so the best five lines begin with the surname matches.
+    // matches where the list holds two, and three where it holds more: the
+    // best lines begin with the surname matches (MatchConstants.h says why).
     for (size_t k = 0; k < top; ++k)
         found.lines.push_back(best.best[k].line);
     found.needed = static_cast<uint32_t>(found.lines.size());
@@ -219,20 +208,13 @@ void ListLines(const NameWork& work, NameLines& found) {
             AddLine(found, best.best[k].line);
 }
 
-uint64_t KeyHash(std::string_view key) {
-    return std::hash<std::string_view>{}(key);
-}
-
-// The first line whose comparison key is upper (the upper-cased name key),
-// as the exact step finds it in the whole list.
-bool FindExactLine(const NarrowBlocks& blocks, const std::string& upper, uint32_t& line) {
-    const uint64_t hash = KeyHash(upper);
-    auto at = std::lower_bound(blocks.exactIndex.begin(), blocks.exactIndex.end(),
-                               std::pair<uint64_t, uint32_t>(hash, 0));
-    for (; at != blocks.exactIndex.end() && at->first == hash; ++at) {
-        const size_t block = at->second / blocks.blockLines;
-        if (blocks.keys[block].keys[at->second % blocks.blockLines] == upper) {
-            line = at->second;
+// The first line whose comparison key is G, as the exact step finds it in
+// the whole list: the first block with such a key holds it.
+bool FindExactLineOfList(const NarrowBlocks& blocks, const std::string& G, uint32_t& line) {
+    for (size_t b = 0; b < blocks.keys.size(); ++b) {
+        const int found = FindExactLine(G, blocks.keys[b]);
+        if (found > 0) {
+            line = static_cast<uint32_t>(b * blocks.blockLines + static_cast<size_t>(found - 1));
             return true;
         }
     }
@@ -247,10 +229,8 @@ void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& 
     for (size_t n = 0; n < group.size(); ++n) {
         NameWork& work = group[n];
         work.index = first + n;
-        std::string upper = nameKeys[work.index];
-        CutText(upper, MaxShortText);
-        UpperAscii(upper);
-        work.exact = FindExactLine(blocks, upper, work.exactLine);
+        const std::string upper = MatchName(nameKeys[work.index]);
+        work.exact = FindExactLineOfList(blocks, upper, work.exactLine);
         if (!work.exact) {
             PrepareNameQuery(upper, work.query);
             work.wordPoints.assign(blockCount, NoWordPoints);
@@ -265,7 +245,7 @@ void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& 
     }
     bool similarity = false;
     for (NameWork& work : group) {
-        work.decided = !work.exact && WordStageDecides(work);
+        work.decided = !work.exact && WordsDecide(work);
         similarity |= !work.exact && !work.decided;
         if (work.decided)
             work.keptPoints = std::vector<uint32_t>();
@@ -289,7 +269,6 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
     blocks.lineCount = lines.size();
     const size_t count = (lines.size() + blocks.blockLines - 1) / blocks.blockLines;
     blocks.keys.resize(count);
-    blocks.exactIndex.resize(lines.size());
     std::atomic<size_t> next{0};
     RunOnWorkers(static_cast<int>(std::clamp<size_t>(count, 1, std::max(workers, 1))), [&](int) {
         // The keys are made by the program's own routine, which
@@ -308,16 +287,12 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
             table.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(from),
                                lines.begin() + static_cast<std::ptrdiff_t>(to));
             for (std::string& line : table.lines)
-                if (line.size() < RatingLength)
-                    line.resize(RatingLength, ' ');
+                if (line.size() < RatingTextWidth)
+                    line.resize(RatingTextWidth, ' ');
             BuildRatingKeys(con, table, blocks.keys[b]);
             PrepareKeyLanes(blocks.keys[b]);
-            for (size_t i = 0; i < blocks.keys[b].keys.size(); ++i)
-                blocks.exactIndex[from + i] = {KeyHash(blocks.keys[b].keys[i]),
-                                               static_cast<uint32_t>(from + i)};
         }
     });
-    std::sort(blocks.exactIndex.begin(), blocks.exactIndex.end());
 }
 
 void ScoreNames(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys, int workers,

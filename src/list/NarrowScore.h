@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "ratings/NameKey.h"
@@ -23,12 +22,10 @@ constexpr size_t MaxBlockLines = 16000;
 // while a handful of names is scored against it.
 constexpr size_t DefaultBlockLines = 4096;
 
-// Block b holds lines b * blockLines to (b + 1) * blockLines - 1 (0-based).
+// Block b holds lines b * blockLines to (b + 1) * blockLines - 1 (0-based),
+// each block keyed with its exact lookup.
 struct NarrowBlocks {
     std::vector<RatingKeys> keys;
-    // The exact lookup over all blocks: the hash of every key with its line,
-    // in order of hash and line.
-    std::vector<std::pair<uint64_t, uint32_t>> exactIndex;
     size_t blockLines = DefaultBlockLines;
     size_t lineCount = 0;
 };

@@ -10,10 +10,11 @@
 // Only Name, Fed, Flag and the rating column of the kind are read. Flag holds
 // "i" for an inactive player, "w" for a woman, "wi" for both.
 //
-// A first line without the Name and Fed columns makes the text a rating file
-// of the program's own: one player per line, the rating as the last word,
-// ";" comments, "(*" ... "*)" comment blocks, at most 255 characters of a
-// line counted, as the main program reads it.
+// A first line with three or more of FIDE's header words is a FIDE header; one
+// that lacks a column the layout reads (Name, Fed, the rating) is an unknown
+// layout, refused. Any other first line makes the text a rating file of the
+// program's own, read line by line with the rating file reader's own
+// line rule (ratings/RatingFile.h).
 //
 // Lines end at CR LF, at a lone CR or at a lone LF; a Ctrl-Z ends the text.
 #include "list/TextList.h"
@@ -29,6 +30,8 @@ namespace {
 // The part of a line that is kept; the rest of a longer line is skipped.
 constexpr size_t MaxKeptLine = 4096;
 constexpr char EndOfText = 0x1A;
+// The start of the first line kept for messages.
+constexpr size_t MaxShownFirstLine = 80;
 
 struct HeaderWord {
     std::string_view word;
@@ -75,11 +78,33 @@ TextColumn FindColumn(const std::vector<HeaderWord>& words, std::string_view nam
     return {};
 }
 
+// The words of FIDE's text headers. A first line with three of them is a
+// FIDE header, whether or not it has every column that is read.
+constexpr std::string_view FideHeaderWords[] = {
+    "ID", "Number", "Name", "Fed", "Sex",   "Tit", "WTit", "OTit",  "FOA",  "SRtng", "SGm",
+    "SK", "RRtng",  "RGm",  "Rk",  "BRtng", "BGm", "BK",   "B-day", "Flag", "Gms",   "K"};
+constexpr int FideHeaderEvidence = 3;
+
 bool IsFideHeader(std::string_view line) {
     if (!line.empty() && line[0] == ';')
         return false;
-    std::vector<HeaderWord> words = HeaderWords(line);
-    return FindColumn(words, "Name").found && FindColumn(words, "Fed").found;
+    int known = 0;
+    for (const HeaderWord& word : HeaderWords(line))
+        for (std::string_view fide : FideHeaderWords)
+            known += word.word == fide;
+    return known >= FideHeaderEvidence;
+}
+
+// Refuses a header that lacks columns the layout reads, naming them all.
+bool RefuseLayout(TextListReader& reader, ListRead& read, const std::vector<std::string>& missing) {
+    read.layout = ListLayout::Unknown;
+    std::string names;
+    for (size_t i = 0; i < missing.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+    SetListFatal(read, reader.lineNumber,
+                 "an unknown layout: the header has no " + names +
+                     (missing.size() == 1 ? " column" : " columns"));
+    return false;
 }
 
 bool ReadFideHeader(TextListReader& reader, ListRead& read, std::string_view line) {
@@ -87,6 +112,11 @@ bool ReadFideHeader(TextListReader& reader, ListRead& read, std::string_view lin
     reader.name = FindColumn(words, "Name");
     reader.fed = FindColumn(words, "Fed");
     reader.flag = FindColumn(words, "Flag");
+    std::vector<std::string> missing;
+    if (!reader.name.found)
+        missing.push_back("Name");
+    if (!reader.fed.found)
+        missing.push_back("Fed");
     const char* kindColumn = "SRtng";
     if (read.filters.kind == RatingKind::Rapid)
         kindColumn = "RRtng";
@@ -96,12 +126,9 @@ bool ReadFideHeader(TextListReader& reader, ListRead& read, std::string_view lin
         FindColumn(words, "BRtng").found) {
         read.layout = ListLayout::CombinedText;
         reader.rating = FindColumn(words, kindColumn);
-        if (!reader.rating.found) {
-            SetListFatal(read, reader.lineNumber,
-                         std::string("no ") + kindColumn + " column in the header");
-            return false;
-        }
-        return true;
+        if (!reader.rating.found)
+            missing.push_back(kindColumn);
+        return missing.empty() || RefuseLayout(reader, read, missing);
     }
     read.layout = ListLayout::OneKindText;
     for (size_t i = 0; i < words.size() && !reader.rating.found; ++i)
@@ -115,11 +142,9 @@ bool ReadFideHeader(TextListReader& reader, ListRead& read, std::string_view lin
                 reader.rating = ColumnOf(words, i - 1);
                 read.month = std::string(words[i - 1].word);
             }
-    if (!reader.rating.found) {
-        SetListFatal(read, reader.lineNumber, "no rating column in the header");
-        return false;
-    }
-    return true;
+    if (!reader.rating.found)
+        missing.push_back("rating (headed by the month, as FEB25)");
+    return missing.empty() || RefuseLayout(reader, read, missing);
 }
 
 std::string_view Slice(std::string_view line, const TextColumn& column) {
@@ -154,41 +179,51 @@ void ReadFideLine(TextListReader& reader, ListRead& read, std::string_view line)
     TakeListRecord(read, record);
 }
 
-// One line of the program's own rating file, read by the main program's rules.
+// A line of fewer than two words waits for the next line: the reader
+// reports it only when the file goes on after it.
+void ReportShortLine(TextListReader& reader, ListRead& read) {
+    if (reader.shortLine == 0)
+        return;
+    if (read.badRecords.size() < MaxBadReports)
+        read.badRecords.push_back({reader.shortLine, "no name and rating"});
+    reader.shortLine = 0;
+}
+
+// One line of the program's own rating file, judged by the reader's own line
+// rule: the same lines are kept and the same ones reported.
 void ReadRatingFileLine(TextListReader& reader, ListRead& read, std::string_view bytes) {
+    ReportShortLine(reader, read);
     std::string& line = reader.line;
-    line.assign(bytes.substr(0, MaxRatingLineLength));
-    size_t comment = line.find(';');
-    if (comment != std::string::npos)
-        line.erase(comment);
-    SqueezeLongText(line);
-    if (line == "(*") {
-        reader.inComment = true;
+    line.assign(bytes.substr(0, MaxRatingLineRead));
+    const RatingLineVerdict verdict = JudgeRatingLine(reader.ratingState, line);
+    switch (verdict.kind) {
+    case RatingLineKind::Empty:
         return;
-    }
-    if (line == "*)") {
-        reader.inComment = false;
-        return;
-    }
-    if (reader.inComment || line.empty())
-        return;
-    size_t lastBlank = line.rfind(' ');
-    if (lastBlank == std::string::npos) {
+    case RatingLineKind::NoRating:
+        // A bad record, counted at once; reported when a line follows.
         ++read.stats.records;
-        ReportBadRecord(read, reader.lineNumber, "no name and rating");
+        ++read.stats.bad;
+        reader.shortLine = reader.lineNumber;
         return;
-    }
-    std::string_view whole(line);
-    ListRecord record;
-    record.name = whole.substr(0, lastBlank);
-    record.rating = whole.substr(lastBlank + 1);
-    record.line = reader.lineNumber;
-    if (record.rating.size() > 4) {
+    case RatingLineKind::BadRating:
         ++read.stats.records;
         ReportBadRecord(read, reader.lineNumber,
-                        "rating \"" + CleanListName(record.rating) + "\" is not a number");
+                        "bad rating \"" + CleanListName(verdict.ratingText) +
+                            "\": a rating has at most four digits, 1000 to 3000 or 9999");
         return;
+    case RatingLineKind::Accepted:
+        ++read.stats.ratingLines;
+        break;
     }
+    if (verdict.orderBreak)
+        ReportListNotice(read, reader.lineNumber,
+                         "rating \"" + verdict.ratingText +
+                             "\" rises above the one before: the lines were not in falling order");
+    const std::string_view whole(line);
+    ListRecord record;
+    record.name = whole.substr(0, whole.size() - verdict.ratingText.size() - 1);
+    record.rating = whole.substr(whole.size() - verdict.ratingText.size());
+    record.line = reader.lineNumber;
     TakeListRecord(read, record);
 }
 
@@ -198,6 +233,7 @@ bool ReadLine(TextListReader& reader, ListRead& read, std::string_view line) {
         if (IsBlankLine(line))
             return true;
         reader.headerSeen = true;
+        read.firstLine.assign(line.substr(0, MaxShownFirstLine));
         if (IsFideHeader(line))
             return ReadFideHeader(reader, read, line);
         read.layout = ListLayout::RatingFile;
@@ -275,6 +311,8 @@ bool EndTextList(TextListReader& reader, ListRead& read) {
         if (!ReadLine(reader, read, line))
             return false;
     }
+    // A short last line goes without a word, as the reader lets it go.
+    reader.shortLine = 0;
     reader.ended = true;
     if (read.layout == ListLayout::Unknown)
         read.layout = ListLayout::RatingFile;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ratings/RatingFile.h"
+
 struct ListRead;
 
 // A column of a FIDE text list: where it starts and where the next one starts.
@@ -26,9 +28,12 @@ struct TextListReader {
     bool headerSeen = false;
     uint64_t lineNumber = 0;
     TextColumn name, fed, flag, rating;
-    // The program's own rating file: inside a "(*" ... "*)" block.
-    bool inComment = false;
-    std::string line; // work storage for a rating-file line
+    // The program's own rating file, read by its reader's line rule: the
+    // rule's state, and a line of fewer than two words, reported only when
+    // another line follows it (the reader says nothing of such a last line).
+    RatingReaderState ratingState;
+    uint64_t shortLine = 0; // its line number; 0: none waits
+    std::string line;       // work storage for a rating-file line
 };
 
 // Reads the next piece of the text. False when the list cannot be read on

@@ -14,6 +14,7 @@
 #include <expat.h>
 
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "list/ListRead.h"
@@ -26,6 +27,8 @@ const char* const FieldNames[FieldCount] = {"name",   "country",      "flag",
                                             "rating", "rapid_rating", "blitz_rating"};
 
 constexpr size_t MaxFieldBytes = 4096;
+// The root element of every FIDE XML list.
+constexpr const char* FideRoot = "playerslist";
 
 int FieldOf(const char* element) {
     for (int i = 0; i < FieldCount; ++i)
@@ -80,11 +83,46 @@ void TakeRecord(XmlListReader& reader) {
     TakeListRecord(read, record);
 }
 
+// Stops the reading: the document is not one of FIDE's lists.
+void Refuse(XmlListReader& reader, const std::string& what) {
+    if (reader.refusal.empty())
+        reader.refusal = what;
+    XML_StopParser(reader.parser, XML_FALSE);
+}
+
+// Every event marks the bytes before it as read; a record may not grow past
+// its bound.
+bool KeepsBounds(XmlListReader& reader) {
+    reader.lastEvent = XML_GetCurrentByteIndex(reader.parser);
+    if (reader.inPlayer && reader.lastEvent - reader.recordStart > MaxXmlRecordBytes) {
+        Refuse(reader, "a record of more than " + std::to_string(MaxXmlRecordBytes / 1024) +
+                           " KB: not a FIDE list");
+        return false;
+    }
+    return true;
+}
+
 void XMLCALL OnStart(void* data, const XML_Char* element, const XML_Char** /*attributes*/) {
     XmlListReader& reader = *static_cast<XmlListReader*>(data);
+    if (!KeepsBounds(reader))
+        return;
     ++reader.depth;
+    if (reader.depth > MaxXmlDepth) {
+        Refuse(reader, "elements nested more than " + std::to_string(MaxXmlDepth) +
+                           " deep: not a FIDE list");
+        return;
+    }
+    if (reader.depth == 1 && std::strcmp(element, FideRoot) != 0) {
+        std::string what = "not a FIDE list: its first element is <" + std::string(element) +
+                           ">, not <" + FideRoot + ">";
+        if (strcasecmp(element, "html") == 0)
+            what += " (it looks like a web page saved in its place)";
+        Refuse(reader, what);
+        return;
+    }
     if (reader.depth == 2 && std::strcmp(element, "player") == 0) {
         reader.inPlayer = true;
+        reader.recordStart = reader.lastEvent;
         reader.recordLine = XML_GetCurrentLineNumber(reader.parser);
         for (int i = 0; i < FieldCount; ++i) {
             reader.fields[i].clear();
@@ -99,6 +137,8 @@ void XMLCALL OnStart(void* data, const XML_Char* element, const XML_Char** /*att
 
 void XMLCALL OnEnd(void* data, const XML_Char* /*element*/) {
     XmlListReader& reader = *static_cast<XmlListReader*>(data);
+    if (!KeepsBounds(reader))
+        return;
     if (reader.inPlayer && reader.depth == 3)
         reader.field = -1;
     if (reader.inPlayer && reader.depth == 2) {
@@ -110,7 +150,7 @@ void XMLCALL OnEnd(void* data, const XML_Char* /*element*/) {
 
 void XMLCALL OnText(void* data, const XML_Char* text, int length) {
     XmlListReader& reader = *static_cast<XmlListReader*>(data);
-    if (reader.field < 0 || reader.depth != 3)
+    if (!KeepsBounds(reader) || reader.field < 0 || reader.depth != 3)
         return;
     std::string& field = reader.fields[reader.field];
     size_t room = MaxFieldBytes - std::min(MaxFieldBytes, field.size());
@@ -152,8 +192,26 @@ void XMLCALL OnPrologDoctype(void* data, const XML_Char*, const XML_Char*, const
     static_cast<PrologState*>(data)->plain = false;
 }
 
+// A document type declaration of its own may declare entities that grow
+// without end; FIDE's lists have none. One that names the list's root and
+// declares nothing is passed over.
+void XMLCALL OnDoctype(void* data, const XML_Char* name, const XML_Char*, const XML_Char*,
+                       int internalSubset) {
+    XmlListReader& reader = *static_cast<XmlListReader*>(data);
+    if (internalSubset == 0 && name != nullptr && std::strcmp(name, FideRoot) == 0)
+        return;
+    std::string what = "a document type declaration: not a FIDE list";
+    if (name != nullptr && strcasecmp(name, "html") == 0)
+        what += " (it looks like a web page saved in its place)";
+    Refuse(reader, what);
+}
+
 bool ParseFailed(XmlListReader& reader) {
     ListRead& read = *reader.read;
+    if (!reader.refusal.empty()) {
+        SetListFatal(read, XML_GetCurrentLineNumber(reader.parser), reader.refusal);
+        return false;
+    }
     SetListFatal(read, XML_GetCurrentLineNumber(reader.parser),
                  std::string("not well-formed XML (") +
                      XML_ErrorString(XML_GetErrorCode(reader.parser)) + ")");
@@ -172,12 +230,20 @@ bool StartXmlList(XmlListReader& reader, ListRead& read, const char* encoding) {
     XML_SetElementHandler(reader.parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(reader.parser, OnText);
     XML_SetXmlDeclHandler(reader.parser, OnDeclaration);
+    XML_SetStartDoctypeDeclHandler(reader.parser, OnDoctype);
     return true;
 }
 
 bool FeedXmlList(XmlListReader& reader, const char* bytes, size_t size) {
     if (XML_Parse(reader.parser, bytes, static_cast<int>(size), XML_FALSE) == XML_STATUS_ERROR)
         return ParseFailed(reader);
+    // Bytes that bring no event are held by the parser: a token without end.
+    reader.fedBytes += static_cast<int64_t>(size);
+    if (reader.fedBytes - reader.lastEvent > MaxXmlRecordBytes + static_cast<int64_t>(size)) {
+        reader.refusal = "more than " + std::to_string(MaxXmlRecordBytes / 1024) +
+                         " KB without a record: not a FIDE list";
+        return ParseFailed(reader);
+    }
     return true;
 }
 

@@ -20,7 +20,18 @@ struct XmlListReader {
     uint64_t recordLine = 0; // the line where the record starts
     std::string fields[6];   // name, country, flag, rating, rapid_rating, blitz_rating
     bool present[6] = {};
+    // The bounds a document must keep to be read as a list: what it broke
+    // (empty while it keeps them), and where its last event and its record
+    // began, as byte offsets into what was fed.
+    std::string refusal;
+    int64_t fedBytes = 0;
+    int64_t lastEvent = 0;
+    int64_t recordStart = 0;
 };
+
+// FIDE's lists nest three elements deep, and a record is a few hundred bytes.
+constexpr int MaxXmlDepth = 16;
+constexpr int64_t MaxXmlRecordBytes = 64 * 1024;
 
 // Starts a reader for read. False when the parser cannot be made. encoding,
 // when given, is the document's (for a part of a document that has no

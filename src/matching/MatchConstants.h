@@ -5,23 +5,9 @@
 // side-by-side scorer and the ranking all take them from here.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-
-// Candidate slots of a MatchResult, and how many a run asks for.
-constexpr int MaxCandidateSlots = 20;
-constexpr int DefaultMaxCandidates = 5;
-
-// Certainty levels.
-constexpr int16_t ExactCertainty = 10;
-constexpr int16_t TopCertainty = 9;
-// A one-word name is never quite sure from the similarity stage.
-constexpr int16_t OneWordCertainty = 8;
-// Two lines with the player's surname and no clear winner are worth a menu.
-constexpr int TwoSurnames = 2;
-constexpr int16_t TwoSurnameCertainty = 5;
-constexpr int16_t LowestDoubtfulCertainty = 1;
-constexpr int16_t HighestDoubtfulCertainty = 4;
 
 // The certainty of a best score over a second best: the first step, from the
 // top, whose ratio the best reaches earns its level (0 when none does). The
@@ -40,6 +26,21 @@ constexpr std::array<CertaintyStep, 9> CertaintySteps = {{{9, 400, true},
                                                           {3, 134, true},
                                                           {2, 110, true},
                                                           {1, 101, true}}};
+
+// Candidate slots of a MatchResult, and how many a run asks for.
+constexpr int MaxCandidateSlots = 20;
+constexpr int DefaultMaxCandidates = 5;
+
+// Certainty levels.
+constexpr int16_t ExactCertainty = 10;
+constexpr int16_t TopCertainty = 9;
+// A one-word name is never quite sure from the similarity stage.
+constexpr int16_t OneWordCertainty = 8;
+// Two lines with the player's surname and no clear winner are worth a menu.
+constexpr int TwoSurnames = 2;
+constexpr int16_t TwoSurnameCertainty = 5;
+constexpr int16_t LowestDoubtfulCertainty = 1;
+constexpr int16_t HighestDoubtfulCertainty = 4;
 
 // The word stage decides only when some line scores above this.
 constexpr int16_t DecidingWordScore = 400;
@@ -60,6 +61,23 @@ constexpr int32_t CloseGivenName = 200;
 constexpr int32_t PerSameLetter = 100;
 constexpr int32_t ThirdWordEqual = 140;
 constexpr int32_t ThirdWordInitial = 80;
+// A line with the player's surname earns more in the word stage than any
+// line without it, which gets FirstWordFound and KeySplits at most: so the
+// best-scored lines of the word stage begin with the surname matches. The
+// narrowing of a long list keeps only the best lines of each name and relies
+// on this to keep the surname matches that the two-surname rule counts.
+constexpr int32_t MostPointsWithoutSurname = FirstWordFound + KeySplits;
+constexpr int32_t LeastSurnamePoints =
+    MostPointsWithoutSurname + std::min({AllWordsEqual, NoGivenName, InitialEqual, ParticleEqual,
+                                         GivenNameEqual, ParticleSurname, OtherSurname});
+static_assert(LeastSurnamePoints > MostPointsWithoutSurname,
+              "a surname match outscores every other line in the word stage");
+// The certainty needs the two best scores, and the two-surname rule one more
+// line than it counts among the candidates.
+static_assert(DefaultMaxCandidates >= 2 && DefaultMaxCandidates > TwoSurnames,
+              "the candidates show the two best scores and more surname matches than two");
+static_assert(DefaultMaxCandidates <= MaxCandidateSlots, "the candidates fit their slots");
+
 // A word is a particle when it occurs in this text.
 inline const char* const ParticleText = "DE DI DEN DER VEN VAN";
 

@@ -202,12 +202,27 @@ bool ScoreByWords(MatchResult& match, const NameQuery& query, const RatingTable&
         return false;
     const int16_t highest = RankCandidates(match, ratings, table);
     ranked = true;
-    if (highest <= DecidingWordScore)
+    if (!WordStageDecides(highest, surnameMatches))
         return false;
     if (surnameMatches == TwoSurnames && match.Certainty >= LowestDoubtfulCertainty &&
         match.Certainty <= HighestDoubtfulCertainty)
         match.Certainty = TwoSurnameCertainty;
     return true;
+}
+
+bool WordStageDecides(int16_t highest, int surnameMatches) {
+    return surnameMatches > 0 && highest > DecidingWordScore;
+}
+
+std::string MatchName(const std::string& nameKey) {
+    std::string upper = nameKey;
+    CutText(upper, MaxShortText);
+    UpperAscii(upper);
+    return upper;
+}
+
+int FindExactLine(const std::string& G, const RatingKeys& keys) {
+    return FindComparisonKey(G, keys);
 }
 
 uint16_t NameSimilarity(const std::string& a, const std::string& b) {
@@ -336,11 +351,9 @@ void ResolveName(MatchResult& match, const std::string& nameKey, const RatingTab
     if (lines == 0)
         return;
     ScoreTable scores(static_cast<size_t>(lines));
-    std::string upper = nameKey;
-    CutText(upper, MaxShortText);
-    UpperAscii(upper);
+    const std::string upper = MatchName(nameKey);
 
-    const int exact = FindExactRating(upper, keys);
+    const int exact = FindExactLine(upper, keys);
     if (exact > 0 && exact <= lines) {
         match.Certainty = ExactCertainty;
         match.CandidateCount = 1;

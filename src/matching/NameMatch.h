@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,9 +32,21 @@ struct ScoreEntry {
 // One entry per rating line, made afresh for every name.
 using ScoreTable = std::vector<ScoreEntry>;
 
-// The player's name prepared for scoring (G, its words W1 to W3 and what the
-// side-by-side scoring needs); the matcher's own record.
-struct NameQuery;
+// The player's name prepared once for all the lines it is scored against
+// (PrepareNameQuery). The caller holds it; its fields are the matcher's.
+struct NameQuery {
+    std::string G;          // the upper-cased name key, at most 255 bytes
+    std::string W1, W2, W3; // its first three words, empty when missing
+    int wordCount = 0;      // non-empty words among W1, W2, W3
+    // For the side-by-side scoring: the code of G from each position (zero
+    // beyond the end), repeated for a whole vector of lanes, and whether the
+    // position follows a blank.
+    std::vector<int32_t> codeLanes;
+    std::vector<int32_t> afterBlank; // -1 after a blank, else 0
+    size_t lastWordStart = 0;        // the last position that follows a blank, else 0
+    uint32_t decayFactor = 0;        // key length times this, shifted down, is the run decay
+    bool narrowVectors = false;      // score with 16-byte vectors even where wider ones exist
+};
 
 // The words of a comparison key.
 struct KeyWords {
@@ -47,6 +60,54 @@ void ClearCandidates(MatchResult& match);
 // fills Certainty, CandidateCount and Candidates, best first.
 void ResolveName(MatchResult& match, const std::string& nameKey, const RatingTable& table,
                  const RatingKeys& keys);
+
+// The stages of ResolveName, for a caller that scores one name against
+// several sets of keys (each keyed by BuildRatingKeys and laid out by
+// PrepareKeyLanes) and merges what they give. Its lines are numbered within
+// each set; the decisions below are taken over all of them together.
+//
+// 1. MatchName gives G, the form of the name that every stage compares.
+// 2. The exact step: FindExactLine in each set; the first hit settles the
+//    name with certainty 10.
+// 3. The word stage: PrepareNameQuery, then ScoreWordsRange over every line,
+//    counting the surname matches; WordStageDecides on the highest score and
+//    the count says whether the word scores stand.
+// 4. Otherwise the similarity stage: AddSimilarityRange (or
+//    AddSimilarityRangeAbove) adds to the word scores of every line.
+
+// The name as every stage compares it: the name key cut to 255 bytes, a to z
+// upper-cased.
+std::string MatchName(const std::string& nameKey);
+
+// The exact step: the 1-based line whose comparison key equals G (the
+// earliest of equal keys), 0 when none does.
+int FindExactLine(const std::string& G, const RatingKeys& keys);
+
+// Fills query from G (as MatchName gives it).
+void PrepareNameQuery(const std::string& G, NameQuery& query);
+
+// The word-stage score of one line with comparison key key; surnameMatch
+// tells whether the key's first word is the name's first word.
+int16_t ScoreLineByWords(const NameQuery& query, const std::string& key, bool& surnameMatch);
+
+// Adds the word-stage scores of entries from..to-1 (lines from+1..to) to
+// table, counting their surname matches into surnameMatches.
+void ScoreWordsRange(const NameQuery& query, const RatingKeys& keys, int from, int to,
+                     ScoreTable& table, int& surnameMatches);
+
+// True when the word stage has decided: some line has the surname and the
+// highest word score of all lines is above DecidingWordScore.
+bool WordStageDecides(int16_t highest, int surnameMatches);
+
+// Adds NameSimilarity(query.G, key of line i + 1) to entry i for i from..to-1.
+void AddSimilarityRange(const NameQuery& query, const RatingKeys& keys, int from, int to,
+                        ScoreTable& table);
+
+// AddSimilarityRange where only the keys whose similarity reaches bar count:
+// a block of keys that all stay below it may be passed over, its entries
+// left as they are. Every key whose similarity reaches bar gets it added.
+void AddSimilarityRangeAbove(const NameQuery& query, const RatingKeys& keys, int from, int to,
+                             ScoreTable& table, int16_t bar);
 
 // Lays the comparison keys out for the side-by-side scoring, once after the
 // keys are built; keys without it, or changed since, are scored one by one,

@@ -1,7 +1,7 @@
-// The matcher's own workings, for its files, its tests and its benchmark: the
-// player's name prepared for scoring, the comparison keys laid out in lanes,
-// and the range routines that score many keys side by side. None of it is
-// part of what the matcher offers the rest of the program (NameMatch.h).
+// The matcher's own workings, for its files and its tests: the comparison
+// keys laid out in lanes, the codes of the side-by-side scoring and the
+// search for the best entries. None of it is part of what the matcher offers
+// the rest of the program (NameMatch.h).
 #pragma once
 
 #include <array>
@@ -22,9 +22,6 @@ constexpr int KeyLaneCount = 16;
 constexpr int MaxLaneKeyLength = 30;
 // The widest vector of lanes the matcher uses.
 constexpr int MaxCodeLanes = 8;
-// A code holds this many bytes of a text, byte q in bits 8q..8q+7.
-constexpr int CodeBytes = 4;
-constexpr int BitsPerByte = 8;
 
 // The comparison keys laid out for the side-by-side scoring: one slot per
 // rating line (slot i - 1 for line i), the slots padded to whole blocks of
@@ -46,21 +43,9 @@ struct KeyLanes {
     std::vector<int32_t> splits;     // -1 when the key has at most three words, else 0
 };
 
-// The player's name prepared once per call for all the lines it is scored
-// against.
-struct NameQuery {
-    std::string G;          // the upper-cased name key, at most 255 bytes
-    std::string W1, W2, W3; // its first three words, empty when missing
-    int wordCount = 0;      // non-empty words among W1, W2, W3
-    // For the side-by-side scoring: the code of G from each position (zero
-    // beyond the end), repeated for a whole vector of lanes, and whether the
-    // position follows a blank.
-    std::vector<int32_t> codeLanes;
-    std::vector<int32_t> afterBlank; // -1 after a blank, else 0
-    size_t lastWordStart = 0;        // the last position that follows a blank, else 0
-    uint32_t decayFactor = 0;        // key length times this, shifted down, is the run decay
-    bool narrowVectors = false;      // score with 16-byte vectors even where wider ones exist
-};
+// A code holds this many bytes of a text, byte q in bits 8q..8q+7.
+constexpr int CodeBytes = 4;
+constexpr int BitsPerByte = 8;
 
 // The code of up to CodeBytes bytes of text from start on.
 inline int32_t CodeOf(const std::string& text, size_t start) {
@@ -73,28 +58,6 @@ inline int32_t CodeOf(const std::string& text, size_t start) {
 
 // True when keys.lanes lays out the current keys.
 bool HasKeyLanes(const RatingKeys& keys);
-
-// Fills query from the upper-cased name (cut to 255 bytes).
-void PrepareNameQuery(const std::string& upperName, NameQuery& query);
-
-// The word-stage score of one line with comparison key key; surnameMatch
-// tells whether the key's first word is the name's first word.
-int16_t ScoreLineByWords(const NameQuery& query, const std::string& key, bool& surnameMatch);
-
-// Adds the word-stage scores of entries from..to-1 (lines from+1..to) to
-// table, counting their surname matches into surnameMatches.
-void ScoreWordsRange(const NameQuery& query, const RatingKeys& keys, int from, int to,
-                     ScoreTable& table, int& surnameMatches);
-
-// Adds NameSimilarity(query.G, key of line i + 1) to entry i for i from..to-1.
-void AddSimilarityRange(const NameQuery& query, const RatingKeys& keys, int from, int to,
-                        ScoreTable& table);
-
-// AddSimilarityRange where only the keys whose similarity reaches bar count:
-// a block of keys that all stay below it may be passed over, its entries
-// left as they are. Every key whose similarity reaches bar gets it added.
-void AddSimilarityRangeAbove(const NameQuery& query, const RatingKeys& keys, int from, int to,
-                             ScoreTable& table, int16_t bar);
 
 // Leaves entries 0..last of table as the partition-exchange sort by
 // descending Score leaves them (the later entries in some order of their own).

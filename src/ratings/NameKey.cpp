@@ -23,8 +23,7 @@ constexpr std::array<bool, 256> BecomesBlank = [] {
     return blank;
 }();
 // The rating at the end of a rating line, blanked before the name is keyed.
-constexpr size_t RatingWidth = 4;
-inline const char* const NoNameKey = "*no_name*";
+constexpr size_t RatingWidth = RatingTextWidth;
 
 // A trailing remark such as "(RUS)" or "[2]": when the text ends with close,
 // it is cut from the first open on.
@@ -102,6 +101,10 @@ bool IsIndexed(const RatingKeys& keys) {
 int FindExactRating(const std::string& nameKey, const RatingKeys& keys) {
     std::string wanted = nameKey;
     UpperAscii(wanted);
+    return FindComparisonKey(wanted, keys);
+}
+
+int FindComparisonKey(const std::string& wanted, const RatingKeys& keys) {
     if (!IsIndexed(keys)) {
         for (size_t i = 0; i < keys.keys.size(); ++i)
             if (keys.keys[i] == wanted)

@@ -25,6 +25,9 @@ struct RatingKeys {
     std::shared_ptr<const KeyLanes> lanes;
 };
 
+// The name key of a name of nothing but separators and remarks.
+inline const char* const NoNameKey = "*no_name*";
+
 // ",", ".", "_", "-" become blanks, blanks are squeezed, a trailing "(...)" and
 // then a trailing "[...]" are dropped; an empty result becomes "*no_name*".
 void NameKey(std::string& name);
@@ -39,3 +42,5 @@ bool IsIndexed(const RatingKeys& keys);
 // The 1-based index of the first rating line whose comparison key equals the
 // upper-cased nameKey, or 0 when there is none.
 int FindExactRating(const std::string& nameKey, const RatingKeys& keys);
+// FindExactRating for a comparison key (a name key already upper-cased).
+int FindComparisonKey(const std::string& comparisonKey, const RatingKeys& keys);

@@ -21,10 +21,8 @@
 
 namespace {
 
-constexpr size_t RatingLineLength = MaxShortText;
-constexpr size_t MaxRatingTextLength = 4;
-constexpr int LowestRating = 1000;
-constexpr int HighestRating = 3000;
+constexpr size_t RatingLineLength = MaxRatingLineRead;
+static_assert(MaxRatingLineRead == MaxShortText, "a rating line is a short text");
 // Written for players whose real rating is unknown but who must sort first.
 constexpr int TopRating = 9999;
 constexpr char CommentStart = ';';
@@ -32,74 +30,94 @@ inline const char* const BlockOpen = "(*";
 inline const char* const BlockClose = "*)";
 
 bool IsGoodRating(const std::string& ratingText) {
-    if (ratingText.size() > MaxRatingTextLength || !AllDigits(ratingText))
+    if (ratingText.size() > RatingTextWidth || !AllDigits(ratingText))
         return false;
     int32_t value = TextToInt(ratingText);
-    return (value >= LowestRating && value <= HighestRating) || value == TopRating;
+    return (value >= LowestFileRating && value <= HighestFileRating) || value == TopRating;
 }
 
-// The next line that is not empty after comments, blank squeezing and the
-// comment blocks, or an empty line at the end of the file.
-std::string ReadUsefulLine(LineReader& file, RatingReaderState& state) {
-    std::string line;
-    for (;;) {
-        ReadTextLine(file, line, RatingLineLength);
-        size_t comment = line.find(CommentStart);
-        if (comment != std::string::npos)
-            line.erase(comment);
-        Squeeze(line);
-        if (line == BlockOpen) {
-            state.inComment = true;
-            line.clear();
-        } else if (line == BlockClose) {
-            state.inComment = false;
-            line.clear();
-        }
-        if (state.inComment)
-            line.clear();
-        if (!line.empty() || AtEndOfText(file))
-            return line;
+// Comments, blank squeezing and the comment blocks: the line is empty when
+// nothing of it counts.
+void CleanRatingLine(RatingReaderState& state, std::string& line) {
+    if (line.size() > RatingLineLength)
+        line.resize(RatingLineLength);
+    size_t comment = line.find(CommentStart);
+    if (comment != std::string::npos)
+        line.erase(comment);
+    Squeeze(line);
+    if (line == BlockOpen) {
+        state.inComment = true;
+        line.clear();
+    } else if (line == BlockClose) {
+        state.inComment = false;
+        line.clear();
     }
+    if (state.inComment)
+        line.clear();
 }
 
-// The order check: quiet while ratings do not rise; the first rise is
-// reported and switches the check off for the rest of the file.
-void CheckRatingOrder(Console& con, RatingReaderState& state, const std::string& ratingText,
-                      const std::string& line) {
+// The order check: quiet while ratings do not rise; the first rise breaks
+// the order and switches the check off for the rest of the file.
+bool BreaksRatingOrder(RatingReaderState& state, const std::string& ratingText) {
     int32_t value = TextToInt(ratingText);
     if (value <= state.previousRating) {
         state.previousRating = value;
-        return;
+        return false;
     }
-    if (state.previousRating > 0)
-        WriteUserLine(con, " Rating seq. break: \"" + ratingText + "\" from Line: " + line);
+    const bool first = state.previousRating > 0;
     state.previousRating = 0;
+    return first;
 }
 
 } // namespace
 
+RatingLineVerdict JudgeRatingLine(RatingReaderState& state, std::string& line) {
+    RatingLineVerdict verdict;
+    CleanRatingLine(state, line);
+    if (line.empty())
+        return verdict;
+    int words = WordCount(line);
+    if (words < 2) {
+        verdict.kind = RatingLineKind::NoRating;
+        return verdict;
+    }
+    verdict.ratingText = NthWord(line, words);
+    if (!IsGoodRating(verdict.ratingText)) {
+        verdict.kind = RatingLineKind::BadRating;
+        return verdict;
+    }
+    verdict.kind = RatingLineKind::Accepted;
+    verdict.orderBreak = BreaksRatingOrder(state, verdict.ratingText);
+    return verdict;
+}
+
 void ReadRatingFile(Console& con, LineReader& file, RatingReaderState& state, RatingTable& table) {
     table.lines.clear();
+    std::string line;
     for (;;) {
-        std::string line = ReadUsefulLine(file, state);
-        bool accepted = false;
-        int words = WordCount(line);
-        if (words >= 2) {
-            std::string ratingText = NthWord(line, words);
-            if (IsGoodRating(ratingText)) {
-                accepted = true;
-                CheckRatingOrder(con, state, ratingText, line);
-            } else {
-                WriteUserLine(con, " Bad rating: \"" + ratingText + "\" from Line: " + line);
-            }
-        }
-        // A short last line is dropped without a word: it is often a stray
-        // end-of-file mark or a signature.
-        if (words < 2 && !AtEndOfText(file))
-            WriteUserLine(con, " Name? Rating? Bad line: " + line);
-        if (accepted)
+        ReadTextLine(file, line, RatingLineLength);
+        const RatingLineVerdict verdict = JudgeRatingLine(state, line);
+        const bool atEnd = AtEndOfText(file);
+        switch (verdict.kind) {
+        case RatingLineKind::Empty:
+            break;
+        case RatingLineKind::Accepted:
+            if (verdict.orderBreak)
+                WriteUserLine(con, " Rating seq. break: \"" + verdict.ratingText +
+                                       "\" from Line: " + line);
             table.lines.push_back(line);
-        if (static_cast<int>(table.lines.size()) >= MaxRatingLines || AtEndOfText(file))
+            break;
+        case RatingLineKind::BadRating:
+            WriteUserLine(con, " Bad rating: \"" + verdict.ratingText + "\" from Line: " + line);
+            break;
+        case RatingLineKind::NoRating:
+            // A short last line is dropped without a word: it is often a
+            // stray end-of-file mark or a signature.
+            if (!atEnd)
+                WriteUserLine(con, " Name? Rating? Bad line: " + line);
+            break;
+        }
+        if (static_cast<int>(table.lines.size()) >= MaxRatingLines || atEnd)
             return;
     }
 }

@@ -99,8 +99,7 @@ void LowerDoubtfulCertainty(MatchResult& match, const std::string& nameKey) {
 // the best candidate.
 void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t consider,
                       int16_t autoSelect, const std::string& name, PlayerDecision& decision) {
-    std::string nameKey = name;
-    NameKey(nameKey);
+    const std::string nameKey = PlayerNameKey(name);
     if (ctx.memo != nullptr)
         ResolveNameRemembered(*ctx.memo, ctx.match, nameKey, ctx.ratings, ctx.keys);
     else
@@ -205,4 +204,11 @@ int16_t ResolveGamePlayers(Console& con, ResolveContext& ctx, const RunRec& rec,
         line[SelectedColumn - 1] = '*';
     ShowGameLine(con, ctx.log, line);
     return selected ? 1 : 0;
+}
+
+std::string PlayerNameKey(const std::string& player) {
+    std::string key = player;
+    CutText(key, MaxNameLength);
+    NameKey(key);
+    return key;
 }

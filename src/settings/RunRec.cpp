@@ -335,6 +335,14 @@ bool DecodeSettings(const std::string& text, RunRecImage& image) {
     return true;
 }
 
+bool SettingsFromBytes(const std::string& bytes, RunRec& rec) {
+    RunRecImage image{};
+    if (DecodeSettingsFile(bytes, image) != FileVerdict::Decoded)
+        return false;
+    UnpackRunRec(image, rec);
+    return true;
+}
+
 bool LoadSettings(Console& con, RunRec& rec) {
     std::string bytes;
     switch (ReadSettingsFile(bytes)) {

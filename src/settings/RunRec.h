@@ -76,6 +76,10 @@ bool EncodeSettings(RunRecImage& image, std::string& encoded);
 // then image holds them. A text that would grow past 817 bytes does not decode.
 bool DecodeSettings(const std::string& text, RunRecImage& image);
 
+// The settings that the bytes of a settings file hold, decoded as LoadSettings
+// decodes them, into rec; false (rec unchanged) when they hold none of this
+// version (foreign or damaged). For a reader of another folder's settings.
+bool SettingsFromBytes(const std::string& bytes, RunRec& rec);
 // Reads "Cadmelon.INI" into rec; false (rec unchanged) when missing, foreign or damaged.
 bool LoadSettings(Console& con, RunRec& rec);
 // Writes "Cadmelon.INI" atomically, and only when the new file would load

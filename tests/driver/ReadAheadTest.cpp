@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "driver/GameTags.h"
 #include "driver/ReadAhead.h"
 #include "pgn/GameReader.h"
+#include "pgn/GameTags.h"
 
 TEST(TakeGameTags, CutsTheValuesAndBlanksWhatIsMissing) {
     struct Case {

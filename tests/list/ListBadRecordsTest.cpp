@@ -54,7 +54,7 @@ TEST(ListBadRecords, UnreadableListsAreErrors) {
     };
     const Case cases[] = {
         {"not_well_formed.xml", ":4: not well-formed XML (mismatched tag)"},
-        {"damaged.zip", ":players_list_foa.txt: ZIP decompression failed (-5)"},
+        {"damaged.zip", ":players_list_foa.txt: the archive is damaged or cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -72,10 +72,11 @@ TEST(ListBadRecords, UnreadableListsAreErrors) {
     rapid.kind = RatingKind::Rapid;
     ReadResult noColumn = ReadListBytes("ID Number Name  Fed SRtng\r\n1 A, B  NOR 2000\r\n", rapid);
     EXPECT_FALSE(noColumn.good);
-    EXPECT_EQ(noColumn.error, "mem:1: no RRtng column in the header");
+    EXPECT_EQ(noColumn.error, "mem:1: an unknown layout: the header has no RRtng column");
     ReadResult noRating = ReadListBytes("ID Number Name  Fed Sex\r\n1 A, B  NOR M\r\n");
     EXPECT_FALSE(noRating.good);
-    EXPECT_EQ(noRating.error, "mem:1: no rating column in the header");
+    EXPECT_EQ(noRating.error, "mem:1: an unknown layout: the header has no rating (headed by "
+                              "the month, as FEB25) column");
 }
 
 TEST(ListBadRecords, OddBytesNeverBreakTheReaders) {

@@ -2,7 +2,13 @@
 // the same order; the layouts are told apart by their content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "MiscUnit/TextFile.h"
+#include "RatingBytes.h"
 
 #include "ListTestSupport.h"
 
@@ -68,19 +74,59 @@ TEST(ListLayouts, CombinedListsGiveEachKind) {
     EXPECT_EQ(result.read.stats.unrated, 20u);
 }
 
+// A rating file given as the list is read by the rating file reader's own
+// line rule: the lines the program keeps, and a report of the list's own
+// for each line the program reports (and for none it passes over), on a
+// file with a line of every kind the reader judges.
 TEST(ListLayouts, RatingFileIsReadAsTheMainProgramReadsIt) {
-    ReadResult result = ReadListFile(ListFixture("odd_rating_file.txt"));
-    ASSERT_TRUE(result.good);
+    const std::string path = ListFixture("every_bad_line_kind.txt");
+    std::string bytes;
+    int error = 0;
+    ASSERT_TRUE(ReadWholeFile(path, bytes, error));
+    const RatingRead program = ReadRatingBytes(bytes);
+    ReadResult result = ReadListFile(path);
+    ASSERT_TRUE(result.good) << result.error;
     EXPECT_EQ(result.read.layout, ListLayout::RatingFile);
-    // 9999 and 999 lie outside 1000..3000; the block's line is a comment.
-    EXPECT_EQ(result.lines, (std::vector<std::string>{"Carlsen, Magnus 2833", "Smith, John 2210",
-                                                      "Doe, Jane 2210"}));
-    EXPECT_EQ(result.read.stats.outOfRange, 2u);
-    const std::string path = ListFixture("odd_rating_file.txt");
+
+    // The same lines kept: those of 1000..3000 written, highest first.
+    std::vector<std::pair<int, std::string>> kept;
+    for (const std::string& line : program.table.lines) {
+        const int rating = std::stoi(line.substr(line.rfind(' ') + 1));
+        if (rating >= 1000 && rating <= 3000)
+            kept.emplace_back(rating, line);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::vector<std::string> keptLines;
+    for (const auto& line : kept)
+        keptLines.push_back(line.second);
+    EXPECT_EQ(result.lines, keptLines);
+    EXPECT_EQ(result.read.stats.outOfRange, program.table.lines.size() - kept.size());
+
+    // The program's reports, and the list's in its own words, one for one.
+    EXPECT_EQ(program.console, " Name? Rating? Bad line: Lonely\n"
+                               " Bad rating: \"02210\" from Line: Long, Rating 02210\n"
+                               " Bad rating: \"22x0\" from Line: Word, Rating 22x0\n"
+                               " Bad rating: \"2210.\" from Line: Dot, Rating 2210.\n"
+                               " Bad rating: \"999\" from Line: Low, Rating 999\n"
+                               " Bad rating: \"0999\" from Line: Zero, Rating 0999\n"
+                               " Bad rating: \"3001\" from Line: High, Rating 3001\n"
+                               " Bad rating: \"list\" from Line: (* old list\n"
+                               " Rating seq. break: \"2400\" from Line: Rise, Order 2400\n");
+    const std::string bad = "\": a rating has at most four digits, 1000 to 3000 or 9999";
     EXPECT_EQ(BadRecordReports(result.read),
-              (std::vector<std::string>{path + ":7: no name and rating",
-                                        path + ":8: rating \"02210\" is not a number",
-                                        path + ":9: rating \"22x0\" is not a number"}));
+              (std::vector<std::string>{
+                  path + ":8: no name and rating", path + ":9: bad rating \"02210" + bad,
+                  path + ":10: bad rating \"22x0" + bad, path + ":11: bad rating \"2210." + bad,
+                  path + ":12: bad rating \"999" + bad, path + ":13: bad rating \"0999" + bad,
+                  path + ":14: bad rating \"3001" + bad, path + ":15: bad rating \"list" + bad,
+                  path + ":19: rating \"2400\" rises above the one before: the lines were not in "
+                         "falling order"}));
+    // The short last line is a bad record too, counted without a report.
+    EXPECT_EQ(result.read.stats.bad, 9u);
+    const ListStats& stats = result.read.stats;
+    EXPECT_EQ(stats.bad + stats.unrated + stats.outOfRange + stats.filtered + stats.passed,
+              stats.records);
 }
 
 TEST(ListLayouts, XmlNamesComeBackAsTheDocumentsBytes) {

@@ -139,7 +139,7 @@ TEST(ListNames, TheWholeRealListIsReadBackWithoutAReport) {
         for (const ListFilters& filters : {ListFilters{}, rapid}) {
             ReadResult result = ReadListFile(std::string(CADMELON_FIDE_DATA) + "/" + file, filters);
             ASSERT_TRUE(result.good) << result.error;
-            ASSERT_GT(result.lines.size(), 5000u);
+            ASSERT_GT(result.lines.size(), 1000u);
             ReadBack back = ReadWithMainReader(WrittenBytes(result));
             EXPECT_EQ(back.console, "");
             EXPECT_EQ(back.lines, result.lines);

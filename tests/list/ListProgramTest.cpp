@@ -84,13 +84,13 @@ TEST(ListProgram, WritesTheRatingFileAtomicallyWithItsComment) {
     EXPECT_EQ(run.exitCode, 0);
     // Standard error is no terminal here: no progress, only the result.
     EXPECT_EQ(run.err,
-              Written("Top.txt", 5, 10965, FideData + "/players_list.zip:players_list_foa.txt"));
+              Written("Top.txt", 5, 2231, FideData + "/players_list.zip:players_list_foa.txt"));
     std::vector<std::string> lines;
     ASSERT_TRUE(SplitCrLf(folder.Read("Top.txt"), lines));
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "; cadmelon-list 3.5: players_list.zip:players_list_foa.txt (FIDE "
-                        "combined text list), standard ratings; 10965 records, 0 bad, 2547 "
-                        "unrated, 0 outside 1000..3000, 8393 filtered out, 25 kept, 5 written; "
+                        "combined text list), standard ratings; 2231 records, 0 bad, 516 "
+                        "unrated, 0 outside 1000..3000, 1690 filtered out, 25 kept, 5 written; "
                         "--fed NOR --min 2400 --active --limit 5");
     EXPECT_EQ(lines[1], "Carlsen, Magnus 2833");
     EXPECT_EQ(lines[2], "Christiansen, Johan-Sebastian 2658");
@@ -103,7 +103,7 @@ TEST(ListProgram, WritesTheRatingFileAtomicallyWithItsComment) {
     EXPECT_EQ(lines[0].substr(0, lines[0].find(';', 2)),
               "; cadmelon-list 3.5: standard_rating_list.zip:standard_rating_list.txt (FIDE text "
               "list of one kind, month FEB25), standard ratings");
-    EXPECT_EQ(lines.size(), 8419u);
+    EXPECT_EQ(lines.size(), 1716u);
 }
 
 TEST(ListProgram, UnreadableInputsAndUnwritableOutputsEndWithOne) {
@@ -118,7 +118,7 @@ TEST(ListProgram, UnreadableInputsAndUnwritableOutputsEndWithOne) {
         {{ListFixture("not_well_formed.xml")},
          ListFixture("not_well_formed.xml") + ":4: not well-formed XML (mismatched tag)"},
         {{ListFixture("damaged.zip")},
-         ListFixture("damaged.zip") + ":players_list_foa.txt: ZIP decompression failed (-5)"},
+         ListFixture("damaged.zip") + ":players_list_foa.txt: the archive is damaged or cut short"},
         {{"RateAll.txt"}, "RateAll.txt: is the list being read; choose another -o"},
         {{"RateAll.txt", "-o", "./RateAll.txt"},
          "./RateAll.txt: is the list being read; choose another -o"},
@@ -181,7 +181,7 @@ TEST(ListProgram, NarrowedFileDecidesTheGamesAsTheWholeList) {
     for (int narrowed = 0; narrowed < 2; ++narrowed) {
         TempFolder folder;
         folder.Write("Trial.txt", TwoGames);
-        std::vector<std::string> args = {"--fed", "NOR", FideData + "/players_list_foa.txt"};
+        std::vector<std::string> args = {"--fed", "NOR", FideData + "/players_list.zip"};
         if (narrowed == 1) {
             args.push_back("--games");
             args.push_back("Trial.txt");

@@ -9,7 +9,6 @@
 #include "MiscUnit/Text.h"
 #include "ScriptedConsole.h"
 #include "matching/NameMatch.h"
-#include "matching/NameMatchLanes.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 

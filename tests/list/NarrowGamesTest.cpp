@@ -1,6 +1,6 @@
 // The players that the narrowing looks for are those the main program
 // resolves: taken from the same tags, with the same checks, keyed alike,
-// from at most as many games per file.
+// from every game of every file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,7 +61,9 @@ TEST(NarrowGamesTest, PlayersAreTakenAndKeyedAsTheProgramTakesThem) {
     }
 }
 
-TEST(NarrowGamesTest, EachFileGivesAtMostTheGamesTheProgramReads) {
+// A collection is narrowed once for all its games: a file of more games than
+// the program reads at a time (it is split for the program) gives all of them.
+TEST(NarrowGamesTest, EveryGameOfEveryFileIsRead) {
     TempFolder folder;
     std::string many;
     for (int g = 1; g <= 4001; ++g)
@@ -75,12 +77,13 @@ TEST(NarrowGamesTest, EachFileGivesAtMostTheGamesTheProgramReads) {
     ASSERT_TRUE(CollectPlayerNames(
         {folder.File("many.pgn"), folder.File("none.pgn"), folder.File("more.pgn")}, names, games,
         error));
-    EXPECT_EQ(games, 4001u);
-    ASSERT_EQ(names.size(), 4002u);
+    EXPECT_EQ(games, 4002u);
+    ASSERT_EQ(names.size(), 4003u);
     EXPECT_EQ(names[0], "Player 1");
     EXPECT_EQ(names[1], "Rival A");
     EXPECT_EQ(names[4000], "Player 4000");
-    EXPECT_EQ(names[4001], "Last Player");
+    EXPECT_EQ(names[4001], "Player 4001");
+    EXPECT_EQ(names[4002], "Last Player");
 }
 
 TEST(NarrowGamesTest, AGameFileThatCannotBeOpenedIsAnError) {

@@ -1,26 +1,25 @@
 // The narrowing keeps what the matcher needs: against the narrowed list every
 // player of a collection is resolved with the same certainty and the same
 // candidates as against the whole list (equal scores may come in another
-// order). The whole list is a real federation's standard-rated players; the
-// collection writes them as collections do.
+// order). The whole list is the standard-rated players of a slice of FIDE's
+// list, with siblings for some; the collection writes them as collections do.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ListTestSupport.h"
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "list/Narrow.h"
 #include "matching/NameMatch.h"
-#include "matching/NameMatchLanes.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 
@@ -32,30 +31,19 @@ struct ListedPlayer {
     int rating = 0;
 };
 
-// The standard-rated players of federation fed from FIDE's text list, as
-// "Surname, Given Rating" lines, highest rating first (equal ratings in list
-// order), ratings 1000 to 3000, at most 16000.
-std::vector<ListedPlayer> FederationPlayers(const std::string& fed) {
-    std::ifstream in(std::string(CADMELON_FIDE_DATA) + "/standard_rating_list.txt",
-                     std::ios::binary);
-    std::string header;
-    std::getline(in, header);
-    const size_t nameAt = header.find("Name");
-    const size_t fedAt = header.find("Fed");
-    const size_t foaAt = header.find("FOA");
-    const size_t ratingAt = header.find_first_not_of(' ', foaAt + 3);
+// The standard-rated players of FIDE's text list (the slice of two
+// federations among the fixtures), as "Surname, Given Rating" lines, highest
+// rating first (equal ratings in list order), ratings 1000 to 3000, at most
+// 16000.
+std::vector<ListedPlayer> ListedPlayers() {
+    ListFilters filters;
+    const ReadResult read =
+        ReadListFile(std::string(CADMELON_FIDE_DATA) + "/standard_rating_list.zip", filters);
+    EXPECT_TRUE(read.good) << read.error;
     std::vector<ListedPlayer> players;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() <= ratingAt || line.compare(fedAt, fed.size(), fed) != 0)
-            continue;
-        std::string name = line.substr(nameAt, fedAt - nameAt);
-        Squeeze(name);
-        const int rating = std::atoi(line.c_str() + ratingAt);
-        if (name.empty() || rating < 1000 || rating > 3000)
-            continue;
+    for (const std::string& line : read.lines) {
+        const size_t blank = line.rfind(' ');
+        const std::string name = line.substr(0, blank);
         ListedPlayer player;
         const size_t comma = name.find(',');
         player.surname = name.substr(0, comma);
@@ -63,8 +51,23 @@ std::vector<ListedPlayer> FederationPlayers(const std::string& fed) {
             player.given = name.substr(comma + 1);
             Squeeze(player.given);
         }
-        player.rating = rating;
+        player.rating = std::atoi(line.c_str() + blank + 1);
         players.push_back(player);
+    }
+    // The slice holds few families: every third player gets a sibling whose
+    // first given name differs in its last letter, so that two lines share
+    // a surname and given names that score nearly alike.
+    const size_t listed = players.size();
+    for (size_t i = 0; i < listed; i += 3) {
+        ListedPlayer sibling = players[i];
+        const size_t end = sibling.given.find(' ');
+        const size_t last = (end == std::string::npos ? sibling.given.size() : end);
+        if (last < 4)
+            continue;
+        char& letter = sibling.given[last - 1];
+        letter = letter == 'e' ? 'a' : 'e';
+        sibling.rating -= 1;
+        players.push_back(sibling);
     }
     std::stable_sort(
         players.begin(), players.end(),
@@ -280,11 +283,11 @@ struct Lists {
     RatingKeys wholeKeys;
 };
 
-Lists& NorwayLists() {
+Lists& WholeLists() {
     static Lists* lists = [] {
         auto* made = new Lists;
         std::vector<std::string> lines;
-        for (const ListedPlayer& player : FederationPlayers("NOR"))
+        for (const ListedPlayer& player : ListedPlayers())
             lines.push_back(ListedName(player) + " " + std::to_string(player.rating));
         made->whole = ReadAsRatingFile(made->folder, lines);
         ScriptedConsole console;
@@ -359,15 +362,15 @@ std::string Failures(const Comparison& comparison) {
 }
 
 TEST(NarrowPropertyTest, EveryPlayerIsResolvedAsAgainstTheWholeList) {
-    Lists& lists = NorwayLists();
-    ASSERT_GT(lists.whole.lines.size(), 4000u);
+    Lists& lists = WholeLists();
+    ASSERT_GT(lists.whole.lines.size(), 1500u);
     TempFolder games;
-    games.Write("games.pgn", Collection(FederationPlayers("NOR"), 400, 16));
+    games.Write("games.pgn", Collection(ListedPlayers(), 300, 16));
     NarrowResult result;
     std::string error;
     ASSERT_TRUE(NarrowToGames(lists.whole.lines, {games.File("games.pgn")}, 16000, result, error))
         << error;
-    EXPECT_EQ(result.gamesRead, 400u);
+    EXPECT_EQ(result.gamesRead, 300u);
     EXPECT_EQ(result.namesCut, 0u);
     EXPECT_EQ(result.kept.size(), result.linesWanted);
     EXPECT_LT(result.kept.size(), lists.whole.lines.size() * 6 / 10);
@@ -389,9 +392,9 @@ TEST(NarrowPropertyTest, EveryPlayerIsResolvedAsAgainstTheWholeList) {
 // Small blocks and a few threads: the blocks' best lines are merged per name
 // as one pass over the whole list would rank them.
 TEST(NarrowPropertyTest, SmallBlocksKeepTheSameLines) {
-    Lists& lists = NorwayLists();
+    Lists& lists = WholeLists();
     TempFolder games;
-    games.Write("games.pgn", Collection(FederationPlayers("NOR"), 250, 41));
+    games.Write("games.pgn", Collection(ListedPlayers(), 250, 41));
     std::vector<std::string> names;
     size_t gamesRead = 0;
     std::string error;
@@ -414,9 +417,9 @@ TEST(NarrowPropertyTest, SmallBlocksKeepTheSameLines) {
 // it needs still decides as against the whole list, and only the names
 // counted as cut may not.
 TEST(NarrowPropertyTest, OverTheLimitTheBestLinesComeFirst) {
-    Lists& lists = NorwayLists();
+    Lists& lists = WholeLists();
     TempFolder games;
-    games.Write("games.pgn", Collection(FederationPlayers("NOR"), 150, 7));
+    games.Write("games.pgn", Collection(ListedPlayers(), 150, 7));
     std::vector<std::string> names;
     size_t gamesRead = 0;
     std::string error;

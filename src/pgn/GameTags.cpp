@@ -1,4 +1,4 @@
-#include "driver/GameTags.h"
+#include "pgn/GameTags.h"
 
 #include <string_view>
 
