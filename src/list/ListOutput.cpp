@@ -14,8 +14,6 @@
 
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
-#include "log/Log.h"
-#include "ratings/LearnFile.h"
 #include "ratings/RatingFile.h"
 #include "settings/FileNames.h"
 #include "settings/RunRec.h"
