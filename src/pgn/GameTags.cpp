@@ -6,6 +6,7 @@
 #include "pgn/GameReader.h"
 #include "pgn/GameRewrite.h"
 #include "pgn/TagValues.h"
+#include "ratings/PlayerIdentity.h"
 
 namespace {
 
@@ -71,4 +72,53 @@ bool TakeGameTags(const GameEntry& game, TagLineState* tagLines, GameTags& tags)
     if (bothFound && tagLines != nullptr)
         CaptureTagLines(*tagLines, tags.white, tags.black, result, tags.whiteElo, tags.blackElo);
     return CheckGameTags(tags, bothFound);
+}
+
+namespace {
+
+constexpr int IdentityTagLength = 61;
+constexpr int LowestGameElo = 1000;
+constexpr int HighestGameElo = 3000;
+
+// The value of the tag found at at, or empty.
+std::string TagValueAt(const std::string& text, size_t at) {
+    std::string raw;
+    if (!TagWindowAt(text, at, IdentityTagLength, raw) || !CheckTagValue(raw, true))
+        return std::string();
+    return raw;
+}
+
+int YearOf(const std::string& date) {
+    if (date.size() < YearLength)
+        return 0;
+    int year = 0;
+    for (size_t i = 0; i < YearLength; ++i) {
+        if (date[i] < '0' || date[i] > '9')
+            return 0;
+        year = year * 10 + (date[i] - '0');
+    }
+    return year;
+}
+
+int EloOf(const std::string& value) {
+    const uint64_t number = FideIdFromText(value);
+    return number >= LowestGameElo && number <= HighestGameElo ? static_cast<int>(number) : 0;
+}
+
+} // namespace
+
+void TakeIdentityTags(const std::string& text, GameIdentityTags& tags) {
+    enum : size_t { WhiteId, BlackId, WhiteElo, BlackElo, Date, UtcDate, KeyCount };
+    static constexpr std::string_view Keys[KeyCount] = {
+        "[WhiteFideId ", "[BlackFideId ", "[WhiteElo ", "[BlackElo ", "[Date ", "[UTCDate "};
+    size_t at[KeyCount];
+    FindTagKeys(text, Keys, at, KeyCount);
+    tags = GameIdentityTags();
+    tags.whiteFideId = FideIdFromText(TagValueAt(text, at[WhiteId]));
+    tags.blackFideId = FideIdFromText(TagValueAt(text, at[BlackId]));
+    tags.whiteElo = EloOf(TagValueAt(text, at[WhiteElo]));
+    tags.blackElo = EloOf(TagValueAt(text, at[BlackElo]));
+    tags.year = YearOf(TagValueAt(text, at[Date]));
+    if (tags.year == 0)
+        tags.year = YearOf(TagValueAt(text, at[UtcDate]));
 }

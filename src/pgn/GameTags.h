@@ -3,6 +3,7 @@
 // checked.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct GameEntry;
@@ -29,3 +30,14 @@ bool CheckGameTags(GameTags& tags, bool bothFound);
 // is parsed. When tagLines is given (names are normalized), the game's tag
 // lines are captured for the rewrite on the way.
 bool TakeGameTags(const GameEntry& game, TagLineState* tagLines, GameTags& tags);
+
+// What a game tells of who its players are, taken only when the rating file
+// carries identities.
+struct GameIdentityTags {
+    uint64_t whiteFideId = 0, blackFideId = 0; // from WhiteFideId, BlackFideId; 0: none
+    int whiteElo = 0, blackElo = 0; // a real rating (1000 to 3000) of the game's own; 0: none
+    int year = 0;                   // the Date tag's year, else UTCDate's; 0: unknown
+};
+
+// The identity tags of text (the game's text as the reader keeps it).
+void TakeIdentityTags(const std::string& text, GameIdentityTags& tags);

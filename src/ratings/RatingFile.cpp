@@ -10,10 +10,17 @@
 // with a value from 1000 to 3000 or exactly 9999. The lines are expected in
 // order of falling rating; the first rise is reported once and the check is
 // off from then on, the line itself is kept.
+//
+// A comment may tell who the player is (an identity comment, see
+// PlayerIdentity.h), and a comment line may name the list's month; both are
+// kept beside the table, while the line itself is kept without them as any
+// other comment.
 #include "ratings/RatingFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
@@ -37,13 +44,21 @@ bool IsGoodRating(const std::string& ratingText) {
 }
 
 // Comments, blank squeezing and the comment blocks: the line is empty when
-// nothing of it counts.
-void CleanRatingLine(RatingReaderState& state, std::string& line) {
+// nothing of it counts. An identity comment fills verdict's identity, and the
+// list's month line the state's month.
+void CleanRatingLine(RatingReaderState& state, std::string& line, RatingLineVerdict& verdict) {
     if (line.size() > RatingLineLength)
         line.resize(RatingLineLength);
     size_t comment = line.find(CommentStart);
-    if (comment != std::string::npos)
+    if (comment != std::string::npos) {
+        const std::string_view text = std::string_view(line).substr(comment + 1);
+        if (!state.inComment) {
+            verdict.hasIdentity = ParseIdentityComment(text, verdict.identity);
+            if (!verdict.hasIdentity && comment == line.find_first_not_of(" \t"))
+                ParseListMonthComment(text, state.month);
+        }
         line.erase(comment);
+    }
     Squeeze(line);
     if (line == BlockOpen) {
         state.inComment = true;
@@ -73,17 +88,21 @@ bool BreaksRatingOrder(RatingReaderState& state, const std::string& ratingText) 
 
 RatingLineVerdict JudgeRatingLine(RatingReaderState& state, std::string& line) {
     RatingLineVerdict verdict;
-    CleanRatingLine(state, line);
-    if (line.empty())
+    CleanRatingLine(state, line, verdict);
+    if (line.empty()) {
+        verdict.hasIdentity = false;
         return verdict;
+    }
     int words = WordCount(line);
     if (words < 2) {
         verdict.kind = RatingLineKind::NoRating;
+        verdict.hasIdentity = false;
         return verdict;
     }
     verdict.ratingText = NthWord(line, words);
     if (!IsGoodRating(verdict.ratingText)) {
         verdict.kind = RatingLineKind::BadRating;
+        verdict.hasIdentity = false;
         return verdict;
     }
     verdict.kind = RatingLineKind::Accepted;
@@ -91,8 +110,38 @@ RatingLineVerdict JudgeRatingLine(RatingReaderState& state, std::string& line) {
     return verdict;
 }
 
+bool HasIdentities(const RatingTable& table) {
+    return !table.identities.empty();
+}
+
+int FindLineByFideId(const RatingTable& table, uint64_t id) {
+    if (id == 0)
+        return 0;
+    auto at = std::lower_bound(table.idOrder.begin(), table.idOrder.end(),
+                               std::pair<uint64_t, int32_t>(id, 0));
+    return at != table.idOrder.end() && at->first == id ? at->second : 0;
+}
+
+const PlayerIdentity* IdentityOfLine(const RatingTable& table, int line) {
+    if (line < 1 || static_cast<size_t>(line) > table.identities.size())
+        return nullptr;
+    const PlayerIdentity& identity = table.identities[static_cast<size_t>(line) - 1];
+    return identity.fideId != 0 ? &identity : nullptr;
+}
+
+void IndexIdentities(RatingTable& table) {
+    table.idOrder.clear();
+    for (size_t i = 0; i < table.identities.size(); ++i)
+        if (table.identities[i].fideId != 0)
+            table.idOrder.emplace_back(table.identities[i].fideId, static_cast<int32_t>(i + 1));
+    std::sort(table.idOrder.begin(), table.idOrder.end());
+}
+
 void ReadRatingFile(Console& con, LineReader& file, RatingReaderState& state, RatingTable& table) {
     table.lines.clear();
+    table.identities.clear();
+    table.idOrder.clear();
+    bool anyIdentity = false;
     std::string line;
     for (;;) {
         ReadTextLine(file, line, RatingLineLength);
@@ -106,6 +155,12 @@ void ReadRatingFile(Console& con, LineReader& file, RatingReaderState& state, Ra
                 WriteUserLine(con, " Rating seq. break: \"" + verdict.ratingText +
                                        "\" from Line: " + line);
             table.lines.push_back(line);
+            if (verdict.hasIdentity) {
+                // Lines before the first identity have none.
+                table.identities.resize(table.lines.size());
+                table.identities.back() = verdict.identity;
+                anyIdentity = true;
+            }
             break;
         case RatingLineKind::BadRating:
             WriteUserLine(con, " Bad rating: \"" + verdict.ratingText + "\" from Line: " + line);
@@ -118,6 +173,11 @@ void ReadRatingFile(Console& con, LineReader& file, RatingReaderState& state, Ra
             break;
         }
         if (static_cast<int>(table.lines.size()) >= MaxRatingLines || atEnd)
-            return;
+            break;
+    }
+    table.month = state.month;
+    if (anyIdentity) {
+        table.identities.resize(table.lines.size());
+        IndexIdentities(table);
     }
 }

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "ratings/PlayerIdentity.h"
 
 struct Console;
 struct LineReader;
@@ -20,12 +24,32 @@ constexpr size_t RatingTextWidth = 4;
 // comments removed and blanks normalized. Line i (1-based) is lines[i - 1].
 struct RatingTable {
     std::vector<std::string> lines;
+    // What the file tells of who each player is: identities[i - 1] belongs to
+    // line i. Empty when no line carries an identity comment, and then the
+    // program decides by spelling alone, exactly as it always did.
+    std::vector<PlayerIdentity> identities;
+    ListMonth month; // from the list's month line, when the file has one
+    // (FIDE ID, line) of every line with an ID, ordered by ID, equal IDs in
+    // line order.
+    std::vector<std::pair<uint64_t, int32_t>> idOrder;
 };
+
+// True when the table carries identities.
+bool HasIdentities(const RatingTable& table);
+// The 1-based line of the first rating line with FIDE ID id, or 0.
+int FindLineByFideId(const RatingTable& table, uint64_t id);
+// The identity of rating line (1-based), or nullptr when the table has none
+// for it.
+const PlayerIdentity* IdentityOfLine(const RatingTable& table, int line);
+// Builds idOrder from identities (ReadRatingFile does it; for tables made
+// otherwise).
+void IndexIdentities(RatingTable& table);
 
 // The reader's state, set by the run driver at start-up.
 struct RatingReaderState {
     int previousRating = 10000; // the order check; 0 once the first rise was reported
     bool inComment = false;     // inside a "(*" ... "*)" block
+    ListMonth month;            // the list's month line, once met
 };
 
 // A good rating lies in this range (or is 9999, for a player who must sort
@@ -43,8 +67,10 @@ enum class RatingLineKind {
 
 struct RatingLineVerdict {
     RatingLineKind kind = RatingLineKind::Empty;
-    std::string ratingText;  // the last word, for Accepted and BadRating
-    bool orderBreak = false; // Accepted, and the first rise of the ratings
+    std::string ratingText;   // the last word, for Accepted and BadRating
+    bool orderBreak = false;  // Accepted, and the first rise of the ratings
+    bool hasIdentity = false; // Accepted, and the line's comment is an identity
+    PlayerIdentity identity;
 };
 
 // The line rule, for a reader of rating-file bytes other than the program's

@@ -1,0 +1,150 @@
+#include "ratings/PlayerIdentity.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view IdentityWord = "fide";
+constexpr std::string_view MonthWord = "fide-list";
+constexpr std::string_view NoField = "-";
+constexpr size_t MaxIdDigits = 10;
+constexpr size_t FederationLength = 3;
+constexpr size_t MaxTitleLength = 4;
+constexpr size_t YearDigits = 4;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsDigits(std::string_view text) {
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// The blank-separated words of text.
+std::vector<std::string_view> Words(std::string_view text) {
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+        const size_t start = at;
+        while (at < text.size() && !IsBlank(text[at]))
+            ++at;
+        if (at > start)
+            words.push_back(text.substr(start, at - start));
+    }
+    return words;
+}
+
+int NumberOf(std::string_view digits) {
+    int value = 0;
+    for (char c : digits)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+bool IsFederation(std::string_view text) {
+    if (text.size() != FederationLength)
+        return false;
+    for (char c : text)
+        if (c < 'A' || c > 'Z')
+            return false;
+    return true;
+}
+
+bool IsTitle(std::string_view text) {
+    if (text.empty() || text.size() > MaxTitleLength)
+        return false;
+    for (char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    return true;
+}
+
+void AppendField(std::string& text, std::string_view field) {
+    text += ' ';
+    text += field.empty() ? NoField : field;
+}
+
+} // namespace
+
+bool ParseIdentityComment(std::string_view comment, PlayerIdentity& identity) {
+    const std::vector<std::string_view> words = Words(comment);
+    if (words.size() != 5 || words[0] != IdentityWord)
+        return false;
+    const std::string_view id = words[1], federation = words[2], title = words[3], born = words[4];
+    if (!IsDigits(id) || id.size() > MaxIdDigits)
+        return false;
+    if (federation != NoField && !IsFederation(federation))
+        return false;
+    if (title != NoField && !IsTitle(title))
+        return false;
+    if (born != NoField && !(IsDigits(born) && born.size() == YearDigits))
+        return false;
+    PlayerIdentity read;
+    read.fideId = FideIdFromText(id);
+    if (read.fideId == 0)
+        return false;
+    if (federation != NoField)
+        read.federation = std::string(federation);
+    if (title != NoField)
+        read.title = std::string(title);
+    if (born != NoField)
+        read.birthYear = NumberOf(born);
+    identity = std::move(read);
+    return true;
+}
+
+std::string IdentityComment(const PlayerIdentity& identity) {
+    std::string text = ";";
+    text += IdentityWord;
+    text += ' ';
+    text += std::to_string(identity.fideId);
+    AppendField(text, identity.federation);
+    AppendField(text, identity.title);
+    AppendField(text, identity.birthYear > 0 ? std::to_string(identity.birthYear) : "");
+    return text;
+}
+
+bool ParseListMonthComment(std::string_view comment, ListMonth& month) {
+    const std::vector<std::string_view> words = Words(comment);
+    if (words.size() != 2 || words[0] != MonthWord)
+        return false;
+    const std::string_view date = words[1];
+    if (date.size() != 7 || date[4] != '-' || !IsDigits(date.substr(0, 4)) ||
+        !IsDigits(date.substr(5, 2)))
+        return false;
+    const int m = NumberOf(date.substr(5, 2));
+    if (m < 1 || m > 12)
+        return false;
+    month.year = NumberOf(date.substr(0, 4));
+    month.month = m;
+    return true;
+}
+
+std::string ListMonthComment(const ListMonth& month) {
+    std::string text = ";";
+    text += MonthWord;
+    text += ' ';
+    text += std::to_string(month.year);
+    text += month.month < 10 ? "-0" : "-";
+    text += std::to_string(month.month);
+    return text;
+}
+
+uint64_t FideIdFromText(std::string_view text) {
+    if (!IsDigits(text) || text.size() > MaxIdDigits)
+        return 0;
+    uint64_t value = 0;
+    for (char c : text)
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    return value;
+}

@@ -1,0 +1,46 @@
+// Who a player is, beside how the name is spelled: what FIDE's list tells of a
+// player (ID, federation, title, birth year), carried in a rating file as a
+// comment after the rating, and the list's month, on a comment line of its
+// own. A reader that drops comments sees the rating file it always saw.
+//
+//     ;fide-list 2025-02
+//     Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990
+//
+// The four fields after "fide" are the ID (1 to 10 digits), the federation
+// (three capital letters), the title (GM, WFM, ...) and the birth year (four
+// digits); a field that the list does not give is "-". A comment of any other
+// shape is an ordinary comment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct PlayerIdentity {
+    uint64_t fideId = 0;    // 0: none
+    std::string federation; // three capital letters, or empty
+    std::string title;      // as FIDE writes it, or empty
+    int birthYear = 0;      // 0: unknown
+};
+
+// The month a list was published.
+struct ListMonth {
+    int year = 0; // 0: unknown
+    int month = 0;
+};
+
+// True when comment (the text after the ';', blanks as written) is an
+// identity comment; identity is then filled.
+bool ParseIdentityComment(std::string_view comment, PlayerIdentity& identity);
+// The comment for identity, ';' included: ";fide 1503014 NOR GM 1990".
+std::string IdentityComment(const PlayerIdentity& identity);
+
+// True when comment (the text after the ';') names the list's month; month is
+// then filled.
+bool ParseListMonthComment(std::string_view comment, ListMonth& month);
+// The month line's comment, ';' included: ";fide-list 2025-02".
+std::string ListMonthComment(const ListMonth& month);
+
+// A FIDE ID as games write it in their WhiteFideId and BlackFideId tags: 1 to
+// 10 digits and nothing else; 0 for anything else (an empty tag, "?", "-").
+uint64_t FideIdFromText(std::string_view text);

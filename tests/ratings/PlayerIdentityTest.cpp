@@ -1,0 +1,114 @@
+// Who a player is, as the rating file carries it: the identity comment and
+// the list's month line, read beside the lines a reader without them keeps.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RatingBytes.h"
+#include "ratings/PlayerIdentity.h"
+#include "ratings/RatingFile.h"
+
+namespace {
+
+TEST(IdentityComment, ReadsWhatItWritesAndNothingElse) {
+    struct Case {
+        const char* comment;
+        bool identity;
+        uint64_t id;
+        const char* federation;
+        const char* title;
+        int born;
+    };
+    const Case cases[] = {
+        {"fide 1503014 NOR GM 1990", true, 1503014, "NOR", "GM", 1990},
+        {"  fide   1503014  NOR  GM  1990  ", true, 1503014, "NOR", "GM", 1990},
+        {"fide 4100018 - - -", true, 4100018, "", "", 0},
+        {"fide 24116068 RUS WFM 2001", true, 24116068, "RUS", "WFM", 2001},
+        {"fide 0 NOR GM 1990", false, 0, "", "", 0},
+        {"fide 12345678901 NOR GM 1990", false, 0, "", "", 0},
+        {"fide 1503014 NOR GM", false, 0, "", "", 0},
+        {"fide 1503014 NOR GM 1990 extra", false, 0, "", "", 0},
+        {"fide 1503014 nor GM 1990", false, 0, "", "", 0},
+        {"fide 1503014 NOR GM 90", false, 0, "", "", 0},
+        {"FIDE 1503014 NOR GM 1990", false, 0, "", "", 0},
+        {"a comment of the user's", false, 0, "", "", 0},
+        {"", false, 0, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        PlayerIdentity identity;
+        ASSERT_EQ(ParseIdentityComment(c.comment, identity), c.identity);
+        if (!c.identity)
+            continue;
+        EXPECT_EQ(identity.fideId, c.id);
+        EXPECT_EQ(identity.federation, c.federation);
+        EXPECT_EQ(identity.title, c.title);
+        EXPECT_EQ(identity.birthYear, c.born);
+        PlayerIdentity again;
+        const std::string written = IdentityComment(identity);
+        ASSERT_EQ(written[0], ';');
+        ASSERT_TRUE(ParseIdentityComment(written.substr(1), again));
+        EXPECT_EQ(again.fideId, identity.fideId);
+        EXPECT_EQ(again.federation, identity.federation);
+        EXPECT_EQ(again.title, identity.title);
+        EXPECT_EQ(again.birthYear, identity.birthYear);
+    }
+    EXPECT_EQ(IdentityComment({1503014, "NOR", "GM", 1990}), ";fide 1503014 NOR GM 1990");
+    EXPECT_EQ(IdentityComment({4100018, "", "", 0}), ";fide 4100018 - - -");
+}
+
+TEST(ListMonthComment, NamesTheListsMonth) {
+    ListMonth month;
+    EXPECT_TRUE(ParseListMonthComment("fide-list 2025-02", month));
+    EXPECT_EQ(month.year, 2025);
+    EXPECT_EQ(month.month, 2);
+    EXPECT_EQ(ListMonthComment(month), ";fide-list 2025-02");
+    for (const char* bad : {"fide-list 2025-13", "fide-list 2025-2", "fide-list FEB25",
+                            "fide-list 2025-02 x", "list 2025-02"}) {
+        SCOPED_TRACE(bad);
+        ListMonth none;
+        EXPECT_FALSE(ParseListMonthComment(bad, none));
+        EXPECT_EQ(none.year, 0);
+    }
+}
+
+TEST(FideIdFromText, TakesOnlyDigits) {
+    EXPECT_EQ(FideIdFromText("1503014"), 1503014u);
+    for (const char* none : {"", "?", "-", "0", " 1503014", "1503014x", "12345678901"})
+        EXPECT_EQ(FideIdFromText(none), 0u) << none;
+}
+
+TEST(ReadRatingFileIdentity, KeepsTheLinesAsWithoutItAndTheIdentitiesBeside) {
+    const std::string withIdentity = ";fide-list 2025-02\r\n"
+                                     "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990\r\n"
+                                     "Someone, Else 2700 ; a comment of the user's\r\n"
+                                     "(*\r\n"
+                                     "Hidden, Player 2650 ;fide 999 NOR - -\r\n"
+                                     "*)\r\n"
+                                     "Caruana, Fabiano 2803 ;fide 2020009 USA GM 1992\r\n"
+                                     "Bad, Rating 123 ;fide 777 NOR - -\r\n";
+    const std::string plain = "Carlsen, Magnus 2833\r\n"
+                              "Someone, Else 2700 ; a comment of the user's\r\n"
+                              "Caruana, Fabiano 2803\r\n"
+                              "Bad, Rating 123\r\n";
+    const RatingRead read = ReadRatingBytes(withIdentity);
+    const RatingRead bare = ReadRatingBytes(plain);
+    EXPECT_EQ(read.table.lines, bare.table.lines);
+    ASSERT_TRUE(HasIdentities(read.table));
+    EXPECT_FALSE(HasIdentities(bare.table));
+    EXPECT_EQ(bare.table.month.year, 0);
+    EXPECT_EQ(read.table.month.year, 2025);
+    EXPECT_EQ(read.table.month.month, 2);
+    ASSERT_EQ(read.table.identities.size(), read.table.lines.size());
+    EXPECT_EQ(FindLineByFideId(read.table, 1503014), 1);
+    EXPECT_EQ(FindLineByFideId(read.table, 2020009), 3);
+    EXPECT_EQ(FindLineByFideId(read.table, 999), 0); // inside a comment block
+    EXPECT_EQ(FindLineByFideId(read.table, 777), 0); // a line not kept
+    EXPECT_EQ(FindLineByFideId(read.table, 0), 0);
+    EXPECT_EQ(IdentityOfLine(read.table, 2), nullptr);
+    ASSERT_NE(IdentityOfLine(read.table, 3), nullptr);
+    EXPECT_EQ(IdentityOfLine(read.table, 3)->federation, "USA");
+    EXPECT_EQ(IdentityOfLine(bare.table, 1), nullptr);
+}
+
+} // namespace
