@@ -240,6 +240,12 @@ void ProcessGame(Console& con, RunState& run, ResolveContext& ctx, int gameNumbe
         WriteLine(con, " Could not parse game number " + std::to_string(gameNumber));
         return;
     }
+    GameIdentityTags identity;
+    ctx.identity = nullptr;
+    if (HasIdentities(ctx.ratings)) {
+        TakeIdentityTags(game.text, identity);
+        ctx.identity = &identity;
+    }
     game.selected = ResolveGamePlayers(con, ctx, rec, rec.Selection, rec.ConsiderLevel,
                                        rec.AutoSelect, tags.white, tags.black, tags.whiteElo,
                                        tags.blackElo, tags.site, tags.year, game.resultCode) != 0;

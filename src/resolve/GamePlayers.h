@@ -12,6 +12,7 @@ struct MatchResult;
 struct LearnLists;
 struct TextWriter;
 struct MatchMemo;
+struct GameIdentityTags;
 
 // What the resolution works with, owned by the run driver.
 struct ResolveContext {
@@ -22,6 +23,9 @@ struct ResolveContext {
     TextWriter* log;           // nullptr when the log is off
     uint32_t& lastMenuTicks;   // 0 until the first menu
     MatchMemo* memo = nullptr; // remembered matches of this run, when kept
+    // What the game tells of who its players are; set for each game only when
+    // the rating file carries identities (nullptr otherwise).
+    const GameIdentityTags* identity = nullptr;
 };
 
 // Resolves White and then Black, replaces the names and rating texts by the
