@@ -7,6 +7,7 @@
 #include "ratings/LearnFile.h"
 #include "ratings/LearnJournal.h"
 #include "ratings/NameKey.h"
+#include "ratings/RatingFile.h"
 
 namespace {
 
@@ -34,6 +35,33 @@ int LoadedCount(const LearnLists& lists) {
 
 } // namespace
 
+void IdentifyLearnedTargets(LearnLists& lists, const RatingTable& table) {
+    lists.ratings = HasIdentities(table) ? &table : nullptr;
+    lists.targetIds.clear();
+    lists.targetIdsMade = false;
+}
+
+uint64_t TargetFideId(LearnLists& lists, const std::string& target) {
+    if (lists.ratings == nullptr || target.empty())
+        return 0;
+    if (!lists.targetIdsMade) {
+        // Every line counts: one of the same text without ID, or with
+        // another, leaves it open whose line the target is.
+        const RatingTable& table = *lists.ratings;
+        lists.targetIds.reserve(table.lines.size());
+        for (size_t i = 0; i < table.lines.size(); ++i) {
+            const PlayerIdentity* identity = IdentityOfLine(table, static_cast<int>(i + 1));
+            const uint64_t id = identity != nullptr ? identity->fideId : 0;
+            const auto [at, added] = lists.targetIds.emplace(table.lines[i], id);
+            if (!added && at->second != id)
+                at->second = 0;
+        }
+        lists.targetIdsMade = true;
+    }
+    const auto at = lists.targetIds.find(target);
+    return at != lists.targetIds.end() ? at->second : 0;
+}
+
 void AddLearned(LearnLists& lists, const std::string& name, const std::string& target,
                 int16_t storeTarget, int16_t level) {
     std::vector<LearnEntry>& slots = lists.learned.slots;
@@ -49,6 +77,7 @@ void AddLearned(LearnLists& lists, const std::string& name, const std::string& t
     entry.Level = level;
     entry.Target = storeTarget != 0 ? target : std::string();
     entry.Seq = 0;
+    entry.FideId = TargetFideId(lists, entry.Target);
     const size_t at = lists.learnedIndexed;
     if (at < slots.size())
         slots[at] = std::move(entry);
@@ -97,9 +126,16 @@ bool FindLoaded(LearnLists& lists, const std::string& nameKey, LearnEntry& found
 
 bool FindLearned(LearnLists& lists, const std::string& name, std::string& result,
                  int16_t& hasTarget, int16_t& level) {
+    uint64_t fideId = 0;
+    return FindLearned(lists, name, result, hasTarget, level, fideId);
+}
+
+bool FindLearned(LearnLists& lists, const std::string& name, std::string& result,
+                 int16_t& hasTarget, int16_t& level, uint64_t& fideId) {
     result.clear();
     hasTarget = 0;
     level = 0;
+    fideId = 0;
     // With nothing learned and nothing loaded there is no key to look for.
     const bool nothingLearned = !lists.learnedPresent || lists.learned.slots.empty() ||
                                 lists.learned.slots.front().Variant.empty();
@@ -132,6 +168,7 @@ bool FindLearned(LearnLists& lists, const std::string& name, std::string& result
         result = found.Target;
         CutText(result, MaxShortText);
         hasTarget = 1;
+        fideId = found.FideId;
     } else {
         result = name;
     }
