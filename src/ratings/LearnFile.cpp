@@ -114,8 +114,8 @@ bool ParseLearnLine(const std::string& line, int32_t seq, LearnEntry& entry, boo
     return true;
 }
 
-// Calls take(line) for each line of text, cut to maxChars bytes, up to the
-// end of the text: its last byte or a Ctrl-Z.
+// Calls take(line, cut) for each line of text, cut to maxChars bytes (cut
+// tells), up to the end of the text: its last byte or a Ctrl-Z.
 template <class Take> void ForEachLine(std::string_view text, size_t maxChars, Take take) {
     const size_t endOfText = std::min(text.find(CtrlZ), text.size());
     text = text.substr(0, endOfText);
@@ -124,7 +124,7 @@ template <class Take> void ForEachLine(std::string_view text, size_t maxChars, T
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos)
             end = text.size();
-        take(text.substr(pos, std::min(end - pos, maxChars)));
+        take(text.substr(pos, std::min(end - pos, maxChars)), end - pos > maxChars);
         pos = end;
         if (pos < text.size()) {
             const char ended = text[pos++];
@@ -175,13 +175,17 @@ bool CanRewriteFile(const std::string& path) {
 void ParseLearnText(std::string_view text, std::vector<LearnEntry>& entries, bool& halve) {
     std::string line;
     LearnEntry entry;
-    ForEachLine(text, MaxLearnLine, [&](std::string_view raw) {
+    ForEachLine(text, MaxLearnLine, [&](std::string_view raw, bool cut) {
         line.assign(raw);
         Squeeze(line);
         if (line.empty())
             return;
-        if (ParseLearnLine(line, static_cast<int32_t>(entries.size() + 1), entry, halve))
+        if (ParseLearnLine(line, static_cast<int32_t>(entries.size() + 1), entry, halve)) {
+            // The end of a line cut short may be a part of its ID.
+            if (cut)
+                entry.FideId = 0;
             entries.push_back(std::move(entry));
+        }
     });
 }
 
@@ -241,11 +245,15 @@ std::string FormatLearnLine(const LearnEntry& entry) {
     line += "] [";
     line += entry.Target;
     line += ']';
+    // Only where the reader reads it whole: a longer line goes without ID.
     if (entry.FideId != 0 && !entry.Target.empty()) {
-        line += ' ';
-        line += LearnFideWord;
-        line += ' ';
-        line += std::to_string(entry.FideId);
+        const std::string id = std::to_string(entry.FideId);
+        if (line.size() + 2 + LearnFideWord.size() + id.size() <= MaxLearnLine) {
+            line += ' ';
+            line += LearnFideWord;
+            line += ' ';
+            line += id;
+        }
     }
     return line;
 }

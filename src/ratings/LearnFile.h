@@ -111,7 +111,9 @@ int CommitLearnUpdate(Console& con, LearnUpdate& update);
 void ReportLearnFileNotWritten(Console& con, const std::string& name, int error);
 
 // One entry as the learning file holds it, without its line end: the ID,
-// when the entry has one, after the target (" fide 1503014").
+// when the entry has one, after the target (" fide 1503014"), unless the
+// line would then pass the 255 characters the reader reads of a line (the
+// reader takes no ID from a line longer than that).
 std::string FormatLearnLine(const LearnEntry& entry);
 
 // The word that comes before a decision's FIDE ID in the learning file.

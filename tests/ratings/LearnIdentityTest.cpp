@@ -163,6 +163,26 @@ TEST(FormatLearnLine, WritesTheIdAfterTheTargetOnlyWhenThereIsOne) {
     EXPECT_EQ(FormatLearnLine(Entry("Doe John", "", 2, 2, 1503014)), "2 2 [Doe John] []");
 }
 
+// The reader reads 255 characters of a line: an ID that would pass them is
+// not written, and none is taken from a line cut there.
+TEST(FormatLearnLine, WritesNoIdThatTheReaderWouldCut) {
+    const std::string prefix = "0 8 [Long Name] [";
+    const std::string suffix = " 2601] fide 1503014";
+    const std::string fits(255 - prefix.size() - suffix.size(), 'x');
+    LearnEntry entry = Entry("Long Name", fits + " 2601", 0, 8, 1503014);
+    EXPECT_EQ(FormatLearnLine(entry), prefix + fits + suffix);
+    entry.Target = fits + "x 2601";
+    EXPECT_EQ(FormatLearnLine(entry), "0 8 [Long Name] [" + fits + "x 2601]");
+
+    // By hand: the line's 255th character falls inside the ID.
+    const std::vector<LearnEntry> read =
+        Parsed(prefix + fits + "xx 2601] fide 1503014\r\n" + prefix + fits + suffix + "\r\n");
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].Target, fits + "xx 2601");
+    EXPECT_EQ(read[0].FideId, 0u);
+    EXPECT_EQ(read[1].FideId, 1503014u);
+}
+
 // Written with IDs, read back with the same IDs; written without, byte for
 // byte as the file was always written.
 TEST(LearnFileRoundTrip, KeepsEveryIdAndWritesEntriesWithoutIdsAsBefore) {
