@@ -33,6 +33,35 @@ int LoadedCount(const LearnLists& lists) {
     return lists.loadedPresent ? lists.loadedCount : 0;
 }
 
+// The binary search of FindLoaded: the entry of the loaded list with Variant
+// nameKey, its UseCount grown by 1, or nullptr.
+LearnEntry* LoadedHit(LearnLists& lists, const std::string& nameKey) {
+    const int count = LoadedCount(lists);
+    if (count < 1)
+        return nullptr;
+    // The bounds never leave 1..count, so the search ends when a step lands
+    // on the same middle as the step before.
+    int low = 1;
+    int high = count;
+    int previousMiddle = 0;
+    for (;;) {
+        int middle = (low + high) / 2;
+        if (middle == previousMiddle)
+            return nullptr;
+        previousMiddle = middle;
+        LearnEntry& entry = lists.loaded.slots[static_cast<size_t>(middle - 1)];
+        int order = nameKey.compare(entry.Variant);
+        if (order == 0) {
+            entry.UseCount += 1;
+            return &entry;
+        }
+        if (order < 0)
+            high = std::max(middle - 1, 1);
+        else
+            low = std::min(middle + 1, count);
+    }
+}
+
 } // namespace
 
 void IdentifyLearnedTargets(LearnLists& lists, const RatingTable& table) {
@@ -97,31 +126,11 @@ void AddAnswered(LearnLists& lists, const std::string& name, const std::string& 
 }
 
 bool FindLoaded(LearnLists& lists, const std::string& nameKey, LearnEntry& found) {
-    const int count = LoadedCount(lists);
-    if (count < 1)
+    const LearnEntry* entry = LoadedHit(lists, nameKey);
+    if (entry == nullptr)
         return false;
-    // The bounds never leave 1..count, so the search ends when a step lands
-    // on the same middle as the step before.
-    int low = 1;
-    int high = count;
-    int previousMiddle = 0;
-    for (;;) {
-        int middle = (low + high) / 2;
-        if (middle == previousMiddle)
-            return false;
-        previousMiddle = middle;
-        LearnEntry& entry = lists.loaded.slots[static_cast<size_t>(middle - 1)];
-        int order = nameKey.compare(entry.Variant);
-        if (order == 0) {
-            entry.UseCount += 1;
-            found = entry;
-            return true;
-        }
-        if (order < 0)
-            high = std::max(middle - 1, 1);
-        else
-            low = std::min(middle + 1, count);
-    }
+    found = *entry;
+    return true;
 }
 
 bool FindLearned(LearnLists& lists, const std::string& name, std::string& result,
@@ -147,28 +156,26 @@ bool FindLearned(LearnLists& lists, const std::string& name, std::string& result
     std::string key = name;
     NameKey(key);
 
-    LearnEntry found;
-    bool known = false;
+    const LearnEntry* found = nullptr;
     if (lists.learnedPresent) {
         const auto at = lists.learnedIndex.find(key);
         if (at != lists.learnedIndex.end()) {
             LearnEntry& entry = lists.learned.slots[at->second];
             entry.UseCount += 1;
-            found = entry;
-            known = true;
+            found = &entry;
         }
     }
-    if (!known)
-        known = FindLoaded(lists, key, found);
-    if (!known)
+    if (found == nullptr)
+        found = LoadedHit(lists, key);
+    if (found == nullptr)
         return false;
 
-    level = found.Level;
-    if (!found.Target.empty()) {
-        result = found.Target;
+    level = found->Level;
+    if (!found->Target.empty()) {
+        result = found->Target;
         CutText(result, MaxShortText);
         hasTarget = 1;
-        fideId = found.FideId;
+        fideId = found->FideId;
     } else {
         result = name;
     }
