@@ -304,13 +304,17 @@ TEST(ReadGameFile, SevenThousandCharactersAsReadIsTheLimit) {
     }
 }
 
-TEST(ReadGameFile, RestOfATooLongGameStartsTheNextOne) {
-    std::string bytes = "[White \"A\"]\r\n" + std::string(7000, 'x') +
-                        "\r\n[White \"C\"]\r\n[Black \"D\"]\r\n1.e4 1-0\r\n";
-    ReadResult result = ReadBytes(bytes);
+// A game past the limit is reported where it passed it and read on to its
+// terminator line: all of it is carried as it stood, the next game is whole.
+TEST(ReadGameFile, TooLongGameIsReadToItsEndAndCarried) {
+    const std::string tooLong = "[White \"A\"]\r\n" + std::string(7000, 'x') +
+                                "\r\n[White \"C\"]\r\n[Black \"D\"]\r\n1.e4 1-0\r\n";
+    ReadResult result = ReadBytes(tooLong + "\r\n[White \"E\"]\n1.d4 0-1\n");
     EXPECT_TRUE(result.ok);
-    EXPECT_EQ(TextsOf(result.table),
-              std::vector<std::string>{"[White \"C\"]\r[Black \"D\"]\r1.e4 1-0"});
+    EXPECT_EQ(TextsOf(result.table), std::vector<std::string>{"[White \"E\"]\r1.d4 0-1"});
+    ASSERT_EQ(result.table.carried.size(), 1u);
+    EXPECT_EQ(result.table.carried[0].before, 0u);
+    EXPECT_EQ(result.table.carried[0].raw, tooLong);
     EXPECT_EQ(result.output, "\nError in game text at or about Line 2, Game 0 or 1\n\n"
                              "Too much game text preceding terminator\n" +
                                  PressEnterText);
@@ -355,7 +359,11 @@ TEST(ReadOneGame, GivesEachOutcome) {
         {"unterminated", "1.e4 1-0\r\n1.d4", {O::Stored, O::TrailingText}},
         {"blank then text", "1.e4 1-0\r\n\r\nx\r\n\r\n", {O::Stored, O::TrailingText}},
         {"no move", "e4 1-0\r\n1.e4 0-1\r\n", {O::NoMoveOne, O::Stored}},
-        {"too long", std::string(7001, 'x') + "\r\n", {O::TooLong, O::CleanEnd}},
+        // A too-long game is read on to its end, here the end of the file.
+        {"too long", std::string(7001, 'x') + "\r\n", {O::TooLong}},
+        {"too long, then a game",
+         std::string(7001, 'x') + "\r\n1.e4 1-0\r\n1.d4 0-1\r\n",
+         {O::TooLong, O::Stored}},
         {"blank", "\r\n", {O::CleanEnd}},
     };
     for (const Case& c : cases) {
@@ -409,6 +417,11 @@ TEST(ReadGameFile, SurvivesHostileFiles) {
     EXPECT_EQ(TextsOf(nul.table), std::vector<std::string>{Bytes("[White \"A\0B\"]\r1.e4\0 1-0")});
     ReadResult longLine = ReadBytes("[White \"A\"]\r\n" + std::string(10 << 20, 'z') + "\r\n" +
                                     Game("B", "1.e4 1-0"));
-    EXPECT_EQ(TextsOf(longLine.table),
-              std::vector<std::string>{"[White \"B\"]\r[Black \"B\"]\r1.e4 1-0"});
+    // Too long, the first game runs on to the next terminator line, and all
+    // of it, its long line whole, is carried.
+    EXPECT_EQ(TextsOf(longLine.table), std::vector<std::string>{});
+    ASSERT_EQ(longLine.table.carried.size(), 1u);
+    EXPECT_EQ(longLine.table.carried[0].raw, "[White \"A\"]\r\n" + std::string(10 << 20, 'z') +
+                                                 "\r\n[White \"B\"]\r\n[Black \"B\"]\r\n\r\n"
+                                                 "1.e4 1-0\r\n");
 }
