@@ -20,6 +20,7 @@ namespace {
 constexpr char LineBreak = '\r';
 // What ends each line of a game as it stood, and so each line written out.
 constexpr std::string_view RawLineEnd = "\r\n";
+constexpr std::ptrdiff_t ScanBlock = 16;
 // The spaces next to it are removed from the game text.
 constexpr char Period = '.';
 constexpr int OpenErrorWidth = 3;
@@ -126,6 +127,26 @@ bool IsTerminatorText(std::string_view line, int16_t& code) {
     return false;
 }
 
+// A line as read and its CR LF, appended to raw.
+void AppendRawLine(std::string& raw, std::string_view line) {
+    raw.append(line);
+    raw.append(RawLineEnd);
+}
+
+// FindFirstOf for the comment marks, with the last bytes of a line of a
+// block or more looked at as one block that overlaps the ones before (which
+// hold none of the bytes).
+template <typename... More>
+const char* FindMark(const char* from, const char* end, char first, More... more) {
+    if (end - from < ScanBlock)
+        return FindFirstOf(from, end, first, more...);
+    const char* blocksEnd = from + (end - from) / ScanBlock * ScanBlock;
+    const char* found = FindFirstOf(from, blocksEnd, first, more...);
+    if (found != blocksEnd || blocksEnd == end)
+        return found;
+    return FindFirstOf(end - ScanBlock, end, first, more...);
+}
+
 void ReportHeader(Console& con, int32_t line, const GameTable& table) {
     long long stored = static_cast<long long>(table.games.size());
     WriteText(con, "Error in game text at or about Line ");
@@ -203,14 +224,14 @@ bool EndsOutsideComments(std::string_view line, bool& inComment) {
     bool inValue = false; // inside a quoted tag value, which ends with its line
     for (;;) {
         if (inComment) {
-            p = FindByte(p, end, '}');
+            p = FindMark(p, end, '}');
             if (p == end)
                 return false;
             inComment = false;
             ++p;
             continue;
         }
-        p = inValue ? FindFirstOf(p, end, '"', '\\') : FindFirstOf(p, end, '{', ';', '"');
+        p = inValue ? FindMark(p, end, '"', '\\') : FindMark(p, end, '{', ';', '"');
         if (p == end)
             return true;
         const char ch = *p++;
@@ -253,8 +274,7 @@ GameOutcome ReadOneGame(GameInput& input, GameTable& table) {
         ReadTextLineView(input.file, whole, input.line, std::string::npos);
         ++input.lineCount;
         const size_t rawBefore = raw.size();
-        raw.append(whole);
-        raw.append(RawLineEnd);
+        AppendRawLine(raw, whole);
         const bool outside = EndsOutsideComments(whole, input.inComment);
         std::string_view line = whole.substr(0, MaxGameLine);
         bool appended = false;
