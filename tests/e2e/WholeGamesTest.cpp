@@ -4,12 +4,16 @@
 // the dialogue is the one the same games always gave.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "RunProgram.h"
+#include "ScriptedConsole.h"
 #include "WholeRunSupport.h"
+#include "pgn/GameReader.h"
 
 namespace {
 
@@ -198,4 +202,150 @@ TEST(WholeGames, UnresolvedGamesGoToTheUnrankedFile) {
     EXPECT_EQ(folder.Read("TrialOut.txt"),
               Apply(all.substr(0, second) + all.substr(third),
                     {EloAfter("1-0", "2851", "2700"), EloAfter("1/2-1/2", "2851", "2700")}));
+}
+
+namespace {
+
+// A generated collection: games of every kind the program meets, and the
+// number of them the reader reports.
+struct Collection {
+    std::string bytes;
+    std::vector<std::string> games; // each as it stands, with CR LF line ends
+    int reports = 0;
+};
+
+Collection MakeCollection(unsigned seed) {
+    std::mt19937 random(seed);
+    auto pick = [&random](std::initializer_list<const char*> choices) {
+        return std::string(*(choices.begin() + random() % choices.size()));
+    };
+    const char* const lineEnds[] = {"\n", "\r\n", "\r"};
+    const std::string end = lineEnds[seed % 3];
+    Collection c;
+    const int count = 40 + static_cast<int>(random() % 30);
+    for (int g = 0; g < count; ++g) {
+        std::vector<std::string> lines;
+        if (random() % 8 == 0)
+            lines.push_back("; exported by hand. From  St. Petersburg 1-0");
+        lines.push_back("[Event " + pick({"\"FIDE-Wch k.o.  final\"", "\"Open\"", "\"?\""}) + "]");
+        lines.push_back("[Site \"" + pick({"St. Petersburg", "Wijk aan  Zee", "Linares"}) + "\"]");
+        lines.push_back("[Round \"" + std::to_string(g + 1) + "\"]");
+        lines.push_back(pick({"[White \"", "[White  \"", "[White\t\""}) +
+                        pick({"Kasparov, Garry", "Kasparov, Garri", "Karpov,  Anatoly",
+                              "Smith, J. R.", "Nobody, Known", "Kasparov, G"}) +
+                        "\"]" + pick({"", "  ", " {after}"}));
+        lines.push_back("[Black \"" +
+                        pick({"Karpov, Anatoly", "Kasparov, Garry", "Smith, J.", "Fischer"}) +
+                        "\"]");
+        const std::string result = pick({"1-0", "0-1", "1/2-1/2", "*"});
+        lines.push_back("[Result \"" + result + "\"]");
+        const std::string elo = pick({"", "\"\"", "\"?\"", "\"-\"", "\"0\"", "\"2600\""});
+        if (!elo.empty())
+            lines.push_back("[WhiteElo " + elo + "]");
+        const int kind = static_cast<int>(random() % 10);
+        if (kind == 0)
+            lines.push_back("[FEN \"8/8/8/8/8/8/8/K6k w - - 0 17\"]");
+        lines.push_back(pick({"", " \t"}));
+        if (kind == 0) {
+            lines.push_back("17. f4 Kb2 " + result);
+            ++c.reports;
+        } else if (kind == 1) {
+            lines.push_back(result); // a forfeit
+            ++c.reports;
+        } else {
+            lines.push_back("1. e4 e5 2. Nf3 {Inaccuracy.  Qa5+ was best. Tal led by 1 1/2");
+            lines.push_back("and the score stood " + pick({"1-0", "Draw", "0-1", "*"}));
+            lines.push_back("} Nc6 ; offered a draw 1/2");
+            if (kind == 2) {
+                lines.push_back("{" + std::string(7100, 'x') + "}");
+                ++c.reports;
+            }
+            lines.push_back("3. Bb5  a6 " + result);
+        }
+        std::string game;
+        for (const std::string& line : lines)
+            game += line + "\r\n";
+        c.games.push_back(game);
+        // One or two blank lines before each game.
+        c.bytes += end;
+        if (random() % 2 == 0)
+            c.bytes += end;
+        for (const std::string& line : lines)
+            c.bytes += line + end;
+    }
+    return c;
+}
+
+// The lines of a game but its White, Black, WhiteElo and BlackElo tag lines.
+std::vector<std::string> OtherLines(const std::string& game) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < game.size();) {
+        size_t lineEnd = game.find("\r\n", at);
+        std::string line = game.substr(at, lineEnd - at);
+        at = lineEnd + 2;
+        size_t first = line.find_first_not_of(" \t");
+        bool player = false;
+        for (const char* key : {"[White", "[Black", "[WhiteElo", "[BlackElo"}) {
+            const std::string k = key;
+            if (first != std::string::npos && line.compare(first, k.size(), k) == 0 &&
+                line.size() > first + k.size() &&
+                (line[first + k.size()] == ' ' || line[first + k.size()] == '\t' ||
+                 line[first + k.size()] == '"'))
+                player = true;
+        }
+        if (!player)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// The games of a file as the program cuts them, carried ones in their places.
+std::vector<std::string> GamesOf(const std::string& path) {
+    ScriptedConsole sc(std::string(1000, '\n'));
+    GameTable table;
+    std::string message;
+    ReadGameFile(sc.con, path, table, message);
+    std::vector<std::string> games;
+    auto carried = table.carried.begin();
+    for (size_t g = 0; g <= table.games.size(); ++g) {
+        for (; carried != table.carried.end() && carried->before <= g; ++carried)
+            games.push_back(carried->raw);
+        if (g < table.games.size())
+            games.push_back(table.games[g].raw);
+    }
+    return games;
+}
+
+} // namespace
+
+// Generated collections, run through: the output read back game by game holds
+// the same games in the same order, each with its move text and every tag
+// line but the players' and their ratings' as it stood.
+TEST(WholeGames, GeneratedCollectionsComeOutGameForGame) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Collection c = MakeCollection(seed);
+        TempFolder folder;
+        PrepareFolder(folder, TestSettings(), "one_game.pgn", "");
+        folder.Write("Trial.txt", c.bytes);
+        std::string answers(1 + static_cast<size_t>(c.reports), '\n');
+        answers += "GN\n" + std::string(400, '\n');
+        RunOutcome run = RunCadmelon(folder, answers);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.transcript.find(" " + std::to_string(c.games.size()) +
+                                      " games written to TrialOut.txt\n"),
+                  std::string::npos);
+        const std::vector<std::string> written = GamesOf(folder.File("TrialOut.txt"));
+        ASSERT_EQ(written.size(), c.games.size());
+        size_t rewritten = 0;
+        for (size_t g = 0; g < written.size(); ++g) {
+            SCOPED_TRACE("game " + std::to_string(g + 1));
+            EXPECT_EQ(OtherLines(written[g]), OtherLines(c.games[g]));
+            rewritten += written[g] != c.games[g];
+        }
+        // Names were corrected and ratings added on the way.
+        EXPECT_GT(rewritten, 0u);
+        EXPECT_LT(rewritten, written.size());
+        EXPECT_EQ(folder.Read("Trial.txt"), c.bytes);
+    }
 }
