@@ -1,9 +1,12 @@
 // The game file is plain PGN text, but the reader does not parse PGN: it cuts
 // the file into games at terminator lines, lines whose last word is a result
-// token. Everything up to and including such a line (tags, comments, moves and
-// any text before the first game) is one game. Each line has its white space
-// collapsed, blank lines are dropped, lines are joined with a bare CR, and
-// spaces next to periods are removed, so "1. e4" is kept as "1.e4".
+// token and that end outside a brace or ';' comment. Everything up to and
+// including such a line (tags, comments, moves and any text before the first
+// game) is one game. The game's text, which the program reads its tags from,
+// has each line's white space collapsed, blank lines dropped, lines joined
+// with a bare CR and the spaces next to periods removed, so "1. e4" is kept
+// as "1.e4"; the game's lines as they stood are kept beside it for the
+// outputs. A game the table does not take is kept only as it stood.
 #include "pgn/GameReader.h"
 
 #include <array>
