@@ -149,7 +149,7 @@ void LoadLearning(Console& con, RunState& run) {
     WriteText(con, " ");
     WriteUserText(con, failure);
     WriteLine(con, " - " + ErrorText(run.games.readError) + " - terminating");
-    EndProgram(con, 0, true);
+    EndProgram(con, InputUnreadableExitCode, true);
 }
 
 void ReadRatings(Console& con, RunState& run) {

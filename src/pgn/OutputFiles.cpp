@@ -238,25 +238,28 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
     long long count = 0;
     std::string block;
     block.reserve(2 * WriteBlock);
+    // False when an append ran out of room and was cut back.
     auto put = [&](const auto& game) {
         AppendGame(block, game);
         ++count;
         if (block.size() >= WriteBlock) {
             WriteBytes(file, block);
             if (append && CutBackAppendOutOfRoom(con, output.name, file))
-                return true;
+                return false;
             CheckOutput(con, GameWriteReference, file);
             block.clear();
         }
+        return true;
     };
     auto carried = table.carried.begin();
     for (size_t g = 0; g <= table.games.size(); ++g) {
         for (; carried != table.carried.end() && carried->before <= g; ++carried) {
-            if (takesCarried)
-                put(*carried);
+            if (takesCarried && !put(*carried))
+                return true;
         }
-        if (g < table.games.size() && BelongsTo(table.games[g], output.games))
-            put(table.games[g]);
+        if (g < table.games.size() && BelongsTo(table.games[g], output.games) &&
+            !put(table.games[g]))
+            return true;
     }
     if (!block.empty()) {
         WriteBytes(file, block);
