@@ -21,6 +21,8 @@
 #include "MiscUnit/ByteScan.h"
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
+#include "filesafety/EndingSignals.h"
+#include "filesafety/TempFiles.h"
 #include "pgn/GameReader.h"
 
 namespace {
@@ -169,6 +171,10 @@ int main(int argc, char** argv) {
             return FailedExit;
         }
     }
+    // Ctrl-C, a hang-up or kill leave no temporary file; what a kill -9 of
+    // any of the programs left here goes first.
+    InstallEndingSignalHandlers();
+    RemoveStaleTempFiles(".");
     size_t from = 0;
     for (size_t n = 0; n < cuts.size(); ++n) {
         const std::string name = std::to_string(n + 1) + ".pgn";
