@@ -35,7 +35,8 @@ int ShownCandidates(const MatchResult& match) {
 // The candidate texts shown with identity columns are brought to one width,
 // so that the columns stand one under the other; a text too long for the
 // line loses the end of its name, never its rating.
-void AlignForColumns(const MenuIdentity& identity, int count, std::vector<std::string>& shown) {
+void AlignForColumns(const MenuIdentity& identity, int count, std::vector<std::string>& shown,
+                     std::vector<bool>& aligned) {
     size_t widest = 0;
     size_t widestColumns = 0;
     for (int i = 1; i <= count; ++i) {
@@ -62,6 +63,7 @@ void AlignForColumns(const MenuIdentity& identity, int count, std::vector<std::s
                        : text.substr(0, width);
         text.append(width - text.size(), ' ');
         text += std::string(static_cast<size_t>(MenuColumnsGap), ' ') + columns;
+        aligned[static_cast<size_t>(i)] = true;
     }
 }
 
@@ -70,17 +72,18 @@ void AlignForColumns(const MenuIdentity& identity, int count, std::vector<std::s
 int ShowCandidates(Console& con, const MenuView& view, const MatchResult& match) {
     const int count = ShownCandidates(match);
     std::vector<std::string> shown(static_cast<size_t>(count) + 1);
-    for (int i = 1; i <= count; ++i) {
-        std::string& text = shown[static_cast<size_t>(i)];
-        text = match.Candidates[static_cast<size_t>(i)];
-        if (i == 1 && view.takeDefault) {
-            // The default, in capitals.
-            CutText(text, MaxNameLength);
-            UpperAscii(text);
-        }
-    }
+    std::vector<bool> aligned(static_cast<size_t>(count) + 1, false);
+    for (int i = 1; i <= count; ++i)
+        shown[static_cast<size_t>(i)] = match.Candidates[static_cast<size_t>(i)];
     if (view.identity != nullptr)
-        AlignForColumns(*view.identity, count, shown);
+        AlignForColumns(*view.identity, count, shown, aligned);
+    if (count >= 1 && view.takeDefault) {
+        // The default, in capitals; a line with columns is already cut to fit.
+        std::string& text = shown[1];
+        if (!aligned[1])
+            CutText(text, MaxNameLength);
+        UpperAscii(text);
+    }
     int i = 1;
     for (; i <= count; ++i) {
         const std::string& text = shown[static_cast<size_t>(i)];
