@@ -6,6 +6,7 @@
 #include "MiscUnit/Text.h"
 #include "driver/Console.h"
 #include "matching/NameMatch.h"
+#include "resolve/IdentityGuards.h"
 #include "resolve/ResolveConstants.h"
 #include "resolve/Underwrite.h"
 #include "settings/RunRec.h"
@@ -128,6 +129,12 @@ void WriteHelpLines(Console& con, const char* const* lines, size_t count) {
 bool ChoiceMenu(Console& con, const RunRec& rec, const MatchResult& match, const std::string& name,
                 std::string& resolved, int16_t& choice, uint32_t& lastMenuTicks,
                 const MenuIdentity* identity) {
+    MenuIdentity filled;
+    if (identity != nullptr && identity->ratings != nullptr && identity->keys != nullptr) {
+        filled = *identity;
+        FillIdentityColumns(*identity->ratings, *identity->keys, match, filled);
+        identity = &filled;
+    }
     MenuView view;
     view.topCertainty = match.Certainty;
     view.identity = identity;

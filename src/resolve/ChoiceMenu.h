@@ -11,13 +11,18 @@ struct Console;
 struct RunRec;
 struct MatchResult;
 
+struct RatingTable;
+struct RatingKeys;
+
 // What the menu shows beside the candidates when the rating file tells who
 // its players are.
 struct MenuIdentity {
     // Slot i (1-based, as the candidates): "SRB GM 1977", or empty for a line
     // without identity. Shown after the candidate, so namesakes can be told
-    // apart.
+    // apart. When ratings is set, the menu fills them from its lines.
     std::array<std::string, MaxCandidateSlots + 1> columns;
+    const RatingTable* ratings = nullptr;
+    const RatingKeys* keys = nullptr;
     bool rejectDefault = false; // Enter rejects, whatever the certainty
     std::string reason;         // why the menu is asked, e.g. "game Elo 2699, list 1883"
 };

@@ -148,11 +148,19 @@ void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gam
         }
     }
     guard.menu.rejectDefault = guard.askInstead;
-    for (int slot = 1; slot <= match.CandidateCount && slot <= MaxCandidateSlots; ++slot) {
+    guard.menu.ratings = &table;
+    guard.menu.keys = &keys;
+}
+
+void FillIdentityColumns(const RatingTable& table, const RatingKeys& keys, const MatchResult& match,
+                         MenuIdentity& menu) {
+    for (int slot = 1; slot <= MaxCandidateSlots; ++slot) {
         const PlayerIdentity* identity =
-            IdentityOfLine(table, CandidateLine(table, keys, match, slot));
-        if (identity != nullptr)
-            guard.menu.columns[static_cast<size_t>(slot)] = IdentityColumns(*identity);
+            slot <= match.CandidateCount
+                ? IdentityOfLine(table, CandidateLine(table, keys, match, slot))
+                : nullptr;
+        menu.columns[static_cast<size_t>(slot)] =
+            identity != nullptr ? IdentityColumns(*identity) : std::string();
     }
 }
 

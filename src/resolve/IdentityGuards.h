@@ -65,9 +65,13 @@ bool PutFederationFirst(const RatingTable& table, const RatingKeys& keys,
 // list does not give.
 std::string IdentityColumns(const PlayerIdentity& identity);
 
+// The menu's identity columns of the candidates of match, from their lines.
+void FillIdentityColumns(const RatingTable& table, const RatingKeys& keys, const MatchResult& match,
+                         MenuIdentity& menu);
+
 // After the name is scored: the federation's candidates first, then the game's
-// own Elo (gameElo, 0 when the game has none) against candidate 1; the menu's
-// columns are filled for the candidates as they then stand.
+// own Elo (gameElo, 0 when the game has none) against candidate 1. The menu
+// is pointed at table and keys, to fill its columns when it is shown.
 void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gameElo, int gameYear,
                        MatchResult& match, IdentityGuard& guard);
 // GuardCandidatesAt with the Elo and year that game gives for the player of

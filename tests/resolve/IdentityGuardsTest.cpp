@@ -121,6 +121,7 @@ TEST(GameEloGuard, AsksAboutTheWrongPlayersOfTheMeasuredCollections) {
         EXPECT_EQ(guard.menu.reason, c.asked ? "game Elo " + std::to_string(c.gameElo) + ", list " +
                                                    std::to_string(c.listRating)
                                              : "");
+        FillIdentityColumns(list.table, list.keys, match, guard.menu);
         EXPECT_EQ(guard.menu.columns[1], "RUS - 2001");
     }
 }
@@ -247,6 +248,7 @@ TEST(GuardCandidates, AsksWhenTheFederationPutsAnotherPlayerFirst) {
     EXPECT_EQ(guard.menu.reason, "");
     EXPECT_EQ(CandidatesOf(match),
               (std::vector<std::string>{"Sosa, Tomas 1990", "Sosa, Teresa 2010"}));
+    FillIdentityColumns(list.table, list.keys, match, guard.menu);
     EXPECT_EQ(guard.menu.columns[1], "ARG FM 1975");
     EXPECT_EQ(guard.menu.columns[2], "ESP WFM 1980");
     EXPECT_EQ(guard.menu.columns[3], "");
@@ -258,6 +260,7 @@ TEST(GuardCandidates, LeavesALineWithoutIdentityWithoutColumns) {
     IdentityGuard guard;
     GuardCandidatesAt(list.table, list.keys, 2210, 2025, match, guard);
     EXPECT_FALSE(guard.askInstead);
+    FillIdentityColumns(list.table, list.keys, match, guard.menu);
     EXPECT_EQ(guard.menu.columns[1], "");
 }
 
