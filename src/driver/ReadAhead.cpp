@@ -69,8 +69,11 @@ void CollectPlayerKeys(const GameTable& games, const LearnLists& learn, bool nor
             if (InLearningFile(learn, key))
                 continue;
             if (identity) {
+                // The name as the resolution has it, cut to its length.
+                std::string name = *player;
+                CutText(name, MaxNameLength);
                 IdentityGuard guard;
-                key = GuardedNameKey(ratings, ratingKeys, *player, guard);
+                key = GuardedNameKey(ratings, ratingKeys, name, guard);
             }
             keys.push_back(std::move(key));
         }
