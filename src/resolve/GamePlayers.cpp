@@ -8,6 +8,7 @@
 #include "matching/NameMatch.h"
 #include "ratings/NameKey.h"
 #include "resolve/ChoiceMenu.h"
+#include "resolve/IdentityGuards.h"
 #include "resolve/ResolveConstants.h"
 
 namespace {
@@ -19,6 +20,7 @@ struct PlayerSide {
     int nameColumn;
     int ratingColumn;
     int certaintyColumn;
+    bool white;
 };
 
 // How one player was decided.
@@ -98,17 +100,23 @@ void LowerDoubtfulCertainty(MatchResult& match, const std::string& nameKey) {
 // Scores the name against the rating file and takes, asks about or rejects
 // the best candidate.
 void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t consider,
-                      int16_t autoSelect, const std::string& name, PlayerDecision& decision) {
-    const std::string nameKey = PlayerNameKey(name);
+                      int16_t autoSelect, const std::string& name, bool white,
+                      PlayerDecision& decision) {
+    IdentityGuard guard;
+    const std::string nameKey = ctx.identity != nullptr
+                                    ? GuardedNameKey(ctx.ratings, ctx.keys, name, guard)
+                                    : PlayerNameKey(name);
     if (ctx.memo != nullptr)
         ResolveNameRemembered(*ctx.memo, ctx.match, nameKey, ctx.ratings, ctx.keys);
     else
         ResolveName(ctx.match, nameKey, ctx.ratings, ctx.keys);
     LowerDoubtfulCertainty(ctx.match, nameKey);
+    if (ctx.identity != nullptr)
+        GuardCandidates(ctx.ratings, ctx.keys, *ctx.identity, white, ctx.match, guard);
     const int16_t top = ctx.match.Certainty;
 
     int16_t choice = ChoiceReject;
-    if (top >= autoSelect) {
+    if (top >= autoSelect && !guard.askInstead) {
         choice = ChoiceFirst;
         decision.resolved = ctx.match.Candidates[1];
         // Exact matches are found again without help; a 9 is worth remembering.
@@ -119,7 +127,8 @@ void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int1
         if (ctx.lastMenuTicks != 0 && TenthsSince(con, ctx.lastMenuTicks) > MenuBeepTenths)
             Beep(con);
         MarkTicks(con, ctx.lastMenuTicks);
-        if (ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice, ctx.lastMenuTicks))
+        if (ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice, ctx.lastMenuTicks,
+                       ctx.identity != nullptr ? &guard.menu : nullptr))
             AddAnswered(ctx.learn, name, decision.resolved, choice, top);
     } else {
         decision.resolved = name;
@@ -155,7 +164,7 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
             decision.ratingText = NoRatingText;
         }
     } else {
-        DecideByMatching(con, ctx, rec, consider, autoSelect, name, decision);
+        DecideByMatching(con, ctx, rec, consider, autoSelect, name, side.white, decision);
     }
 
     name = decision.resolved;
@@ -193,11 +202,12 @@ int16_t ResolveGamePlayers(Console& con, ResolveContext& ctx, const RunRec& rec,
     bool selected = false;
     const bool whiteMatched = ResolvePlayer(
         con, ctx, rec, consider, autoSelect,
-        {white, whiteElo, WhiteNameColumn, WhiteRatingColumn, WhiteCertaintyColumn}, line);
+        {white, whiteElo, WhiteNameColumn, WhiteRatingColumn, WhiteCertaintyColumn, true}, line);
     if (either || whiteMatched) {
         const bool blackMatched = ResolvePlayer(
             con, ctx, rec, consider, autoSelect,
-            {black, blackElo, BlackNameColumn, BlackRatingColumn, BlackCertaintyColumn}, line);
+            {black, blackElo, BlackNameColumn, BlackRatingColumn, BlackCertaintyColumn, false},
+            line);
         selected = either ? (whiteMatched || blackMatched) : (whiteMatched && blackMatched);
     }
     if (selected)
