@@ -92,3 +92,36 @@ TEST(WholeRunWithIdentities, KeepsTheIdsOfTheDecisionsItLearns) {
               }));
     EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
 }
+
+// A learning file with IDs used with a rating file without identities: the
+// run goes exactly as with the same file without IDs.
+TEST(WholeRunWithIdentities, ALearningFileWithIdsServesARatingFileWithoutThem) {
+    struct Outcome {
+        RunOutcome run;
+        std::string games;
+        std::string log;
+        std::string learned;
+    };
+    auto runWith = [](const std::string& learned) {
+        TempFolder folder;
+        PrepareFolder(folder, TestSettings(), "kind_one_games.pgn", learned);
+        Outcome outcome{RunCadmelon(folder, "\n\n\n1\n\n"), folder.Read("TrialOut.txt"),
+                        folder.Read("CDLog.txt"), folder.Read("RateAll.lrn")};
+        return outcome;
+    };
+    const Outcome plain = runWith(CrLf({"3 9 [Kasparov Garri] [Kasparov, Garry 2851]",
+                                        "3 6 [Petrosian T] [Petrosian, Tigran 2600]"}));
+    const Outcome withIds =
+        runWith(CrLf({"3 9 [Kasparov Garri] [Kasparov, Garry 2851] fide 9100001",
+                      "3 6 [Petrosian T] [Petrosian, Tigran 2600] fide 9100005"}));
+    EXPECT_EQ(withIds.run.exitCode, plain.run.exitCode);
+    EXPECT_EQ(withIds.run.transcript, plain.run.transcript);
+    EXPECT_EQ(withIds.games, plain.games);
+    EXPECT_EQ(withIds.log, plain.log);
+    // The rewritten file keeps the IDs it read.
+    EXPECT_NE(withIds.learned.find("[Kasparov Garri] [Kasparov, Garry 2851] fide 9100001\r\n"),
+              std::string::npos);
+    EXPECT_NE(withIds.learned.find("[Petrosian T] [Petrosian, Tigran 2600] fide 9100005\r\n"),
+              std::string::npos);
+    EXPECT_EQ(plain.learned.find(" fide "), std::string::npos);
+}
