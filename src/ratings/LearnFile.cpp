@@ -8,8 +8,8 @@
 // player known to have no rating; a decision whose target player has a FIDE
 // ID carries it after the target: '0 8 [Castelano Rosa] [Castellano, Rosa
 // 2601] fide 1503014'. The writer produces exactly this form with CR LF line
-// ends; the reader is lenient, as LoadLearnList tells. A line
-// ends at CR LF, a lone CR or a lone LF, and a Ctrl-Z ends the text. The file
+// ends; the reader is lenient, as LoadLearnList tells. A line ends at CR LF,
+// a lone CR or a lone LF, and a Ctrl-Z ends the text. The file
 // holds as many lines as the user's decisions: it is read whole, in one go,
 // and a file that cannot be read whole is never taken for a shorter one.
 #include "ratings/LearnFile.h"
@@ -70,8 +70,9 @@ uint64_t FideIdAfterTarget(const std::string& line, size_t at) {
 // "[Target]", where the first "[" may not open the line and the Variant may
 // neither be empty nor begin or end with a blank. Text around the groups is
 // ignored, except the FIDE ID of a Target: "fide" and the ID as the only
-// words after the target group. The level is judged on the number as written: a value beyond
-// 0..10 rejects, also when its low 16 bits would fall inside.
+// words after the target group. The level is judged on the number as
+// written: a value beyond 0..10 rejects, also when its low 16 bits would fall
+// inside.
 bool ParseLearnLine(const std::string& line, int32_t seq, LearnEntry& entry, bool& halve) {
     double useCount = TextToInt(NthWord(line, 1));
     if (useCount < 0)
