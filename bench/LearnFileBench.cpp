@@ -1,7 +1,8 @@
 // The learning file at 100,000 entries, fifty times the 2000 the lists once
 // held: loading it whole, looking names up (in the file and among this run's
 // decisions), the end-of-run rewrite that keeps every entry, and one decision
-// kept in the journal (appended and flushed to disk).
+// kept in the journal (appended and flushed to disk); and the file with a
+// FIDE ID on every line, loaded whole.
 //
 // The file is made once, in a temporary folder, in the form the program
 // writes: "use level [Variant] [Target]" with CR LF line ends.
@@ -37,7 +38,9 @@ std::string VariantOf(int i) {
 struct BenchFolder {
     std::string folder;
     std::string learning;
+    std::string learningWithIds; // the same decisions, each with its player's FIDE ID
     RunRec rec;
+    RunRec recWithIds;
 
     BenchFolder() {
         char pattern[] = "/tmp/cadmelon-learnbench-XXXXXX";
@@ -54,8 +57,19 @@ struct BenchFolder {
             std::abort();
         SetDefaults(rec);
         rec.LearningFile = learning;
+        learningWithIds = folder + "/WithIds.lrn";
+        std::string withIds;
+        for (int i = 1; i <= Entries; ++i)
+            withIds += std::to_string(i % 40) + " " + std::to_string(i % 11) + " [" + VariantOf(i) +
+                       "] [" + VariantOf(i) + ", Given " + std::to_string(1400 + i % 1400) +
+                       "] fide " + std::to_string(1000000 + i * 7) + "\r\n";
+        if (!ReplaceFileAtomically(learningWithIds, withIds, error))
+            std::abort();
+        recWithIds = rec;
+        recWithIds.LearningFile = learningWithIds;
     }
     ~BenchFolder() {
+        std::remove(learningWithIds.c_str());
         std::remove((learning + "-journal").c_str());
         std::remove(learning.c_str());
         rmdir(folder.c_str());
@@ -80,6 +94,20 @@ void LoadWholeFile(benchmark::State& state) {
         LearnLists lists;
         LoadLearnList(con, Files().rec, lists);
         if (lists.loadedCount != Entries)
+            std::abort();
+        benchmark::DoNotOptimize(lists.loaded.slots.data());
+    }
+    state.counters["entries"] = Entries;
+}
+
+// The same with a FIDE ID on every line.
+void LoadWholeFileWithIds(benchmark::State& state) {
+    std::ostringstream out;
+    Console con = QuietConsole(out);
+    for (auto _ : state) {
+        LearnLists lists;
+        LoadLearnList(con, Files().recWithIds, lists);
+        if (lists.loadedCount != Entries || lists.loaded.slots[0].FideId == 0)
             std::abort();
         benchmark::DoNotOptimize(lists.loaded.slots.data());
     }
@@ -156,6 +184,7 @@ void JournalOneDecision(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(LoadWholeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadWholeFileWithIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(LookUpEveryEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(LookUpLearnedNames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RewriteWholeFile)->Unit(benchmark::kMillisecond);

@@ -63,6 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (VariantsOf(reread) != loaded)
             __builtin_trap();
 
+        // The same against a list whose lines carry FIDE IDs: entries with an
+        // ID follow it, and no entry is lost.
+        RatingTable identified = table;
+        identified.identities.resize(identified.lines.size());
+        identified.identities[0].fideId = 1503014;
+        identified.identities[2].fideId = 9;
+        IndexIdentities(identified);
+        LearnLists followed = lists;
+        rec.LearningFile = "fuzz-ids.lrn";
+        WriteFuzzFile(rec.LearningFile, data, size);
+        RunLearnRefresh(fc.con, rec, identified, followed, ReplaceQuickly);
+        LearnLists rereadIds;
+        LoadLearnList(fc.con, rec, rereadIds);
+        if (VariantsOf(rereadIds) != loaded)
+            __builtin_trap();
+        IdentifyLearnedTargets(lists, identified);
+
         // Names and targets as games and rating lines can hold them: no line
         // ends and no end-of-text mark.
         std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -78,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             else if (result.size() > 255 || level < 0 || level > 10)
                 __builtin_trap();
         }
+        AddLearned(lists, "Identified Player", "Smith, John 2245", 1, 9);
         rec.LearningFile = "fuzz-out.lrn";
         WriteFuzzFile(rec.LearningFile, data, size);
         UpdateLearningFile(fc.con, rec, lists, ReplaceQuickly);

@@ -11,6 +11,7 @@
 #include "filesafety/EndingSignals.h"
 #include "filesafety/FolderLock.h"
 #include "log/Log.h"
+#include "matching/LearnedNames.h"
 #include "matching/MatchMemo.h"
 #include "matching/NameMatch.h"
 #include "pgn/GameReader.h"
@@ -137,6 +138,8 @@ void LoadLearning(Console& con, RunState& run) {
         EndProgram(con, InputUnreadableExitCode, true);
     }
     LoadLearnJournal(rec.LearningFile, run.learn);
+    // Decisions for players of a rating file with identities keep their IDs.
+    IdentifyLearnedTargets(run.learn, run.ratings);
 }
 
 // The end of a run whose games file is there but could not be read: the

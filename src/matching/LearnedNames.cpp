@@ -7,6 +7,7 @@
 #include "ratings/LearnFile.h"
 #include "ratings/LearnJournal.h"
 #include "ratings/NameKey.h"
+#include "ratings/RatingFile.h"
 
 namespace {
 
@@ -32,7 +33,63 @@ int LoadedCount(const LearnLists& lists) {
     return lists.loadedPresent ? lists.loadedCount : 0;
 }
 
+// The binary search of FindLoaded: the entry of the loaded list with Variant
+// nameKey, its UseCount grown by 1, or nullptr.
+LearnEntry* LoadedHit(LearnLists& lists, const std::string& nameKey) {
+    const int count = LoadedCount(lists);
+    if (count < 1)
+        return nullptr;
+    // The bounds never leave 1..count, so the search ends when a step lands
+    // on the same middle as the step before.
+    int low = 1;
+    int high = count;
+    int previousMiddle = 0;
+    for (;;) {
+        int middle = (low + high) / 2;
+        if (middle == previousMiddle)
+            return nullptr;
+        previousMiddle = middle;
+        LearnEntry& entry = lists.loaded.slots[static_cast<size_t>(middle - 1)];
+        int order = nameKey.compare(entry.Variant);
+        if (order == 0) {
+            entry.UseCount += 1;
+            return &entry;
+        }
+        if (order < 0)
+            high = std::max(middle - 1, 1);
+        else
+            low = std::min(middle + 1, count);
+    }
+}
+
 } // namespace
+
+void IdentifyLearnedTargets(LearnLists& lists, const RatingTable& table) {
+    lists.ratings = HasIdentities(table) ? &table : nullptr;
+    lists.targetIds.clear();
+    lists.targetIdsMade = false;
+}
+
+uint64_t TargetFideId(LearnLists& lists, const std::string& target) {
+    if (lists.ratings == nullptr || target.empty())
+        return 0;
+    if (!lists.targetIdsMade) {
+        // Every line counts: one of the same text without ID, or with
+        // another, leaves it open whose line the target is.
+        const RatingTable& table = *lists.ratings;
+        lists.targetIds.reserve(table.lines.size());
+        for (size_t i = 0; i < table.lines.size(); ++i) {
+            const PlayerIdentity* identity = IdentityOfLine(table, static_cast<int>(i + 1));
+            const uint64_t id = identity != nullptr ? identity->fideId : 0;
+            const auto [at, added] = lists.targetIds.emplace(table.lines[i], id);
+            if (!added && at->second != id)
+                at->second = 0;
+        }
+        lists.targetIdsMade = true;
+    }
+    const auto at = lists.targetIds.find(target);
+    return at != lists.targetIds.end() ? at->second : 0;
+}
 
 void AddLearned(LearnLists& lists, const std::string& name, const std::string& target,
                 int16_t storeTarget, int16_t level) {
@@ -49,6 +106,7 @@ void AddLearned(LearnLists& lists, const std::string& name, const std::string& t
     entry.Level = level;
     entry.Target = storeTarget != 0 ? target : std::string();
     entry.Seq = 0;
+    entry.FideId = TargetFideId(lists, entry.Target);
     const size_t at = lists.learnedIndexed;
     if (at < slots.size())
         slots[at] = std::move(entry);
@@ -68,38 +126,25 @@ void AddAnswered(LearnLists& lists, const std::string& name, const std::string& 
 }
 
 bool FindLoaded(LearnLists& lists, const std::string& nameKey, LearnEntry& found) {
-    const int count = LoadedCount(lists);
-    if (count < 1)
+    const LearnEntry* entry = LoadedHit(lists, nameKey);
+    if (entry == nullptr)
         return false;
-    // The bounds never leave 1..count, so the search ends when a step lands
-    // on the same middle as the step before.
-    int low = 1;
-    int high = count;
-    int previousMiddle = 0;
-    for (;;) {
-        int middle = (low + high) / 2;
-        if (middle == previousMiddle)
-            return false;
-        previousMiddle = middle;
-        LearnEntry& entry = lists.loaded.slots[static_cast<size_t>(middle - 1)];
-        int order = nameKey.compare(entry.Variant);
-        if (order == 0) {
-            entry.UseCount += 1;
-            found = entry;
-            return true;
-        }
-        if (order < 0)
-            high = std::max(middle - 1, 1);
-        else
-            low = std::min(middle + 1, count);
-    }
+    found = *entry;
+    return true;
 }
 
 bool FindLearned(LearnLists& lists, const std::string& name, std::string& result,
                  int16_t& hasTarget, int16_t& level) {
+    uint64_t fideId = 0;
+    return FindLearned(lists, name, result, hasTarget, level, fideId);
+}
+
+bool FindLearned(LearnLists& lists, const std::string& name, std::string& result,
+                 int16_t& hasTarget, int16_t& level, uint64_t& fideId) {
     result.clear();
     hasTarget = 0;
     level = 0;
+    fideId = 0;
     // With nothing learned and nothing loaded there is no key to look for.
     const bool nothingLearned = !lists.learnedPresent || lists.learned.slots.empty() ||
                                 lists.learned.slots.front().Variant.empty();
@@ -111,27 +156,26 @@ bool FindLearned(LearnLists& lists, const std::string& name, std::string& result
     std::string key = name;
     NameKey(key);
 
-    LearnEntry found;
-    bool known = false;
+    const LearnEntry* found = nullptr;
     if (lists.learnedPresent) {
         const auto at = lists.learnedIndex.find(key);
         if (at != lists.learnedIndex.end()) {
             LearnEntry& entry = lists.learned.slots[at->second];
             entry.UseCount += 1;
-            found = entry;
-            known = true;
+            found = &entry;
         }
     }
-    if (!known)
-        known = FindLoaded(lists, key, found);
-    if (!known)
+    if (found == nullptr)
+        found = LoadedHit(lists, key);
+    if (found == nullptr)
         return false;
 
-    level = found.Level;
-    if (!found.Target.empty()) {
-        result = found.Target;
+    level = found->Level;
+    if (!found->Target.empty()) {
+        result = found->Target;
         CutText(result, MaxShortText);
         hasTarget = 1;
+        fideId = found->FideId;
     } else {
         result = name;
     }

@@ -7,10 +7,22 @@
 
 struct LearnEntry;
 struct LearnLists;
+struct RatingTable;
+
+// Lets the decisions recorded from now on take the FIDE ID of their target
+// from table: only when it carries identities (otherwise nothing changes).
+// table must stay as it is while lists use it.
+void IdentifyLearnedTargets(LearnLists& lists, const RatingTable& table);
+
+// The FIDE ID of the rating line whose text is target, in the table given to
+// IdentifyLearnedTargets; 0 without such a table, when no line has that text
+// or its line has no ID, and when lines of that text carry different IDs.
+uint64_t TargetFideId(LearnLists& lists, const std::string& target);
 
 // Records one decision in the learned list (created when absent) under the
-// name key of name; the target is stored only when storeTarget is non-zero.
-// The list takes every decision: it has no fixed capacity.
+// name key of name; the target is stored only when storeTarget is non-zero,
+// with its FIDE ID (TargetFideId). The list takes every decision: it has no
+// fixed capacity.
 void AddLearned(LearnLists& lists, const std::string& name, const std::string& target,
                 int16_t storeTarget, int16_t level);
 
@@ -28,6 +40,10 @@ void AddAnswered(LearnLists& lists, const std::string& name, const std::string& 
 // search, so a lookup takes no longer with a learning file of any size.
 bool FindLearned(LearnLists& lists, const std::string& name, std::string& result,
                  int16_t& hasTarget, int16_t& level);
+// FindLearned that also gives the FIDE ID kept with the decision (the entry's
+// FideId): 0 for a decision without ID, a rejection and a miss.
+bool FindLearned(LearnLists& lists, const std::string& name, std::string& result,
+                 int16_t& hasTarget, int16_t& level, uint64_t& fideId);
 
 // Binary search of the loaded list for nameKey; on a hit the entry's UseCount
 // grows by 1 and found gets a copy of it.

@@ -5,9 +5,11 @@
 //     use-count level [Variant] [Target]
 //
 // for example '12 9 [Smith J] [Smith, John 2200]', or '3 2 [Doe John] []' for a
-// player known to have no rating. The writer produces exactly this form with
-// CR LF line ends; the reader is lenient, as LoadLearnList tells. A line
-// ends at CR LF, a lone CR or a lone LF, and a Ctrl-Z ends the text. The file
+// player known to have no rating; a decision whose target player has a FIDE
+// ID carries it after the target: '0 8 [Castelano Rosa] [Castellano, Rosa
+// 2601] fide 1503014'. The writer produces exactly this form with CR LF line
+// ends; the reader is lenient, as LoadLearnList tells. A line ends at CR LF,
+// a lone CR or a lone LF, and a Ctrl-Z ends the text. The file
 // holds as many lines as the user's decisions: it is read whole, in one go,
 // and a file that cannot be read whole is never taken for a shorter one.
 #include "ratings/LearnFile.h"
@@ -28,6 +30,7 @@
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
 #include "ratings/LearnFileIo.h"
+#include "ratings/PlayerIdentity.h"
 #include "settings/RunRec.h"
 
 namespace {
@@ -47,14 +50,29 @@ constexpr int16_t IoLearnClose = 549;
 const char* const LineEnd = "\r\n";
 constexpr char CtrlZ = 0x1A;
 
+// The FIDE ID that the squeezed line carries from at on (after its target
+// group): " fide 1503014" and nothing more. 0 for anything else, which is
+// ignored as any other text after the groups is.
+uint64_t FideIdAfterTarget(const std::string& line, size_t at) {
+    std::string_view rest(line);
+    rest.remove_prefix(std::min(at, rest.size()));
+    if (rest.size() < LearnFideWord.size() + 3 || rest[0] != ' ' ||
+        rest.substr(1, LearnFideWord.size()) != LearnFideWord ||
+        rest[LearnFideWord.size() + 1] != ' ')
+        return 0;
+    return FideIdFromText(rest.substr(LearnFideWord.size() + 2));
+}
+
 // Tests one squeezed, non-empty line of the learning file, in this order:
 // the first word is the use count (not a number counts as 0; negative
 // rejects; above 300 marks the file for halving even when the line is
 // rejected later), the second the level (0 to 10), then "[Variant]" and
 // "[Target]", where the first "[" may not open the line and the Variant may
 // neither be empty nor begin or end with a blank. Text around the groups is
-// ignored. The level is judged on the number as written: a value beyond
-// 0..10 rejects, also when its low 16 bits would fall inside.
+// ignored, except the FIDE ID of a Target: "fide" and the ID as the only
+// words after the target group. The level is judged on the number as
+// written: a value beyond 0..10 rejects, also when its low 16 bits would fall
+// inside.
 bool ParseLearnLine(const std::string& line, int32_t seq, LearnEntry& entry, bool& halve) {
     double useCount = TextToInt(NthWord(line, 1));
     if (useCount < 0)
@@ -93,11 +111,12 @@ bool ParseLearnLine(const std::string& line, int32_t seq, LearnEntry& entry, boo
     entry.UseCount = useCount;
     entry.Level = static_cast<int16_t>(level);
     entry.Seq = seq;
+    entry.FideId = target.empty() ? 0 : FideIdAfterTarget(line, targetClose + 1);
     return true;
 }
 
-// Calls take(line) for each line of text, cut to maxChars bytes, up to the
-// end of the text: its last byte or a Ctrl-Z.
+// Calls take(line, cut) for each line of text, cut to maxChars bytes (cut
+// tells), up to the end of the text: its last byte or a Ctrl-Z.
 template <class Take> void ForEachLine(std::string_view text, size_t maxChars, Take take) {
     const size_t endOfText = std::min(text.find(CtrlZ), text.size());
     text = text.substr(0, endOfText);
@@ -106,7 +125,7 @@ template <class Take> void ForEachLine(std::string_view text, size_t maxChars, T
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos)
             end = text.size();
-        take(text.substr(pos, std::min(end - pos, maxChars)));
+        take(text.substr(pos, std::min(end - pos, maxChars)), end - pos > maxChars);
         pos = end;
         if (pos < text.size()) {
             const char ended = text[pos++];
@@ -157,13 +176,17 @@ bool CanRewriteFile(const std::string& path) {
 void ParseLearnText(std::string_view text, std::vector<LearnEntry>& entries, bool& halve) {
     std::string line;
     LearnEntry entry;
-    ForEachLine(text, MaxLearnLine, [&](std::string_view raw) {
+    ForEachLine(text, MaxLearnLine, [&](std::string_view raw, bool cut) {
         line.assign(raw);
         Squeeze(line);
         if (line.empty())
             return;
-        if (ParseLearnLine(line, static_cast<int32_t>(entries.size() + 1), entry, halve))
+        if (ParseLearnLine(line, static_cast<int32_t>(entries.size() + 1), entry, halve)) {
+            // The end of a line cut short may be a part of its ID.
+            if (cut)
+                entry.FideId = 0;
             entries.push_back(std::move(entry));
+        }
     });
 }
 
@@ -223,6 +246,16 @@ std::string FormatLearnLine(const LearnEntry& entry) {
     line += "] [";
     line += entry.Target;
     line += ']';
+    // Only where the reader reads it whole: a longer line goes without ID.
+    if (entry.FideId != 0 && !entry.Target.empty()) {
+        const std::string id = std::to_string(entry.FideId);
+        if (line.size() + 2 + LearnFideWord.size() + id.size() <= MaxLearnLine) {
+            line += ' ';
+            line += LearnFideWord;
+            line += ' ';
+            line += id;
+        }
+    }
     return line;
 }
 

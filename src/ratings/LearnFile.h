@@ -1,4 +1,10 @@
 // The learning file: how names met in earlier games were resolved.
+//
+// A decision whose target line carries a FIDE ID in the rating file keeps the
+// ID after the target: '0 8 [Castelano Rosa] [Castellano, Rosa 2601] fide
+// 1503014' (one line). Readers that know nothing of IDs ignore what follows
+// the target, so such a file still reads as it always did; a decision without
+// ID is written exactly as before.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +16,15 @@
 
 struct Console;
 struct RunRec;
+struct RatingTable;
 
 struct LearnEntry {
     std::string Variant; // the name key as met in a game; empty marks an empty slot
     std::string Target;  // normally a whole rating line; empty: the player has no rating
     double UseCount = 0;
-    int16_t Level = 0; // certainty recorded with the decision, 0 to 10
-    int32_t Seq = 0;   // ordinal among the entries read from the file
+    int16_t Level = 0;   // certainty recorded with the decision, 0 to 10
+    int32_t Seq = 0;     // ordinal among the entries read from the file
+    uint64_t FideId = 0; // the FIDE ID of the Target's player; 0: none (or no Target)
 };
 
 // The entries of a list, as many as it holds: there is no fixed capacity.
@@ -39,6 +47,14 @@ struct LearnLists {
     // walks the list. Kept up by the lookups themselves (LearnedNames).
     std::unordered_map<std::string, size_t> learnedIndex;
     size_t learnedIndexed = 0;
+    // The rating table that tells the FIDE ID of a decision's target, set
+    // (IdentifyLearnedTargets) only when it carries identities: without it a
+    // decision is recorded without ID. targetIds maps a rating line's text to
+    // its ID (0 where lines of one text carry different IDs), made at the
+    // first decision that looks.
+    const RatingTable* ratings = nullptr;
+    std::unordered_map<std::string_view, uint64_t> targetIds;
+    bool targetIdsMade = false;
 };
 
 enum class LearnWriteMode { Replace, Append };
@@ -94,8 +110,14 @@ int CommitLearnUpdate(Console& con, LearnUpdate& update);
 // reason when one is known (error not 0), as one console line.
 void ReportLearnFileNotWritten(Console& con, const std::string& name, int error);
 
-// One entry as the learning file holds it, without its line end.
+// One entry as the learning file holds it, without its line end: the ID,
+// when the entry has one, after the target (" fide 1503014"), unless the
+// line would then pass the 255 characters the reader reads of a line (the
+// reader takes no ID from a line longer than that).
 std::string FormatLearnLine(const LearnEntry& entry);
+
+// The word that comes before a decision's FIDE ID in the learning file.
+inline constexpr std::string_view LearnFideWord = "fide";
 
 enum class LearnSortMode { ByName, ByUse };
 // Sorts slots first..last (1-based) with the program's partition-exchange sort.

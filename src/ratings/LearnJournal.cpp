@@ -224,7 +224,8 @@ void LoadLearnJournal(const std::string& learningFile, LearnLists& lists) {
     }
     for (LearnEntry& entry : latest) {
         const LearnEntry* loaded = LoadedEntry(lists, entry.Variant);
-        if (loaded != nullptr && loaded->Target == entry.Target && loaded->Level == entry.Level)
+        if (loaded != nullptr && loaded->Target == entry.Target && loaded->Level == entry.Level &&
+            loaded->FideId == entry.FideId)
             continue; // the learning file holds it already
         std::vector<LearnEntry>& slots = lists.learned.slots;
         while (!slots.empty() && slots.back().Variant.empty())

@@ -5,7 +5,8 @@
 //
 // The journal stands beside the learning file, named after it with
 // "-journal" added ('RateAll.lrn-journal'). Each decision made at a choice
-// menu is appended to it in the learning file's own form, one line, and
+// menu is appended to it in the learning file's own form (its FIDE ID
+// included, when it has one), one line, and
 // flushed to disk before the run goes on. The next run that rewrites the
 // learning file (at its end, or a refresh) puts those decisions on top of it
 // and removes the journal; until then every run that reads the learning file

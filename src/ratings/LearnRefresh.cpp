@@ -81,16 +81,34 @@ bool BackupLearnFile(const std::string& learningFile, std::string& backupName) {
     return true;
 }
 
-// Gives entry the rating of its perfect match in table, or lists it.
+// Gives entry the rating of its perfect match in table, or lists it. An
+// entry that knows its player's FIDE ID follows the ID, when the table
+// carries identities: the player's line, under whatever name the list now
+// gives him, is the entry's new Target.
 void RefreshEntry(Console& con, const RatingTable& table, LearnEntry& entry, bool& headerShown) {
-    if (entry.Target.empty() || !HasRatingAtEnd(entry.Target))
+    if (entry.Target.empty())
+        return;
+    const bool byId = entry.FideId != 0 && HasIdentities(table);
+    if (byId) {
+        const int line = FindLineByFideId(table, entry.FideId);
+        if (line > 0) {
+            entry.Target = table.lines[static_cast<size_t>(line) - 1];
+            return;
+        }
+    }
+    if (!HasRatingAtEnd(entry.Target))
         return;
     // A perfect match begins with the Target's name and blank and is as
     // long as the Target; the first such line of the file gives the rating.
+    // For an entry with an ID, a line that carries another ID is another
+    // player of the same name.
     const size_t nameLength = entry.Target.size() - RatingDigits;
-    for (const std::string& line : table.lines) {
+    for (size_t i = 0; i < table.lines.size(); ++i) {
+        const std::string& line = table.lines[i];
         if (line.size() != entry.Target.size() ||
             line.compare(0, nameLength, entry.Target, 0, nameLength) != 0)
+            continue;
+        if (byId && IdentityOfLine(table, static_cast<int>(i + 1)) != nullptr)
             continue;
         entry.Target.replace(nameLength, RatingDigits, line, nameLength, RatingDigits);
         return;
