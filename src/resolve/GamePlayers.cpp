@@ -22,7 +22,8 @@ struct PlayerSide {
     int nameColumn;
     int ratingColumn;
     int certaintyColumn;
-    uint64_t fideId; // the game's FIDE ID of the player when identity is on; 0: none
+    uint64_t fideId;      // the game's FIDE ID of the player when identity is on; 0: none
+    uint64_t& lineFideId; // set to the FIDE ID of the line the player is resolved to
 };
 
 // How one player was decided.
@@ -134,6 +135,17 @@ bool LearnedTargetTooYoung(ResolveContext& ctx, const std::string& target) {
     return BornTooLate(IdentityOfLine(ctx.ratings, line), ctx.identity->year);
 }
 
+// The FIDE ID of the rating line a player was resolved to, 0 when the
+// decision is no rating line or its line has no ID.
+uint64_t LineFideId(ResolveContext& ctx, const PlayerDecision& decision) {
+    if (!decision.matched || decision.resolved.empty() || !AllDigits(decision.ratingText))
+        return 0;
+    const std::string line = decision.resolved + " " + decision.ratingText;
+    const PlayerIdentity* identity =
+        IdentityOfLine(ctx.ratings, LineOfText(StateOf(ctx), ctx.ratings, line));
+    return identity != nullptr ? identity->fideId : 0;
+}
+
 // Scores the name against the rating file and takes, asks about or rejects
 // the best candidate.
 void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t consider,
@@ -205,6 +217,10 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
         DecideByMatching(con, ctx, rec, consider, autoSelect, name, decision);
     }
 
+    if (ctx.identity != nullptr)
+        side.lineFideId =
+            decision.byId ? (decision.matched ? side.fideId : 0) : LineFideId(ctx, decision);
+
     name = decision.resolved;
     CutText(name, MaxNameLength);
     std::string certainty =
@@ -236,19 +252,21 @@ int16_t ResolveGamePlayers(Console& con, ResolveContext& ctx, const RunRec& rec,
         WriteLogLine(*ctx.log, line);
     }
 
+    ctx.whiteLineFideId = 0;
+    ctx.blackLineFideId = 0;
     // Selection 1 wants either player matched, any other value both.
     const bool either = selection == 1;
     bool selected = false;
-    const bool whiteMatched =
-        ResolvePlayer(con, ctx, rec, consider, autoSelect,
-                      {white, whiteElo, WhiteNameColumn, WhiteRatingColumn, WhiteCertaintyColumn,
-                       ctx.identity != nullptr ? ctx.identity->whiteFideId : 0},
-                      line);
+    const bool whiteMatched = ResolvePlayer(
+        con, ctx, rec, consider, autoSelect,
+        {white, whiteElo, WhiteNameColumn, WhiteRatingColumn, WhiteCertaintyColumn,
+         ctx.identity != nullptr ? ctx.identity->whiteFideId : 0, ctx.whiteLineFideId},
+        line);
     if (either || whiteMatched) {
         const bool blackMatched = ResolvePlayer(
             con, ctx, rec, consider, autoSelect,
             {black, blackElo, BlackNameColumn, BlackRatingColumn, BlackCertaintyColumn,
-             ctx.identity != nullptr ? ctx.identity->blackFideId : 0},
+             ctx.identity != nullptr ? ctx.identity->blackFideId : 0, ctx.blackLineFideId},
             line);
         selected = either ? (whiteMatched || blackMatched) : (whiteMatched && blackMatched);
     }

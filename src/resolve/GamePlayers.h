@@ -30,6 +30,10 @@ struct ResolveContext {
     const GameIdentityTags* identity = nullptr;
     // What the decisions by identity keep from game to game, made on first use.
     std::shared_ptr<IdentityState> identityState = nullptr;
+    // Set by each game's resolution when identity is on: the FIDE IDs of the
+    // rating lines its players were resolved to (0: none, or no such line).
+    uint64_t whiteLineFideId = 0;
+    uint64_t blackLineFideId = 0;
 };
 
 // Resolves White and then Black, replaces the names and rating texts by the

@@ -84,6 +84,12 @@ const std::string FourthAfter =
     ById({'*', "Smyslov, Vasily", "1950", '<', "Dubov, Daniil", "2699", "Riga", "2021", 10, -1},
          false, true);
 
+const std::string FifthBefore =
+    GameLine({' ', "Karjakin, Sergey", "", '*', "Kasparov, Garry", "", "Kiev", "2019", -1, -1});
+const std::string FifthAfter =
+    ById({'*', "Karjakin, Sergey", "2750", '*', "Kasparov, Garry", "", "Kiev", "2019", 10, -1},
+         false, true);
+
 // The one menu: in 1948 the Botvinnik of the list, born 1983, is no
 // candidate, so the name is no exact match and Smyslov alone scores.
 const std::string BotvinnikMenu = "\n"
@@ -106,35 +112,46 @@ TEST(IdentityRun, DecidesByIdFirstAndGuardsOldGames) {
 
     const std::string games = FirstBefore + "\n" + FirstAfter + "\n" + SecondBefore + "\n" +
                               SecondAfter + "\n" + ThirdBefore + "\n" + BotvinnikMenu + ThirdAfter +
-                              "\n" + FourthBefore + "\n" + FourthAfter + "\n";
-    EXPECT_EQ(TextFrom(run.transcript, FirstBefore), games + "\n 4 games written to TrialOut.txt\n"
+                              "\n" + FourthBefore + "\n" + FourthAfter + "\n" + FifthBefore + "\n" +
+                              FifthAfter + "\n";
+    EXPECT_EQ(TextFrom(run.transcript, FirstBefore), games + "\n 5 games written to TrialOut.txt\n"
                                                              "\n updating Learning file...\n"
                                                              "\n Log file: CDLog.txt created\n"
                                                              "\n Done. Press enter... ");
-    EXPECT_EQ(folder.Read("CDLog.txt"), LogHeader(1, 2, 9) + LogGame(FirstBefore, FirstAfter) +
-                                            LogGame(SecondBefore, SecondAfter) +
-                                            LogGame(ThirdBefore, ThirdAfter) +
-                                            LogGame(FourthBefore, FourthAfter));
+    EXPECT_EQ(folder.Read("CDLog.txt"),
+              LogHeader(1, 2, 9) + LogGame(FirstBefore, FirstAfter) +
+                  LogGame(SecondBefore, SecondAfter) + LogGame(ThirdBefore, ThirdAfter) +
+                  LogGame(FourthBefore, FourthAfter) + LogGame(FifthBefore, FifthAfter));
     // Nothing decided by ID is learned; the learned young Dubov was never
     // used, the ID decided each time.
     EXPECT_EQ(folder.Read("RateAll.lrn"),
               CrLf({"0 8 [Botvinnik Mikhail] []", "0 9 [Dubov Daniil] [Dubov, Daniil 1883]"}));
 
-    const std::string out = folder.Read("TrialOut.txt");
-    EXPECT_NE(out.find(CrLf({"[White \"Dubov, Daniil\"]", "[Black \"Karjakin, Sergey\"]",
-                             "[Result \"1-0\"]", "[WhiteElo \"2699\"]", "[BlackElo \"2750\"]",
-                             "[WhiteFideId \"24126055\"]", "[BlackFideId \"14109603\"]"})),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find(CrLf({"[White \"Carlsen, Magnus\"]", "[Black \"Dubov, Daniil\"]",
-                             "[Result \"1/2-1/2\"]", "[BlackElo \"2699\"]",
-                             "[WhiteFideId \"1503014\"]"})),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find(CrLf({"[White \"Botvinnik, Mikhail\"]", "[Black \"Smyslov, Vasily\"]",
-                             "[Result \"0-1\"]", "[BlackElo \"1950\"]", ""})),
-              std::string::npos)
-        << out;
+    // Players resolved to a line with an ID get its tag where the game has
+    // none, next to their Elo tag; a tag of the game stays, "?" included.
+    EXPECT_EQ(
+        folder.Read("TrialOut.txt"),
+        "\r\n" +
+            CrLf({"[Event \"Online Blitz\"]", "[Site \"Moscow\"]", "[Date \"2020.05.01\"]",
+                  "[White \"Dubov, Daniil\"]", "[Black \"Karjakin, Sergey\"]", "[Result \"1-0\"]",
+                  "[WhiteElo \"2699\"]", "[BlackElo \"2750\"]", "[WhiteFideId \"24126055\"]",
+                  "[BlackFideId \"14109603\"]", "", "1. e4 e5 1-0", ""}) +
+            CrLf({"[Event \"Open\"]", "[Site \"Oslo\"]", "[Date \"2025.02.10\"]",
+                  "[White \"Carlsen, Magnus\"]", "[Black \"Dubov, Daniil\"]",
+                  "[Result \"1/2-1/2\"]", "[BlackElo \"2699\"]", "[WhiteFideId \"1503014\"]",
+                  "[BlackFideId \"24126055\"]", "", "1. d4 d5 1/2-1/2", ""}) +
+            CrLf({"[Event \"Match\"]", "[Site \"Moscow\"]", "[Date \"1948.03.02\"]",
+                  "[White \"Botvinnik, Mikhail\"]", "[Black \"Smyslov, Vasily\"]",
+                  "[Result \"0-1\"]", "[BlackElo \"1950\"]", "[BlackFideId \"4100999\"]", "",
+                  "1. c4 e5 0-1", ""}) +
+            CrLf({"[Event \"Rapid\"]", "[Site \"Riga\"]", "[Date \"2021.06.06\"]",
+                  "[White \"Smyslov, Vasily\"]", "[Black \"Dubov, Daniil\"]", "[Result \"1-0\"]",
+                  "[WhiteElo \"1950\"]", "[WhiteFideId \"4100999\"]", "[BlackElo \"2699\"]",
+                  "[BlackFideId \"24126055\"]", "", "1. Nf3 d5 1-0", ""}) +
+            CrLf({"[Event \"Cup\"]", "[Site \"Kiev\"]", "[Date \"2019.01.01\"]",
+                  "[White \"Karjakin, Sergey\"]", "[Black \"Kasparov, Garry\"]", "[Result \"*\"]",
+                  "[WhiteElo \"2750\"]", "[WhiteFideId \"?\"]", "[BlackFideId \"4100018\"]", "",
+                  "1. e4 *"}));
 }
 
 // Without identity comments the file is the rating file it always was: the ID
@@ -147,9 +164,9 @@ TEST(IdentityRun, ABareRatingFileIgnoresTheIdTags) {
     const std::string noIds = WithoutLines(untagged, "[BlackFideId");
     ASSERT_NE(noIds, games);
 
-    // Enter at the settings, the go prompt, the explanations and the end: the
-    // spelling and the learning file decide without a menu.
-    const std::string input = "\n\n\n\n";
+    // Enter at the settings, the go prompt, the explanations, the one menu
+    // (for Kasparov, rejected) and the end.
+    const std::string input = "\n\n\n\n\n";
     TempFolder tagged;
     PrepareIdentityFolder(tagged, bare, games);
     const RunOutcome withTags = RunCadmelon(tagged, input);
