@@ -152,7 +152,7 @@ void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int1
                       int16_t autoSelect, const std::string& name, PlayerDecision& decision) {
     const std::string nameKey = PlayerNameKey(name);
     if (ctx.identity != nullptr)
-        ResolveNameGuarded(con, StateOf(ctx), ctx.match, nameKey, ctx.ratings, ctx.keys, ctx.memo,
+        ResolveNameGuarded(StateOf(ctx), ctx.match, nameKey, ctx.ratings, ctx.keys, ctx.memo,
                            ctx.identity->year);
     else if (ctx.memo != nullptr)
         ResolveNameRemembered(*ctx.memo, ctx.match, nameKey, ctx.ratings, ctx.keys);
