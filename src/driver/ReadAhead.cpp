@@ -9,6 +9,7 @@
 #include "ratings/LearnFile.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
+#include "resolve/IdentityGuards.h"
 #include "resolve/ResolveConstants.h"
 #include "settings/RunRec.h"
 
@@ -40,11 +41,14 @@ bool InLearningFile(const LearnLists& learn, const std::string& key) {
 }
 
 // The name keys of the players of games first..last-1 that the learning file
-// does not settle, in game order. The tag windows of those games are kept in
-// share, one entry per game, for the resolution.
+// does not settle, in game order, as the resolution scores them (with
+// identities, a name's federation code left out). The tag windows of those
+// games are kept in share, one entry per game, for the resolution.
 void CollectPlayerKeys(const GameTable& games, const LearnLists& learn, bool normalize,
-                       size_t first, size_t last, std::vector<GameTagsReadAhead>& share,
+                       const RatingTable& ratings, const RatingKeys& ratingKeys, size_t first,
+                       size_t last, std::vector<GameTagsReadAhead>& share,
                        std::vector<std::string>& keys) {
+    const bool identity = HasIdentities(ratings);
     keys.reserve(2 * (last - first));
     share.resize(last - first);
     GameTags checked; // the players checked on copies, so that the windows stay raw
@@ -62,8 +66,16 @@ void CollectPlayerKeys(const GameTable& games, const LearnLists& learn, bool nor
             continue;
         for (const std::string* player : {&checked.white, &checked.black}) {
             std::string key = PlayerKey(*player);
-            if (!InLearningFile(learn, key))
-                keys.push_back(std::move(key));
+            if (InLearningFile(learn, key))
+                continue;
+            if (identity) {
+                // The name as the resolution has it, cut to its length.
+                std::string name = *player;
+                CutText(name, MaxNameLength);
+                IdentityGuard guard;
+                key = GuardedNameKey(ratings, ratingKeys, name, guard);
+            }
+            keys.push_back(std::move(key));
         }
     }
 }
@@ -88,10 +100,10 @@ void ScorePlayersAhead(const GameTable& games, const LearnLists& learn, bool nor
         ahead.shareFirstGame.push_back(count * s / shares);
     CollectAndRememberMatches(
         memo, shares,
-        [&games, &learn, normalize, &ahead, count, shares](size_t s,
-                                                           std::vector<std::string>& found) {
-            CollectPlayerKeys(games, learn, normalize, count * s / shares, count * (s + 1) / shares,
-                              ahead.shares[s], found);
+        [&games, &learn, normalize, &ratings, &keys, &ahead, count,
+         shares](size_t s, std::vector<std::string>& found) {
+            CollectPlayerKeys(games, learn, normalize, ratings, keys, count * s / shares,
+                              count * (s + 1) / shares, ahead.shares[s], found);
         },
         match, ratings, keys, workers);
 }

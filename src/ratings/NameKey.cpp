@@ -81,16 +81,21 @@ void BuildRatingKeys(Console& con, const RatingTable& table, RatingKeys& keys) {
     keys.keys.clear();
     keys.keys.reserve(table.lines.size());
     for (const std::string& line : table.lines) {
-        std::string key = line;
-        CutText(key, MaxShortText);
-        if (key.size() < RatingWidth)
+        if (std::min(line.size(), static_cast<size_t>(MaxShortText)) < RatingWidth)
             FatalError(con, "Logic 5398");
-        key.replace(key.size() - RatingWidth, RatingWidth, RatingWidth, ' ');
-        NameKey(key);
-        CleanUpper(key);
-        keys.keys.push_back(key);
+        keys.keys.push_back(LineComparisonKey(line));
     }
     BuildExactLookup(keys);
+}
+
+std::string LineComparisonKey(const std::string& line) {
+    std::string key = line;
+    CutText(key, MaxShortText);
+    if (key.size() >= RatingWidth)
+        key.replace(key.size() - RatingWidth, RatingWidth, RatingWidth, ' ');
+    NameKey(key);
+    CleanUpper(key);
+    return key;
 }
 
 bool IsIndexed(const RatingKeys& keys) {

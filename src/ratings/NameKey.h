@@ -36,6 +36,10 @@ void NameKey(std::string& name);
 // shorter than four characters), with the exact lookup.
 void BuildRatingKeys(Console& con, const RatingTable& table, RatingKeys& keys);
 
+// The comparison key of one rating line (at least four characters), as
+// BuildRatingKeys makes it: the rating blanked, the rest keyed and upper-cased.
+std::string LineComparisonKey(const std::string& line);
+
 // True when the exact lookup describes the current keys.
 bool IsIndexed(const RatingKeys& keys);
 

@@ -135,12 +135,24 @@ void IndexIdentities(RatingTable& table) {
         if (table.identities[i].fideId != 0)
             table.idOrder.emplace_back(table.identities[i].fideId, static_cast<int32_t>(i + 1));
     std::sort(table.idOrder.begin(), table.idOrder.end());
+    table.federations.clear();
+    for (const PlayerIdentity& identity : table.identities)
+        if (!identity.federation.empty())
+            table.federations.push_back(identity.federation);
+    std::sort(table.federations.begin(), table.federations.end());
+    table.federations.erase(std::unique(table.federations.begin(), table.federations.end()),
+                            table.federations.end());
+}
+
+bool IsListFederation(const RatingTable& table, std::string_view code) {
+    return std::binary_search(table.federations.begin(), table.federations.end(), code);
 }
 
 void ReadRatingFile(Console& con, LineReader& file, RatingReaderState& state, RatingTable& table) {
     table.lines.clear();
     table.identities.clear();
     table.idOrder.clear();
+    table.federations.clear();
     bool anyIdentity = false;
     std::string line;
     for (;;) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,16 +33,20 @@ struct RatingTable {
     // (FIDE ID, line) of every line with an ID, ordered by ID, equal IDs in
     // line order.
     std::vector<std::pair<uint64_t, int32_t>> idOrder;
+    // The distinct federations of the lines with an identity, sorted.
+    std::vector<std::string> federations;
 };
 
 // True when the table carries identities.
 bool HasIdentities(const RatingTable& table);
 // The 1-based line of the first rating line with FIDE ID id, or 0.
 int FindLineByFideId(const RatingTable& table, uint64_t id);
+// True when some line with an identity belongs to federation code.
+bool IsListFederation(const RatingTable& table, std::string_view code);
 // The identity of rating line (1-based), or nullptr when the table has none
 // for it.
 const PlayerIdentity* IdentityOfLine(const RatingTable& table, int line);
-// Builds idOrder from identities (ReadRatingFile does it; for tables made
+// Builds idOrder and federations from identities (ReadRatingFile does it; for tables made
 // otherwise).
 void IndexIdentities(RatingTable& table);
 

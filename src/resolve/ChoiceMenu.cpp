@@ -1,10 +1,12 @@
 #include "resolve/ChoiceMenu.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "MiscUnit/Text.h"
 #include "driver/Console.h"
 #include "matching/NameMatch.h"
+#include "resolve/IdentityGuards.h"
 #include "resolve/ResolveConstants.h"
 #include "resolve/Underwrite.h"
 #include "settings/RunRec.h"
@@ -14,29 +16,84 @@ namespace {
 // What the menu knows about the name and its candidates, fixed for one menu.
 struct MenuView {
     int16_t topCertainty = 0;
-    bool singleWord = false; // a surname alone: the menu offers its help line
+    bool takeDefault = false; // Enter takes candidate 1, shown in capitals
+    bool singleWord = false;  // a surname alone: the menu offers its help line
     bool showHelpLine = false;
+    const MenuIdentity* identity = nullptr;
 };
+
+// The candidates shown: slots 1 up to the first empty one, at most the menu's
+// numbers.
+int ShownCandidates(const MatchResult& match) {
+    static_assert(MaxMenuCandidates <= MaxCandidateSlots, "every menu line has a candidate slot");
+    const int limit = std::min<int>(match.MaxCandidates, MaxMenuCandidates);
+    int count = 0;
+    while (count < limit && !match.Candidates[static_cast<size_t>(count + 1)].empty())
+        ++count;
+    return count;
+}
+
+// The candidate texts shown with identity columns are brought to one width,
+// so that the columns stand one under the other; a text too long for the
+// line loses the end of its name, never its rating.
+void AlignForColumns(const MenuIdentity& identity, int count, std::vector<std::string>& shown,
+                     std::vector<bool>& aligned) {
+    size_t widest = 0;
+    size_t widestColumns = 0;
+    for (int i = 1; i <= count; ++i) {
+        const std::string& columns = identity.columns[static_cast<size_t>(i)];
+        if (columns.empty())
+            continue;
+        widest = std::max(widest, shown[static_cast<size_t>(i)].size());
+        widestColumns = std::max(widestColumns, columns.size());
+    }
+    if (widestColumns == 0)
+        return;
+    const size_t room = static_cast<size_t>(MenuLineWidth - MenuNumberWidth) -
+                        static_cast<size_t>(MenuColumnsGap) - widestColumns;
+    const size_t width = std::min(widest, room);
+    const size_t ratingPart = static_cast<size_t>(RatingDigits) + 1;
+    for (int i = 1; i <= count; ++i) {
+        const std::string& columns = identity.columns[static_cast<size_t>(i)];
+        if (columns.empty())
+            continue;
+        std::string& text = shown[static_cast<size_t>(i)];
+        if (text.size() > width)
+            text = width > ratingPart
+                       ? text.substr(0, width - ratingPart) + text.substr(text.size() - ratingPart)
+                       : text.substr(0, width);
+        text.append(width - text.size(), ' ');
+        text += std::string(static_cast<size_t>(MenuColumnsGap), ' ') + columns;
+        aligned[static_cast<size_t>(i)] = true;
+    }
+}
 
 // Writes the candidate lines, the help line and the prompt; returns the help
 // number, one above the last candidate shown.
 int ShowCandidates(Console& con, const MenuView& view, const MatchResult& match) {
-    static_assert(MaxMenuCandidates <= MaxCandidateSlots, "every menu line has a candidate slot");
-    const int limit = std::min<int>(match.MaxCandidates, MaxMenuCandidates);
+    const int count = ShownCandidates(match);
+    std::vector<std::string> shown(static_cast<size_t>(count) + 1);
+    std::vector<bool> aligned(static_cast<size_t>(count) + 1, false);
+    for (int i = 1; i <= count; ++i)
+        shown[static_cast<size_t>(i)] = match.Candidates[static_cast<size_t>(i)];
+    if (view.identity != nullptr)
+        AlignForColumns(*view.identity, count, shown, aligned);
+    if (count >= 1 && view.takeDefault) {
+        // The default, in capitals; a line with columns is already cut to fit.
+        std::string& text = shown[1];
+        if (!aligned[1])
+            CutText(text, MaxNameLength);
+        UpperAscii(text);
+    }
     int i = 1;
-    for (; i <= limit && !match.Candidates[static_cast<size_t>(i)].empty(); ++i) {
-        const std::string& candidate = match.Candidates[static_cast<size_t>(i)];
-        if (i == 1 && view.topCertainty >= DefaultTakenLevel) {
-            // The default, in capitals.
-            std::string shown = candidate;
-            CutText(shown, MaxNameLength);
-            UpperAscii(shown);
-            WriteUserLine(con, "   1 " + shown);
-        } else if (i == 1 && view.singleWord) {
-            WriteUserLine(con, "   1*" + candidate);
-        } else {
-            WriteUserLine(con, "   " + std::to_string(i) + " " + candidate);
-        }
+    for (; i <= count; ++i) {
+        const std::string& text = shown[static_cast<size_t>(i)];
+        if (i == 1 && view.takeDefault)
+            WriteUserLine(con, "   1 " + text);
+        else if (i == 1 && view.singleWord)
+            WriteUserLine(con, "   1*" + text);
+        else
+            WriteUserLine(con, "   " + std::to_string(i) + " " + text);
     }
     if (view.showHelpLine)
         WriteLine(con, "   " + std::to_string(i) + " (*Help)");
@@ -70,16 +127,28 @@ void WriteHelpLines(Console& con, const char* const* lines, size_t count) {
 } // namespace
 
 bool ChoiceMenu(Console& con, const RunRec& rec, const MatchResult& match, const std::string& name,
-                std::string& resolved, int16_t& choice, uint32_t& lastMenuTicks) {
+                std::string& resolved, int16_t& choice, uint32_t& lastMenuTicks,
+                const MenuIdentity* identity) {
+    MenuIdentity filled;
+    if (identity != nullptr && identity->ratings != nullptr && identity->keys != nullptr) {
+        filled = *identity;
+        FillIdentityColumns(*identity->ratings, *identity->keys, match, filled);
+        identity = &filled;
+    }
     MenuView view;
     view.topCertainty = match.Certainty;
+    view.identity = identity;
+    view.takeDefault =
+        view.topCertainty >= DefaultTakenLevel && (identity == nullptr || !identity->rejectDefault);
     view.singleWord = WordCount(name) == 1 && name.find(',') == std::string::npos;
     view.showHelpLine = view.singleWord && rec.RunCount <= HelpLineMaxRunCount;
 
     WriteLineEnd(con);
     WriteUserLine(con, "     " + name + " " + std::to_string(view.topCertainty));
+    if (identity != nullptr && !identity->reason.empty())
+        WriteLine(con, "     " + identity->reason);
     WriteLineEnd(con);
-    WriteLine(con, view.topCertainty < DefaultTakenLevel ? "   0 REJECT (default)" : "   0 Reject");
+    WriteLine(con, view.takeDefault ? "   0 Reject" : "   0 REJECT (default)");
 
     // Set once per menu: a two-character answer, even one that only asked for
     // help, keeps the final decision out of the learning file.
@@ -90,7 +159,7 @@ bool ChoiceMenu(Console& con, const RunRec& rec, const MatchResult& match, const
         helpNumber = ShowCandidates(con, view, match);
         const std::string answer = ReadAnswer(con, MenuAnswerLength);
         if (answer.empty()) {
-            choice = view.topCertainty >= DefaultTakenLevel ? ChoiceFirst : ChoiceReject;
+            choice = view.takeDefault ? ChoiceFirst : ChoiceReject;
             break;
         }
         if (answer.size() > 2) {

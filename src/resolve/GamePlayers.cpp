@@ -11,6 +11,7 @@
 #include "ratings/RatingFile.h"
 #include "resolve/BirthYearGuard.h"
 #include "resolve/ChoiceMenu.h"
+#include "resolve/IdentityGuards.h"
 #include "resolve/ResolveConstants.h"
 
 namespace {
@@ -22,6 +23,7 @@ struct PlayerSide {
     int nameColumn;
     int ratingColumn;
     int certaintyColumn;
+    bool white;
     uint64_t fideId;      // the game's FIDE ID of the player when identity is on; 0: none
     uint64_t& lineFideId; // set to the FIDE ID of the line the player is resolved to
 };
@@ -149,8 +151,12 @@ uint64_t LineFideId(ResolveContext& ctx, const PlayerDecision& decision) {
 // Scores the name against the rating file and takes, asks about or rejects
 // the best candidate.
 void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t consider,
-                      int16_t autoSelect, const std::string& name, PlayerDecision& decision) {
-    const std::string nameKey = PlayerNameKey(name);
+                      int16_t autoSelect, const std::string& name, bool white,
+                      PlayerDecision& decision) {
+    IdentityGuard guard;
+    const std::string nameKey = ctx.identity != nullptr
+                                    ? GuardedNameKey(ctx.ratings, ctx.keys, name, guard)
+                                    : PlayerNameKey(name);
     if (ctx.identity != nullptr)
         ResolveNameGuarded(StateOf(ctx), ctx.match, nameKey, ctx.ratings, ctx.keys, ctx.memo,
                            ctx.identity->year);
@@ -159,10 +165,12 @@ void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int1
     else
         ResolveName(ctx.match, nameKey, ctx.ratings, ctx.keys);
     LowerDoubtfulCertainty(ctx.match, nameKey);
+    if (ctx.identity != nullptr)
+        GuardCandidates(ctx.ratings, ctx.keys, *ctx.identity, white, ctx.match, guard);
     const int16_t top = ctx.match.Certainty;
 
     int16_t choice = ChoiceReject;
-    if (top >= autoSelect) {
+    if (top >= autoSelect && !guard.askInstead) {
         choice = ChoiceFirst;
         decision.resolved = ctx.match.Candidates[1];
         // Exact matches are found again without help; a 9 is worth remembering.
@@ -173,7 +181,8 @@ void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int1
         if (ctx.lastMenuTicks != 0 && TenthsSince(con, ctx.lastMenuTicks) > MenuBeepTenths)
             Beep(con);
         MarkTicks(con, ctx.lastMenuTicks);
-        if (ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice, ctx.lastMenuTicks))
+        if (ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice, ctx.lastMenuTicks,
+                       ctx.identity != nullptr ? &guard.menu : nullptr))
             AddAnswered(ctx.learn, name, decision.resolved, choice, top);
     } else {
         decision.resolved = name;
@@ -214,7 +223,7 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
             decision.ratingText = NoRatingText;
         }
     } else {
-        DecideByMatching(con, ctx, rec, consider, autoSelect, name, decision);
+        DecideByMatching(con, ctx, rec, consider, autoSelect, name, side.white, decision);
     }
 
     if (ctx.identity != nullptr)
@@ -259,13 +268,13 @@ int16_t ResolveGamePlayers(Console& con, ResolveContext& ctx, const RunRec& rec,
     bool selected = false;
     const bool whiteMatched = ResolvePlayer(
         con, ctx, rec, consider, autoSelect,
-        {white, whiteElo, WhiteNameColumn, WhiteRatingColumn, WhiteCertaintyColumn,
+        {white, whiteElo, WhiteNameColumn, WhiteRatingColumn, WhiteCertaintyColumn, true,
          ctx.identity != nullptr ? ctx.identity->whiteFideId : 0, ctx.whiteLineFideId},
         line);
     if (either || whiteMatched) {
         const bool blackMatched = ResolvePlayer(
             con, ctx, rec, consider, autoSelect,
-            {black, blackElo, BlackNameColumn, BlackRatingColumn, BlackCertaintyColumn,
+            {black, blackElo, BlackNameColumn, BlackRatingColumn, BlackCertaintyColumn, false,
              ctx.identity != nullptr ? ctx.identity->blackFideId : 0, ctx.blackLineFideId},
             line);
         selected = either ? (whiteMatched || blackMatched) : (whiteMatched && blackMatched);

@@ -24,6 +24,12 @@ constexpr int16_t ChoiceTypeName = 9;
 constexpr int16_t DefaultTakenLevel = 9;   // from this certainty on, Enter takes candidate 1
 constexpr int16_t HelpLineMaxRunCount = 7; // the help line is shown in the first runs only
 constexpr int MenuAnswerLength = 63;
+// With identities, a candidate line ("   1 Jovic, Stevan 2450  SRB GM 1977")
+// stays within the console's 80 columns: the number takes 5, a gap of 2 goes
+// before the identity columns.
+constexpr int MenuLineWidth = 80;
+constexpr int MenuNumberWidth = 5;
+constexpr int MenuColumnsGap = 2;
 
 // The certainty of a match that is taken and remembered, and the one it drops
 // to when the first letters of the given names differ.

@@ -4,9 +4,16 @@
 
 #include <string>
 
+#include "MiscUnit/WorkerPool.h"
+#include "ScriptedConsole.h"
 #include "driver/ReadAhead.h"
+#include "matching/MatchMemo.h"
+#include "matching/NameMatch.h"
 #include "pgn/GameReader.h"
 #include "pgn/GameTags.h"
+#include "ratings/LearnFile.h"
+#include "ratings/NameKey.h"
+#include "ratings/RatingFile.h"
 
 TEST(TakeGameTags, CutsTheValuesAndBlanksWhatIsMissing) {
     struct Case {
@@ -53,4 +60,51 @@ TEST(ReadAheadTagsOf, FindsEachGameInItsShare) {
             << g;
     }
     EXPECT_EQ(ReadAheadTagsOf(ahead, 5), nullptr) << "past the last game";
+}
+
+namespace {
+
+// A rating table of lines as the reader keeps them; with identities, every
+// line's federation is "ARG".
+void MakeRatings(bool identities, RatingTable& table, RatingKeys& keys, MatchResult& match) {
+    table.lines = {"Sosa, Tomas 1990", "Sosa, Teresa 2010"};
+    if (identities) {
+        table.identities = {{101, "ARG", "FM", 1975}, {100, "ARG", "", 1980}};
+        IndexIdentities(table);
+    }
+    ScriptedConsole building;
+    BuildRatingKeys(building.con, table, keys);
+    match.RatingCount = static_cast<int16_t>(table.lines.size());
+    match.MaxCandidates = DefaultMaxCandidates;
+}
+
+} // namespace
+
+// The names scored ahead are those the resolution scores: with identities, a
+// name's federation code is left out; without, the name is taken as written.
+TEST(ScorePlayersAhead, ScoresANameWithoutItsFederationCodeWithIdentities) {
+    if (AvailableProcessors() < 2)
+        GTEST_SKIP() << "names are scored ahead on several processors only";
+    struct Case {
+        bool identities;
+        const char* scored;
+        const char* notScored;
+    } cases[] = {{true, "Sosa Tomas", "Sosa Tomas ARG"}, {false, "Sosa Tomas ARG", "Sosa Tomas"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identities);
+        RatingTable table;
+        RatingKeys keys;
+        MatchResult match;
+        MakeRatings(c.identities, table, keys, match);
+        GameTable games;
+        games.games.push_back(
+            GameEntry{"[White \"Sosa,Tomas ARG\"]\r[Black \"Sosa, Teresa\"]\r1.e4 1-0", 1, false});
+        LearnLists learn;
+        MatchMemo memo;
+        TagsReadAhead ahead;
+        ScorePlayersAhead(games, learn, false, match, table, keys, memo, ahead);
+        EXPECT_EQ(memo.results.count(c.scored), 1u);
+        EXPECT_EQ(memo.results.count(c.notScored), 0u);
+        EXPECT_EQ(memo.results.count("Sosa Teresa"), 1u);
+    }
 }

@@ -17,7 +17,7 @@ namespace {
 // learning file that took the young Dubov for "Dubov, Daniil".
 void PrepareIdentityFolder(const TempFolder& folder, const std::string& ratings,
                            const std::string& games) {
-    PrepareFolder(folder, TestSettings(), "identity_games.pgn",
+    PrepareFolder(folder, TestSettings(), "id_decisions_games.pgn",
                   CrLf({"0 9 [Dubov Daniil] [Dubov, Daniil 1883]"}));
     folder.Write("RateAll.txt", ratings);
     folder.Write("Trial.txt", games);
@@ -91,20 +91,21 @@ const std::string FifthAfter =
          false, true);
 
 // The one menu: in 1948 the Botvinnik of the list, born 1983, is no
-// candidate, so the name is no exact match and Smyslov alone scores.
+// candidate, so the name is no exact match and Smyslov alone scores; the
+// menu shows his federation, title and birth year.
 const std::string BotvinnikMenu = "\n"
                                   "     Botvinnik, Mikhail 8\n"
                                   "\n"
                                   "   0 REJECT (default)\n"
-                                  "   1 Smyslov, Vasily 1950\n"
+                                  "   1 Smyslov, Vasily 1950  RUS GM 1921\n"
                                   " > ";
 
 } // namespace
 
 TEST(IdentityRun, DecidesByIdFirstAndGuardsOldGames) {
     TempFolder folder;
-    PrepareIdentityFolder(folder, ReadFixture("e2e/identity_ratings.txt"),
-                          ReadFixture("e2e/identity_games.pgn"));
+    PrepareIdentityFolder(folder, ReadFixture("e2e/id_decisions_ratings.txt"),
+                          ReadFixture("e2e/id_decisions_games.pgn"));
     // Enter at the settings, the go prompt, the explanations, the one menu
     // (rejecting) and the end.
     RunOutcome run = RunCadmelon(folder, "\n\n\n\n\n");
@@ -157,9 +158,9 @@ TEST(IdentityRun, DecidesByIdFirstAndGuardsOldGames) {
 // Without identity comments the file is the rating file it always was: the ID
 // tags of the games change nothing, the run is the one without them.
 TEST(IdentityRun, ABareRatingFileIgnoresTheIdTags) {
-    const std::string bare = BareRatings(ReadFixture("e2e/identity_ratings.txt"));
+    const std::string bare = BareRatings(ReadFixture("e2e/id_decisions_ratings.txt"));
     ASSERT_EQ(bare.find("fide"), std::string::npos);
-    const std::string games = ReadFixture("e2e/identity_games.pgn");
+    const std::string games = ReadFixture("e2e/id_decisions_games.pgn");
     const std::string untagged = WithoutLines(games, "[WhiteFideId");
     const std::string noIds = WithoutLines(untagged, "[BlackFideId");
     ASSERT_NE(noIds, games);

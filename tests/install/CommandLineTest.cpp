@@ -1,5 +1,6 @@
-// The command line of the main program: --help and --version are answered,
-// anything else is refused, and neither touches the folder it is run in.
+// The command lines of the main program and of cadmelon-split: --help and
+// --version are answered, anything else is refused, and neither touches the
+// folder it is run in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,6 +89,70 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenIsAFailure) {
             RunCommand({CADMELON_BINARY, argument}, folder.path, CommandOutput::Full);
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_EQ(outcome.err, "cadmelon: cannot write to standard output\n");
+        EXPECT_EQ(FilesUnder(folder.path), std::vector<std::string>{});
+    }
+}
+
+namespace {
+
+// cadmelon-split takes one games file; its options are in the GNU style.
+const ArgumentCase SplitArgumentCases[] = {
+    {{"--version"}, 0, "cadmelon-split 3.5\n", nullptr},
+    {{"--help"}, 0, nullptr, nullptr},
+    {{"-h"}, 0, nullptr, nullptr},
+    {{"--he"}, 0, nullptr, nullptr},
+    {{"big.pgn", "--version"}, 0, "cadmelon-split 3.5\n", nullptr},
+    {{"--version", "--bogus"}, 0, "cadmelon-split 3.5\n", nullptr},
+    {{}, 2, "", "no games file given"},
+    {{"--bogus"}, 2, "", "unknown option '--bogus'"},
+    {{"-x"}, 2, "", "unknown option '-x'"},
+    {{"--help=now"}, 2, "", "option '--help' takes no value"},
+    {{"a.pgn", "b.pgn"}, 2, "", "'b.pgn' is one too many"},
+    {{"a.pgn", "two\nlines"}, 2, "", "'two?lines'"},
+    {{"--", "--help"}, 1, "", "--help: "},
+};
+
+} // namespace
+
+TEST(CommandLine, SplitToolAnswersOrRefusesWithoutTouchingTheFolder) {
+    for (const ArgumentCase& c : SplitArgumentCases) {
+        SCOPED_TRACE(Joined(c.arguments));
+        TempFolder folder;
+        std::vector<std::string> argv{CADMELON_SPLIT_BINARY};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        CommandOutcome outcome = RunCommand(argv, folder.path);
+
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(FilesUnder(folder.path), std::vector<std::string>{});
+        if (c.exactOut != nullptr) {
+            EXPECT_EQ(outcome.out, c.exactOut);
+        } else {
+            EXPECT_EQ(outcome.out.rfind("Usage: cadmelon-split FILE.pgn\n", 0), 0u) << outcome.out;
+            EXPECT_NE(outcome.out.find("4000 games"), std::string::npos);
+            EXPECT_NE(outcome.out.find("man cadmelon-split"), std::string::npos);
+        }
+        if (c.errMention == nullptr) {
+            EXPECT_EQ(outcome.err, "");
+        } else {
+            EXPECT_EQ(outcome.err.rfind("cadmelon-split: ", 0), 0u) << outcome.err;
+            EXPECT_NE(outcome.err.find(c.errMention), std::string::npos) << outcome.err;
+            // A bad command line is one line and where to look.
+            if (c.exitCode == 2) {
+                EXPECT_NE(outcome.err.find("\nTry 'cadmelon-split --help'.\n"), std::string::npos)
+                    << outcome.err;
+            }
+        }
+    }
+}
+
+TEST(CommandLine, ASplitToolAnswerThatCannotBeWrittenIsAFailure) {
+    for (const char* argument : {"--version", "--help"}) {
+        SCOPED_TRACE(argument);
+        TempFolder folder;
+        CommandOutcome outcome =
+            RunCommand({CADMELON_SPLIT_BINARY, argument}, folder.path, CommandOutput::Full);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, "cadmelon-split: cannot write to standard output\n");
         EXPECT_EQ(FilesUnder(folder.path), std::vector<std::string>{});
     }
 }

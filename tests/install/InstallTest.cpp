@@ -25,8 +25,10 @@ std::vector<InstalledFile> ExpectedFiles() {
     std::vector<InstalledFile> files = {
         {"bin/cadmelon", ""},
         {"bin/cadmelon-list", ""},
+        {"bin/cadmelon-split", ""},
         {"share/doc/cadmelon/README.md", source + "/README.md"},
         {"share/man/man1/cadmelon-list.1", source + "/man/cadmelon-list.1"},
+        {"share/man/man1/cadmelon-split.1", source + "/man/cadmelon-split.1"},
         {"share/man/man1/cadmelon.1", source + "/man/cadmelon.1"},
     };
     for (const std::string& name : FilesUnder(source + "/sample"))
@@ -74,6 +76,9 @@ TEST(Install, PutsTheProgramsPagesAndDocumentsUnderThePrefixAndNothingElse) {
     CommandOutcome version = RunCommand({prefix.File("bin/cadmelon"), "--version"}, work.path);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "cadmelon 3.5\n");
+    CommandOutcome split = RunCommand({prefix.File("bin/cadmelon-split"), "--version"}, work.path);
+    EXPECT_EQ(split.exitCode, 0);
+    EXPECT_EQ(split.out, "cadmelon-split 3.5\n");
 }
 
 namespace {

@@ -92,8 +92,8 @@ TEST(SplitTool, RefusesABadCommandLineAndAFileItCannotRead) {
         std::vector<std::string> argv;
         int exitCode;
     } cases[] = {
-        {{CADMELON_SPLIT_BINARY}, 2},           {{CADMELON_SPLIT_BINARY, "a.pgn", "b.pgn"}, 2},
-        {{CADMELON_SPLIT_BINARY, "--help"}, 2}, {{CADMELON_SPLIT_BINARY, "missing.pgn"}, 1},
+        {{CADMELON_SPLIT_BINARY}, 2},          {{CADMELON_SPLIT_BINARY, "a.pgn", "b.pgn"}, 2},
+        {{CADMELON_SPLIT_BINARY, "-x"}, 2},    {{CADMELON_SPLIT_BINARY, "missing.pgn"}, 1},
         {{CADMELON_SPLIT_BINARY, "1.pgn"}, 1},
     };
     folder.Write("1.pgn", Game(1, "\n"));
@@ -106,4 +106,17 @@ TEST(SplitTool, RefusesABadCommandLineAndAFileItCannotRead) {
     // The games it reads are never written over.
     EXPECT_EQ(folder.Read("1.pgn"), Game(1, "\n"));
     EXPECT_FALSE(folder.Exists("2.pgn"));
+}
+
+// The names of the files written cannot be shown: the files are written all
+// the same, and the run says so and fails.
+TEST(SplitTool, FailsWhenItCannotNameTheFilesItWrote) {
+    TempFolder folder;
+    const std::string bytes = Game(1, "\n") + Game(2, "\n");
+    folder.Write("big.pgn", bytes);
+    CommandOutcome outcome =
+        RunCommand({CADMELON_SPLIT_BINARY, "big.pgn"}, folder.path, CommandOutput::Full);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "cadmelon-split: cannot write to standard output\n");
+    EXPECT_EQ(folder.Read("1.pgn"), bytes);
 }

@@ -1,0 +1,170 @@
+#include "resolve/IdentityGuards.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "MiscUnit/Text.h"
+#include "matching/NameMatch.h"
+#include "pgn/GameTags.h"
+#include "ratings/NameKey.h"
+#include "ratings/PlayerIdentity.h"
+#include "ratings/RatingFile.h"
+#include "resolve/GamePlayers.h"
+#include "resolve/ResolveConstants.h"
+
+namespace {
+
+constexpr size_t FederationLength = 3;
+// A title longer than FIDE's own (GM, WFM, ...) is cut in the menu.
+constexpr size_t MenuTitleWidth = 4;
+
+bool IsCapital(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// The federation of rating line (1-based), empty when unknown.
+std::string FederationOfLine(const RatingTable& table, int line) {
+    const PlayerIdentity* identity = IdentityOfLine(table, line);
+    return identity != nullptr ? identity->federation : std::string();
+}
+
+} // namespace
+
+std::string TrailingFederation(const RatingTable& table, const RatingKeys& keys,
+                               const std::string& name, std::string& nameWithout) {
+    nameWithout = name;
+    const size_t end = name.find_last_not_of(' ');
+    if (end == std::string::npos || end + 1 < FederationLength)
+        return {};
+    const size_t start = end + 1 - FederationLength;
+    if (start == 0 || name[start - 1] != ' ')
+        return {};
+    const std::string code = name.substr(start, FederationLength);
+    if (!std::all_of(code.begin(), code.end(), IsCapital))
+        return {};
+    const size_t before = name.find_last_not_of(' ', start - 1);
+    if (before == std::string::npos || !IsListFederation(table, code))
+        return {};
+    // A line of the list spelled with the code is that line, code and all.
+    if (FindExactRating(PlayerNameKey(name), keys) > 0)
+        return {};
+    nameWithout = name.substr(0, before + 1);
+    return code;
+}
+
+std::string GuardedNameKey(const RatingTable& table, const RatingKeys& keys,
+                           const std::string& name, IdentityGuard& guard) {
+    std::string scored;
+    guard.federation = TrailingFederation(table, keys, name, scored);
+    return PlayerNameKey(scored);
+}
+
+int EloTolerance(int listYear, int gameYear) {
+    const int years = listYear > 0 && gameYear > 0 ? std::abs(listYear - gameYear) : 0;
+    return EloToleranceBase + EloTolerancePerYear * years;
+}
+
+int CandidateRating(const std::string& text) {
+    if (text.size() < static_cast<size_t>(RatingDigits))
+        return 0;
+    const std::string digits = text.substr(text.size() - RatingDigits);
+    if (!AllDigits(digits) || digits == PlaceholderRating)
+        return 0;
+    return std::stoi(digits);
+}
+
+int CandidateLine(const RatingTable& table, const RatingKeys& keys, const MatchResult& match,
+                  int slot) {
+    const std::string& text = match.Candidates[static_cast<size_t>(slot)];
+    if (text.empty())
+        return 0;
+    // Equal texts among the candidates stand for their lines in line order.
+    int occurrence = 0;
+    for (int earlier = 1; earlier < slot; ++earlier)
+        if (match.Candidates[static_cast<size_t>(earlier)] == text)
+            ++occurrence;
+    auto isIt = [&](int line) {
+        return table.lines[static_cast<size_t>(line) - 1] == text && occurrence-- == 0;
+    };
+    const std::string key = LineComparisonKey(text);
+    if (!IsIndexed(keys)) {
+        for (size_t i = 0; i < table.lines.size() && i < keys.keys.size(); ++i)
+            if (keys.keys[i] == key && isIt(static_cast<int>(i) + 1))
+                return static_cast<int>(i) + 1;
+        return 0;
+    }
+    auto at = std::lower_bound(
+        keys.exactOrder.begin(), keys.exactOrder.end(), key,
+        [&keys](int32_t index, const std::string& k) { return keys.keys[index] < k; });
+    for (; at != keys.exactOrder.end() && keys.keys[*at] == key; ++at)
+        if (static_cast<size_t>(*at) < table.lines.size() && isIt(*at + 1))
+            return *at + 1;
+    return 0;
+}
+
+bool PutFederationFirst(const RatingTable& table, const RatingKeys& keys,
+                        const std::string& federation, MatchResult& match) {
+    const int count = match.CandidateCount;
+    if (federation.empty() || count < 2)
+        return false;
+    std::vector<std::string> first, rest;
+    for (int slot = 1; slot <= count; ++slot) {
+        const std::string federationOfSlot =
+            FederationOfLine(table, CandidateLine(table, keys, match, slot));
+        (federationOfSlot == federation ? first : rest)
+            .push_back(match.Candidates[static_cast<size_t>(slot)]);
+    }
+    if (first.empty() || rest.empty())
+        return false;
+    const bool firstChanged = match.Candidates[1] != first.front();
+    first.insert(first.end(), rest.begin(), rest.end());
+    for (int slot = 1; slot <= count; ++slot)
+        match.Candidates[static_cast<size_t>(slot)] = first[static_cast<size_t>(slot - 1)];
+    return firstChanged;
+}
+
+std::string IdentityColumns(const PlayerIdentity& identity) {
+    std::string title = identity.title.empty() ? "-" : identity.title;
+    CutText(title, MenuTitleWidth);
+    return (identity.federation.empty() ? "-" : identity.federation) + " " + title + " " +
+           (identity.birthYear > 0 ? std::to_string(identity.birthYear) : "-");
+}
+
+void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gameElo, int gameYear,
+                       MatchResult& match, IdentityGuard& guard) {
+    guard.askInstead = false;
+    guard.menu = MenuIdentity{};
+    // Spelling puts another federation's player first: the two disagree, so
+    // neither is taken without the user.
+    if (PutFederationFirst(table, keys, guard.federation, match))
+        guard.askInstead = true;
+    if (gameElo > 0 && match.CandidateCount >= 1) {
+        const int rating = CandidateRating(match.Candidates[1]);
+        if (rating > 0 && std::abs(rating - gameElo) > EloTolerance(table.month.year, gameYear)) {
+            guard.askInstead = true;
+            guard.menu.reason =
+                "game Elo " + std::to_string(gameElo) + ", list " + std::to_string(rating);
+        }
+    }
+    guard.menu.rejectDefault = guard.askInstead;
+    guard.menu.ratings = &table;
+    guard.menu.keys = &keys;
+}
+
+void FillIdentityColumns(const RatingTable& table, const RatingKeys& keys, const MatchResult& match,
+                         MenuIdentity& menu) {
+    for (int slot = 1; slot <= MaxCandidateSlots; ++slot) {
+        const PlayerIdentity* identity =
+            slot <= match.CandidateCount
+                ? IdentityOfLine(table, CandidateLine(table, keys, match, slot))
+                : nullptr;
+        menu.columns[static_cast<size_t>(slot)] =
+            identity != nullptr ? IdentityColumns(*identity) : std::string();
+    }
+}
+
+void GuardCandidates(const RatingTable& table, const RatingKeys& keys, const GameIdentityTags& game,
+                     bool white, MatchResult& match, IdentityGuard& guard) {
+    GuardCandidatesAt(table, keys, white ? game.whiteElo : game.blackElo, game.year, match, guard);
+}

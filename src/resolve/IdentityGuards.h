@@ -1,0 +1,80 @@
+// What the rating file's identities and a game's own tags add to the spelling
+// of a name when a player is decided: a federation code written after the
+// name ("Sosa,T ARG", as TWIC writes it), the game's own Elo far from the
+// candidate's rating, and the identity columns of the choice menu that tell
+// namesakes apart. Used only when the rating file carries identities.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "resolve/ChoiceMenu.h"
+
+struct MatchResult;
+struct RatingKeys;
+struct RatingTable;
+struct PlayerIdentity;
+struct GameIdentityTags;
+
+// What the guards found for one player.
+struct IdentityGuard {
+    std::string federation;  // the code written after the name, when the list knows it
+    bool askInstead = false; // never taken automatically: asked, with REJECT the default
+    MenuIdentity menu;       // what the menu shows beside the candidates
+};
+
+// The game's own Elo may stand this far from the list's rating before the
+// candidate is asked about instead of taken: a base, and a margin for every
+// year between the game and the list's month.
+constexpr int EloToleranceBase = 150;
+constexpr int EloTolerancePerYear = 70;
+
+// The federation code that ends name ("ARG" for "Sosa,T ARG"): a last word
+// of three capital letters after at least one other word, that is the
+// federation of some line of table; empty otherwise, and for a name that is
+// itself a line of the table (keys gives the exact lookup). nameWithout gets
+// the name without the code (the name itself when there is none).
+std::string TrailingFederation(const RatingTable& table, const RatingKeys& keys,
+                               const std::string& name, std::string& nameWithout);
+
+// The name key under which name is scored when the rating file carries
+// identities: the key of the name without its federation code, which is
+// noted in guard.
+std::string GuardedNameKey(const RatingTable& table, const RatingKeys& keys,
+                           const std::string& name, IdentityGuard& guard);
+
+// How far the game's own Elo may stand from a list rating: the base and 70 for
+// every year between listYear and gameYear (none when either is 0).
+int EloTolerance(int listYear, int gameYear);
+
+// The rating at the end of a rating line or candidate text ("... 2450"), 0
+// when it is not a real rating (the placeholder 9999, no digits).
+int CandidateRating(const std::string& text);
+
+// The 1-based rating line that candidate slot holds (namesakes with equal
+// texts in the order of their lines), 0 when none.
+int CandidateLine(const RatingTable& table, const RatingKeys& keys, const MatchResult& match,
+                  int slot);
+
+// Puts the candidates of federation first, the others after them, each group
+// in its order; true when that changes candidate 1.
+bool PutFederationFirst(const RatingTable& table, const RatingKeys& keys,
+                        const std::string& federation, MatchResult& match);
+
+// The menu's identity columns of one line: "SRB GM 1977", "-" for what the
+// list does not give.
+std::string IdentityColumns(const PlayerIdentity& identity);
+
+// The menu's identity columns of the candidates of match, from their lines.
+void FillIdentityColumns(const RatingTable& table, const RatingKeys& keys, const MatchResult& match,
+                         MenuIdentity& menu);
+
+// After the name is scored: the federation's candidates first, then the game's
+// own Elo (gameElo, 0 when the game has none) against candidate 1. The menu
+// is pointed at table and keys, to fill its columns when it is shown.
+void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gameElo, int gameYear,
+                       MatchResult& match, IdentityGuard& guard);
+// GuardCandidatesAt with the Elo and year that game gives for the player of
+// that colour.
+void GuardCandidates(const RatingTable& table, const RatingKeys& keys, const GameIdentityTags& game,
+                     bool white, MatchResult& match, IdentityGuard& guard);

@@ -1,0 +1,105 @@
+// Whole runs with a rating file that tells who its players are: a far game
+// Elo asks instead of taking, a federation code after a name is left out of
+// the match, and the menu shows each candidate's federation, title and birth
+// year. The same games against the same file without identity comments run
+// as they always did.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RunProgram.h"
+#include "WholeRunSupport.h"
+
+namespace {
+
+RunRec AskingSettings() {
+    RunRec rec = TestSettings();
+    rec.ConsiderLevel = 0; // every doubtful player is asked
+    return rec;
+}
+
+void PrepareIdentityFolder(const TempFolder& folder, const std::string& ratingFixture) {
+    PrepareFolder(folder, AskingSettings(), "identity_games.pgn", "");
+    folder.Write("RateAll.txt", ReadFixture("e2e/" + ratingFixture));
+}
+
+} // namespace
+
+TEST(IdentityRun, AsksAboutAFarEloAndShowsWhoTheCandidatesAre) {
+    TempFolder folder;
+    PrepareIdentityFolder(folder, "identity_ratings.txt");
+    // Enter rejects Dubov; 2 takes the Serbian Jovic; Enter rejects Sosa,T.
+    RunOutcome run = RunCadmelon(folder, "\nG\n\n2\n\n\n");
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string game1Before = GameLine(
+        {' ', "Dubov,Daniil", "2699", '<', "Sosa,Tomas ARG", "2000", "Online", "2020", -1, -1});
+    const std::string game1After =
+        GameLine({'*', "Dubov,Daniil", "", '<', "Sosa, Tomas", "1990", "Online", "2020", 10, 10});
+    const std::string game2Before =
+        GameLine({' ', "Jovic,S", "", '>', "Sosa,T ARG", "", "Online", "2025", -1, -1});
+    const std::string game2After =
+        GameLine({'*', "Jovic, Stevan", "2450", '>', "Sosa,T ARG", "", "Online", "2025", 0, 0});
+    EXPECT_EQ(TextFrom(run.transcript, "\n 5 rated players read"),
+              "\n 5 rated players read\n"
+              "\n Reading games...\n"
+              "\n 2 games read\n"
+              "\n Enter G to Go (or GN), else press Enter > \n" +
+                  game1Before +
+                  "\n"
+                  "\n"
+                  "     Dubov,Daniil 10\n"
+                  "     game Elo 2699, list 1883\n"
+                  "\n"
+                  "   0 REJECT (default)\n"
+                  "   1 Dubov, Daniil 1883  RUS - 2001\n"
+                  " > " +
+                  game1After + "\n" + game2Before +
+                  "\n"
+                  "\n"
+                  "     Jovic,S 0\n"
+                  "\n"
+                  "   0 REJECT (default)\n"
+                  "   1 Jovic, Stevan 2140  CRO - 2002\n"
+                  "   2 Jovic, Stevan 2450  SRB GM 1977\n"
+                  " > "
+                  "\n"
+                  "     Sosa,T ARG 0\n"
+                  "\n"
+                  "   0 REJECT (default)\n"
+                  "   1 Sosa, Tomas 1990   ARG FM 1975\n"
+                  "   2 Sosa, Teresa 2010  ESP WFM 1980\n"
+                  " > " +
+                  game2After + "\n" +
+                  "\n 2 games written to TrialOut.txt\n"
+                  "\n updating Learning file...\n"
+                  "\n Log file: CDLog.txt created\n"
+                  "\n Done. Press enter... ")
+        << run.transcript;
+}
+
+TEST(IdentityRun, WithoutIdentityCommentsTakesAndAsksAsAlways) {
+    TempFolder folder;
+    PrepareIdentityFolder(folder, "identity_ratings_bare.txt");
+    RunOutcome run = RunCadmelon(folder, "\nG\n\n\n\n\n");
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string shown = TextFrom(run.transcript, "\n 5 rated players read");
+    // Dubov is taken at once, whatever the game's Elo; the code stays part of
+    // the name; the menus show the lines alone.
+    EXPECT_NE(shown.find("     Sosa,Tomas ARG 8\n"
+                         "\n"
+                         "   0 REJECT (default)\n"
+                         "   1 Sosa, Tomas 1990\n"
+                         "   2 Sosa, Teresa 2010\n"
+                         " > " +
+                         GameLine({'*', "Dubov, Daniil", "1883", '<', "Sosa,Tomas ARG", "",
+                                   "Online", "2020", 10, 8}) +
+                         "\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("   1 Jovic, Stevan 2140\n"
+                         "   2 Jovic, Stevan 2450\n"
+                         " > "),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("game Elo"), std::string::npos) << shown;
+}
