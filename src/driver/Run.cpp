@@ -266,8 +266,11 @@ void ProcessGame(Console& con, RunState& run, ResolveContext& ctx, int gameNumbe
                                        rec.AutoSelect, tags.white, tags.black, tags.whiteElo,
                                        tags.blackElo, tags.site, tags.year, game.resultCode) != 0;
     PauseAfterGame(con, run, gameNumber);
-    if (game.selected && normalize)
+    if (game.selected && normalize) {
         RewriteGame(con, run.tagLines, game, tags.white, tags.black, tags.whiteElo, tags.blackElo);
+        if (ctx.identity != nullptr)
+            AddFideIdTags(run.tagLines, game, ctx.whiteLineFideId, ctx.blackLineFideId);
+    }
 }
 
 } // namespace

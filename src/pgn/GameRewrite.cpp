@@ -11,6 +11,7 @@
 #include "pgn/GameRewrite.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
 
 #include "MiscUnit/Text.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr char LineBreak = '\r';
 constexpr std::string_view RawLineEnd = "\r\n";
 constexpr size_t RatingTextLength = 4;
+constexpr std::string_view WhiteFideIdKey = "[WhiteFideId";
+constexpr std::string_view BlackFideIdKey = "[BlackFideId";
 
 // The line that stands for a missing Elo tag. Its value becomes the marker in
 // the template, so the value itself never reaches a game.
@@ -212,6 +215,55 @@ std::string ValueOf(const std::string& line) {
     return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
 }
 
+// Where key stands in text as a tag's key (followed by a blank or a quote):
+// at the start of a line only when lineStart, else also after a blank or a
+// tag before it. npos when it does not.
+size_t TagKeyAt(const std::string& text, std::string_view key, bool lineStart) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const size_t after = at + key.size();
+        if (after >= text.size() ||
+            (text[after] != ' ' && text[after] != '\t' && text[after] != '"'))
+            continue;
+        if (at == 0 || text[at - 1] == LineBreak)
+            return at;
+        if (!lineStart && (text[at - 1] == ' ' || text[at - 1] == '\t' || text[at - 1] == ']'))
+            return at;
+    }
+    return std::string::npos;
+}
+
+// Inserts line (ended by its CR) after the normalized text's line at at, and
+// into the raw lines after the same line.
+void InsertLineAfter(std::string& text, std::string& raw, size_t at, const std::string& line) {
+    const size_t end = text.find(LineBreak, at);
+    if (end == std::string::npos)
+        return;
+    const TextPlace place = PlaceOf(text, at);
+    text.insert(end + 1, line);
+    size_t begin = 0;
+    size_t rawEnd = 0;
+    if (RawLineBounds(raw, place.lineNumber, begin, rawEnd))
+        raw.insert(rawEnd + RawLineEnd.size(), line + '\n');
+}
+
+// One player's ID line, when the game lacks the tag: after the first of the
+// lines named by after that the game has, else after the Result line.
+void AddFideIdTag(const TagLines& captured, GameEntry& game, std::string_view idKey,
+                  std::initializer_list<std::string_view> after, uint64_t fideId) {
+    if (fideId == 0 || TagKeyAt(game.text, idKey, false) != std::string::npos)
+        return;
+    size_t at = std::string::npos;
+    for (std::string_view key : after)
+        if (at == std::string::npos)
+            at = TagKeyAt(game.text, key, true);
+    if (at == std::string::npos)
+        at = game.text.find(captured.resultLine);
+    if (at == std::string::npos)
+        return;
+    InsertLineAfter(game.text, game.raw, at,
+                    std::string(idKey) + " \"" + std::to_string(fideId) + "\"]" + LineBreak);
+}
+
 } // namespace
 
 bool IsEloPlaceholder(const std::string& value) {
@@ -310,4 +362,14 @@ void RewriteGame(Console& con, const TagLineState& state, GameEntry& game, const
     AddElo(con, captured.whiteEloMissing, captured.whiteEloPlaceholder, templates.whiteEloLine,
            captured.whiteEloLine, captured.resultLine, whiteElo, text, game.raw);
     game.text = std::move(text);
+}
+
+void AddFideIdTags(const TagLineState& state, GameEntry& game, uint64_t whiteFideId,
+                   uint64_t blackFideId) {
+    if (!state.captured.valid)
+        return;
+    AddFideIdTag(state.captured, game, WhiteFideIdKey, {"[WhiteElo"}, whiteFideId);
+    // Black's follows White's when Black has no Elo line.
+    AddFideIdTag(state.captured, game, BlackFideIdKey, {"[BlackElo", WhiteFideIdKey, "[WhiteElo"},
+                 blackFideId);
 }

@@ -4,6 +4,7 @@
 // normalized text and in its lines as they stood, which keep every other byte.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct Console;
@@ -58,3 +59,10 @@ bool IsEloPlaceholder(const std::string& value);
 void RewriteGame(Console& con, const TagLineState& state, GameEntry& game, const std::string& white,
                  const std::string& black, const std::string& whiteElo,
                  const std::string& blackElo);
+
+// Adds a [WhiteFideId "N"] / [BlackFideId "N"] line for each non-zero ID
+// whose tag the game lacks (an existing tag, whatever it holds, stays), right
+// after the player's Elo line, or after the Result line when the game has no
+// Elo line for the player; only when the capture was valid.
+void AddFideIdTags(const TagLineState& state, GameEntry& game, uint64_t whiteFideId,
+                   uint64_t blackFideId);

@@ -6,7 +6,10 @@
 #include "matching/LearnedNames.h"
 #include "matching/MatchMemo.h"
 #include "matching/NameMatch.h"
+#include "pgn/GameTags.h"
 #include "ratings/NameKey.h"
+#include "ratings/RatingFile.h"
+#include "resolve/BirthYearGuard.h"
 #include "resolve/ChoiceMenu.h"
 #include "resolve/IdentityGuards.h"
 #include "resolve/ResolveConstants.h"
@@ -21,6 +24,8 @@ struct PlayerSide {
     int ratingColumn;
     int certaintyColumn;
     bool white;
+    uint64_t fideId;      // the game's FIDE ID of the player when identity is on; 0: none
+    uint64_t& lineFideId; // set to the FIDE ID of the line the player is resolved to
 };
 
 // How one player was decided.
@@ -29,6 +34,7 @@ struct PlayerDecision {
     std::string ratingText; // four digits, or three spaces
     int16_t certainty = 0;
     bool matched = false;
+    bool byId = false; // decided by the FIDE ID the game gives
 };
 
 char ResultMark(int16_t resultCode) {
@@ -97,6 +103,51 @@ void LowerDoubtfulCertainty(MatchResult& match, const std::string& nameKey) {
         match.Certainty = DoubtfulLevel;
 }
 
+IdentityState& StateOf(ResolveContext& ctx) {
+    if (ctx.identityState == nullptr)
+        ctx.identityState = std::make_shared<IdentityState>();
+    return *ctx.identityState;
+}
+
+// The player the game names by FIDE ID: the rating line with that ID, taken
+// in the list's spelling, or no rating when the list does not hold the ID.
+void DecideById(const ResolveContext& ctx, uint64_t fideId, const std::string& name,
+                PlayerDecision& decision) {
+    decision.byId = true;
+    const int line = FindLineByFideId(ctx.ratings, fideId);
+    if (line > 0) {
+        decision.resolved = ctx.ratings.lines[static_cast<size_t>(line - 1)];
+        decision.matched = true;
+        decision.certainty = ByIdCertainty;
+        SplitRating(decision);
+    } else {
+        decision.resolved = name;
+        decision.matched = false;
+        decision.certainty = 0;
+        decision.ratingText = NoRatingText;
+    }
+}
+
+// True when the learned target is a rating line of a player too young for
+// the game, who is then not taken.
+bool LearnedTargetTooYoung(ResolveContext& ctx, const std::string& target) {
+    if (ctx.identity == nullptr || ctx.identity->year == 0)
+        return false;
+    const int line = LineOfText(StateOf(ctx), ctx.ratings, target);
+    return BornTooLate(IdentityOfLine(ctx.ratings, line), ctx.identity->year);
+}
+
+// The FIDE ID of the rating line a player was resolved to, 0 when the
+// decision is no rating line or its line has no ID.
+uint64_t LineFideId(ResolveContext& ctx, const PlayerDecision& decision) {
+    if (!decision.matched || decision.resolved.empty() || !AllDigits(decision.ratingText))
+        return 0;
+    const std::string line = decision.resolved + " " + decision.ratingText;
+    const PlayerIdentity* identity =
+        IdentityOfLine(ctx.ratings, LineOfText(StateOf(ctx), ctx.ratings, line));
+    return identity != nullptr ? identity->fideId : 0;
+}
+
 // Scores the name against the rating file and takes, asks about or rejects
 // the best candidate.
 void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t consider,
@@ -106,7 +157,10 @@ void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int1
     const std::string nameKey = ctx.identity != nullptr
                                     ? GuardedNameKey(ctx.ratings, ctx.keys, name, guard)
                                     : PlayerNameKey(name);
-    if (ctx.memo != nullptr)
+    if (ctx.identity != nullptr)
+        ResolveNameGuarded(StateOf(ctx), ctx.match, nameKey, ctx.ratings, ctx.keys, ctx.memo,
+                           ctx.identity->year);
+    else if (ctx.memo != nullptr)
         ResolveNameRemembered(*ctx.memo, ctx.match, nameKey, ctx.ratings, ctx.keys);
     else
         ResolveName(ctx.match, nameKey, ctx.ratings, ctx.keys);
@@ -151,9 +205,14 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
     CutText(name, MaxNameLength);
 
     PlayerDecision decision;
+    std::string learned;
     int16_t hasTarget = 0;
     int16_t level = 0;
-    if (FindLearned(ctx.learn, name, decision.resolved, hasTarget, level)) {
+    if (side.fideId != 0) {
+        DecideById(ctx, side.fideId, name, decision);
+    } else if (FindLearned(ctx.learn, name, learned, hasTarget, level) &&
+               !(hasTarget == 1 && LearnedTargetTooYoung(ctx, learned))) {
+        decision.resolved = learned;
         decision.matched = hasTarget == 1;
         decision.certainty = level;
         if (decision.matched) {
@@ -167,9 +226,14 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
         DecideByMatching(con, ctx, rec, consider, autoSelect, name, side.white, decision);
     }
 
+    if (ctx.identity != nullptr)
+        side.lineFideId =
+            decision.byId ? (decision.matched ? side.fideId : 0) : LineFideId(ctx, decision);
+
     name = decision.resolved;
     CutText(name, MaxNameLength);
-    std::string certainty = std::to_string(decision.certainty);
+    std::string certainty =
+        decision.byId ? std::string(ByIdCertaintyText) : std::to_string(decision.certainty);
     if (certainty.size() < static_cast<size_t>(CertaintyWidth))
         certainty.insert(0, static_cast<size_t>(CertaintyWidth) - certainty.size(), ' ');
     PutField(certainty, gameLine, side.certaintyColumn, CertaintyWidth);
@@ -197,16 +261,21 @@ int16_t ResolveGamePlayers(Console& con, ResolveContext& ctx, const RunRec& rec,
         WriteLogLine(*ctx.log, line);
     }
 
+    ctx.whiteLineFideId = 0;
+    ctx.blackLineFideId = 0;
     // Selection 1 wants either player matched, any other value both.
     const bool either = selection == 1;
     bool selected = false;
     const bool whiteMatched = ResolvePlayer(
         con, ctx, rec, consider, autoSelect,
-        {white, whiteElo, WhiteNameColumn, WhiteRatingColumn, WhiteCertaintyColumn, true}, line);
+        {white, whiteElo, WhiteNameColumn, WhiteRatingColumn, WhiteCertaintyColumn, true,
+         ctx.identity != nullptr ? ctx.identity->whiteFideId : 0, ctx.whiteLineFideId},
+        line);
     if (either || whiteMatched) {
         const bool blackMatched = ResolvePlayer(
             con, ctx, rec, consider, autoSelect,
-            {black, blackElo, BlackNameColumn, BlackRatingColumn, BlackCertaintyColumn, false},
+            {black, blackElo, BlackNameColumn, BlackRatingColumn, BlackCertaintyColumn, false,
+             ctx.identity != nullptr ? ctx.identity->blackFideId : 0, ctx.blackLineFideId},
             line);
         selected = either ? (whiteMatched || blackMatched) : (whiteMatched && blackMatched);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct Console;
@@ -13,6 +14,7 @@ struct LearnLists;
 struct TextWriter;
 struct MatchMemo;
 struct GameIdentityTags;
+struct IdentityState;
 
 // What the resolution works with, owned by the run driver.
 struct ResolveContext {
@@ -26,6 +28,12 @@ struct ResolveContext {
     // What the game tells of who its players are; set for each game only when
     // the rating file carries identities (nullptr otherwise).
     const GameIdentityTags* identity = nullptr;
+    // What the decisions by identity keep from game to game, made on first use.
+    std::shared_ptr<IdentityState> identityState = nullptr;
+    // Set by each game's resolution when identity is on: the FIDE IDs of the
+    // rating lines its players were resolved to (0: none, or no such line).
+    uint64_t whiteLineFideId = 0;
+    uint64_t blackLineFideId = 0;
 };
 
 // Resolves White and then Black, replaces the names and rating texts by the

@@ -57,6 +57,10 @@ constexpr int YearWidth = 4;
 constexpr int WhiteCertaintyColumn = 71;
 constexpr int BlackCertaintyColumn = 74;
 constexpr int CertaintyWidth = 2;
+// The certainty column of a player decided by the FIDE ID the game gives.
+inline const char* const ByIdCertaintyText = "ID";
+// The certainty of a player found by his FIDE ID.
+constexpr int16_t ByIdCertainty = 10;
 
 // A rating split off a resolved text: four digits after a blank.
 constexpr int RatingDigits = 4;

@@ -1,0 +1,56 @@
+// The birth-year guard of a rating file that carries identities: a player born
+// fewer than MinAgeYears years before a game's year is never taken for a
+// player of that game. Such players are dropped from a name's candidates: when
+// none of the candidates found over the whole rating file is one, the match
+// stands as it is; otherwise the name is scored again as if those players were
+// not in the file, so that the certainty is the one the rest of the file gives
+// (an exact match with such a player is no exact match).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "matching/MatchMemo.h"
+#include "ratings/NameKey.h"
+#include "ratings/RatingFile.h"
+
+struct MatchResult;
+
+// A player this many years old or older at the game's year may be taken.
+constexpr int MinAgeYears = 5;
+
+// What the identity decisions of a run keep between games, made on first use.
+struct IdentityState {
+    bool prepared = false;
+    std::vector<int> birthYears; // the known birth years of the lines, highest first
+    std::unordered_map<std::string_view, int> lineOfText; // first line with each text
+    // The lines too young for the games of the last year met (1: too young),
+    // and how many there are; the key of the names scored without them.
+    std::vector<char> tooYoung;
+    size_t tooYoungCount = 0;
+    // The names scored without the players too young, by how many were left
+    // out, then by name key.
+    std::unordered_map<size_t, std::unordered_map<std::string, RememberedMatch>> guarded;
+};
+
+// True when identity is given and the player it names was born fewer than
+// MinAgeYears years before gameYear (both known).
+bool BornTooLate(const PlayerIdentity* identity, int gameYear);
+
+// The 1-based first line of table whose text is text, 0 when none is.
+int LineOfText(IdentityState& state, const RatingTable& table, const std::string& text);
+
+// Scores nameKey as ResolveName (through memo when given) does, into match,
+// and drops the players too young for gameYear from its candidates.
+void ResolveNameGuarded(IdentityState& state, MatchResult& match, const std::string& nameKey,
+                        const RatingTable& table, const RatingKeys& keys, MatchMemo* memo,
+                        int gameYear);
+
+// ResolveName over the lines of table that dropped does not mark (one entry
+// per line, 1: left out): the stages and decisions of ResolveName, with the
+// lines left out scoring nothing and counting for no surname.
+void ResolveNameWithout(MatchResult& match, const std::string& nameKey, const RatingTable& table,
+                        const RatingKeys& keys, const std::vector<char>& dropped);

@@ -1,0 +1,190 @@
+// Whole runs with a rating file whose lines tell who each player is: players
+// named by FIDE ID are decided by it ("ID" in the certainty column of the game
+// line and the log), an ID the list lacks gives no rating, the ID beats a
+// learned decision, and an old game never gets a namesake born too late. The
+// same games against the same file without its identity comments run exactly
+// as they would without the ID tags.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RunProgram.h"
+#include "WholeRunSupport.h"
+
+namespace {
+
+// Prepares folder with the identity games, the rating file given and a
+// learning file that took the young Dubov for "Dubov, Daniil".
+void PrepareIdentityFolder(const TempFolder& folder, const std::string& ratings,
+                           const std::string& games) {
+    PrepareFolder(folder, TestSettings(), "id_decisions_games.pgn",
+                  CrLf({"0 9 [Dubov Daniil] [Dubov, Daniil 1883]"}));
+    folder.Write("RateAll.txt", ratings);
+    folder.Write("Trial.txt", games);
+}
+
+// A game line whose certainty columns show "ID" for the players decided by ID.
+std::string ById(const GameLineFields& fields, bool white, bool black) {
+    std::string line = GameLine(fields);
+    if (white)
+        line.replace(70, 2, "ID");
+    if (black)
+        line.replace(73, 2, "ID");
+    return line;
+}
+
+// The text without its lines that begin with prefix.
+std::string WithoutLines(const std::string& text, const std::string& prefix) {
+    std::string kept;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(at, prefix.size(), prefix) != 0)
+            kept += text.substr(at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
+// The identity comments and the list's month line taken out of a rating file.
+std::string BareRatings(const std::string& ratings) {
+    std::string bare;
+    size_t at = 0;
+    while (at < ratings.size()) {
+        size_t end = ratings.find('\n', at);
+        end = end == std::string::npos ? ratings.size() : end + 1;
+        std::string line = ratings.substr(at, end - at);
+        const size_t comment = line.find(" ;fide ");
+        if (comment != std::string::npos)
+            line = line.substr(0, comment) + "\n";
+        if (line.rfind(";fide-list", 0) != 0)
+            bare += line;
+        at = end;
+    }
+    return bare;
+}
+
+const std::string FirstBefore =
+    GameLine({' ', "Dubov,D", "", '<', "Karjakin,S", "", "Moscow", "2020", -1, -1});
+const std::string FirstAfter =
+    ById({'*', "Dubov, Daniil", "2699", '<', "Karjakin, Sergey", "2750", "Moscow", "2020", -1, -1},
+         true, true);
+const std::string SecondBefore =
+    GameLine({' ', "Carlsen, Magnus", "", '=', "Dubov, Daniil", "", "Oslo", "2025", -1, -1});
+const std::string SecondAfter = ById(
+    {'*', "Carlsen, Magnus", "", '=', "Dubov, Daniil", "2699", "Oslo", "2025", -1, -1}, true, true);
+const std::string ThirdBefore =
+    GameLine({' ', "Botvinnik, Mikhail", "", '>', "Smyslov, Vasily", "", "Moscow", "1948", -1, -1});
+const std::string ThirdAfter = GameLine(
+    {'*', "Botvinnik, Mikhail", "", '>', "Smyslov, Vasily", "1950", "Moscow", "1948", 8, 10});
+const std::string FourthBefore =
+    GameLine({' ', "Smyslov, Vasily", "", '<', "Dubov, Daniil", "", "Riga", "2021", -1, -1});
+const std::string FourthAfter =
+    ById({'*', "Smyslov, Vasily", "1950", '<', "Dubov, Daniil", "2699", "Riga", "2021", 10, -1},
+         false, true);
+
+const std::string FifthBefore =
+    GameLine({' ', "Karjakin, Sergey", "", '*', "Kasparov, Garry", "", "Kiev", "2019", -1, -1});
+const std::string FifthAfter =
+    ById({'*', "Karjakin, Sergey", "2750", '*', "Kasparov, Garry", "", "Kiev", "2019", 10, -1},
+         false, true);
+
+// The one menu: in 1948 the Botvinnik of the list, born 1983, is no
+// candidate, so the name is no exact match and Smyslov alone scores; the
+// menu shows his federation, title and birth year.
+const std::string BotvinnikMenu = "\n"
+                                  "     Botvinnik, Mikhail 8\n"
+                                  "\n"
+                                  "   0 REJECT (default)\n"
+                                  "   1 Smyslov, Vasily 1950  RUS GM 1921\n"
+                                  " > ";
+
+} // namespace
+
+TEST(IdentityRun, DecidesByIdFirstAndGuardsOldGames) {
+    TempFolder folder;
+    PrepareIdentityFolder(folder, ReadFixture("e2e/id_decisions_ratings.txt"),
+                          ReadFixture("e2e/id_decisions_games.pgn"));
+    // Enter at the settings, the go prompt, the explanations, the one menu
+    // (rejecting) and the end.
+    RunOutcome run = RunCadmelon(folder, "\n\n\n\n\n");
+    EXPECT_EQ(run.exitCode, 0);
+
+    const std::string games = FirstBefore + "\n" + FirstAfter + "\n" + SecondBefore + "\n" +
+                              SecondAfter + "\n" + ThirdBefore + "\n" + BotvinnikMenu + ThirdAfter +
+                              "\n" + FourthBefore + "\n" + FourthAfter + "\n" + FifthBefore + "\n" +
+                              FifthAfter + "\n";
+    EXPECT_EQ(TextFrom(run.transcript, FirstBefore), games + "\n 5 games written to TrialOut.txt\n"
+                                                             "\n updating Learning file...\n"
+                                                             "\n Log file: CDLog.txt created\n"
+                                                             "\n Done. Press enter... ");
+    EXPECT_EQ(folder.Read("CDLog.txt"),
+              LogHeader(1, 2, 9) + LogGame(FirstBefore, FirstAfter) +
+                  LogGame(SecondBefore, SecondAfter) + LogGame(ThirdBefore, ThirdAfter) +
+                  LogGame(FourthBefore, FourthAfter) + LogGame(FifthBefore, FifthAfter));
+    // Nothing decided by ID is learned; the learned young Dubov was never
+    // used, the ID decided each time.
+    EXPECT_EQ(folder.Read("RateAll.lrn"),
+              CrLf({"0 8 [Botvinnik Mikhail] []", "0 9 [Dubov Daniil] [Dubov, Daniil 1883]"}));
+
+    // Players resolved to a line with an ID get its tag where the game has
+    // none, next to their Elo tag; a tag of the game stays, "?" included.
+    EXPECT_EQ(
+        folder.Read("TrialOut.txt"),
+        "\r\n" +
+            CrLf({"[Event \"Online Blitz\"]", "[Site \"Moscow\"]", "[Date \"2020.05.01\"]",
+                  "[White \"Dubov, Daniil\"]", "[Black \"Karjakin, Sergey\"]", "[Result \"1-0\"]",
+                  "[WhiteElo \"2699\"]", "[BlackElo \"2750\"]", "[WhiteFideId \"24126055\"]",
+                  "[BlackFideId \"14109603\"]", "", "1. e4 e5 1-0", ""}) +
+            CrLf({"[Event \"Open\"]", "[Site \"Oslo\"]", "[Date \"2025.02.10\"]",
+                  "[White \"Carlsen, Magnus\"]", "[Black \"Dubov, Daniil\"]",
+                  "[Result \"1/2-1/2\"]", "[BlackElo \"2699\"]", "[WhiteFideId \"1503014\"]",
+                  "[BlackFideId \"24126055\"]", "", "1. d4 d5 1/2-1/2", ""}) +
+            CrLf({"[Event \"Match\"]", "[Site \"Moscow\"]", "[Date \"1948.03.02\"]",
+                  "[White \"Botvinnik, Mikhail\"]", "[Black \"Smyslov, Vasily\"]",
+                  "[Result \"0-1\"]", "[BlackElo \"1950\"]", "[BlackFideId \"4100999\"]", "",
+                  "1. c4 e5 0-1", ""}) +
+            CrLf({"[Event \"Rapid\"]", "[Site \"Riga\"]", "[Date \"2021.06.06\"]",
+                  "[White \"Smyslov, Vasily\"]", "[Black \"Dubov, Daniil\"]", "[Result \"1-0\"]",
+                  "[WhiteElo \"1950\"]", "[WhiteFideId \"4100999\"]", "[BlackElo \"2699\"]",
+                  "[BlackFideId \"24126055\"]", "", "1. Nf3 d5 1-0", ""}) +
+            CrLf({"[Event \"Cup\"]", "[Site \"Kiev\"]", "[Date \"2019.01.01\"]",
+                  "[White \"Karjakin, Sergey\"]", "[Black \"Kasparov, Garry\"]", "[Result \"*\"]",
+                  "[WhiteElo \"2750\"]", "[WhiteFideId \"?\"]", "[BlackFideId \"4100018\"]", "",
+                  "1. e4 *"}));
+}
+
+// Without identity comments the file is the rating file it always was: the ID
+// tags of the games change nothing, the run is the one without them.
+TEST(IdentityRun, ABareRatingFileIgnoresTheIdTags) {
+    const std::string bare = BareRatings(ReadFixture("e2e/id_decisions_ratings.txt"));
+    ASSERT_EQ(bare.find("fide"), std::string::npos);
+    const std::string games = ReadFixture("e2e/id_decisions_games.pgn");
+    const std::string untagged = WithoutLines(games, "[WhiteFideId");
+    const std::string noIds = WithoutLines(untagged, "[BlackFideId");
+    ASSERT_NE(noIds, games);
+
+    // Enter at the settings, the go prompt, the explanations, the one menu
+    // (for Kasparov, rejected) and the end.
+    const std::string input = "\n\n\n\n\n";
+    TempFolder tagged;
+    PrepareIdentityFolder(tagged, bare, games);
+    const RunOutcome withTags = RunCadmelon(tagged, input);
+    TempFolder plain;
+    PrepareIdentityFolder(plain, bare, noIds);
+    const RunOutcome withoutTags = RunCadmelon(plain, input);
+
+    EXPECT_EQ(withTags.exitCode, withoutTags.exitCode);
+    EXPECT_EQ(withTags.transcript, withoutTags.transcript);
+    EXPECT_EQ(withTags.transcript.find(" ID"), std::string::npos);
+    EXPECT_EQ(tagged.Read("CDLog.txt"), plain.Read("CDLog.txt"));
+    EXPECT_EQ(tagged.Read("RateAll.lrn"), plain.Read("RateAll.lrn"));
+    EXPECT_EQ(
+        WithoutLines(WithoutLines(tagged.Read("TrialOut.txt"), "[WhiteFideId"), "[BlackFideId"),
+        plain.Read("TrialOut.txt"));
+    // The young Dubov learned for "Dubov, Daniil" is taken, as always, and so
+    // is the exact Botvinnik in 1948.
+    EXPECT_NE(plain.Read("CDLog.txt").find("Dubov, Daniil        1883"), std::string::npos);
+    EXPECT_NE(plain.Read("CDLog.txt").find("Botvinnik, Mikhail    2050"), std::string::npos);
+}

@@ -1,0 +1,291 @@
+// Players decided by who they are, with a rating file that carries identities:
+// the game's FIDE ID first, whatever the spelling and whatever was learned,
+// and without an ID no player born fewer than five years before the game.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameLines.h"
+#include "ScriptedConsole.h"
+#include "matching/LearnedNames.h"
+#include "matching/NameMatch.h"
+#include "pgn/GameTags.h"
+#include "ratings/LearnFile.h"
+#include "ratings/NameKey.h"
+#include "ratings/RatingFile.h"
+#include "resolve/GamePlayers.h"
+#include "settings/RunRec.h"
+
+namespace {
+
+// One rating line and who the player is.
+struct Player {
+    std::string line; // "Name, Given 2500"
+    uint64_t fideId;
+    int birthYear;
+};
+
+// A run's tables over players, with their identities.
+struct IdentityRun {
+    RatingTable table;
+    RatingKeys keys;
+    MatchResult match;
+    LearnLists learn;
+    uint32_t lastMenuTicks = 0;
+    RunRec rec;
+    int16_t consider = 2;
+    int16_t autoSelect = 9;
+
+    explicit IdentityRun(const std::vector<Player>& players) {
+        for (const Player& p : players) {
+            table.lines.push_back(p.line);
+            PlayerIdentity identity;
+            identity.fideId = p.fideId;
+            identity.birthYear = p.birthYear;
+            table.identities.push_back(identity);
+        }
+        IndexIdentities(table);
+        ScriptedConsole building;
+        BuildRatingKeys(building.con, table, keys);
+        match.RatingCount = static_cast<int16_t>(table.lines.size());
+        match.MaxCandidates = DefaultMaxCandidates;
+        rec.RunCount = 20;
+    }
+
+    // Resolves one game; identity is what the game tells, or nullptr as
+    // without identities. Returns the exit code, -1 when it returned.
+    int Resolve(ScriptedConsole& sc, std::string& white, std::string& black,
+                const GameIdentityTags* identity, const std::string& year = "2020") {
+        ResolveContext ctx{table, keys, match, learn, nullptr, lastMenuTicks};
+        ctx.identity = identity;
+        std::string whiteElo = "    ", blackElo = "    ";
+        return ExitCodeOf([&] {
+            ResolveGamePlayers(sc.con, ctx, rec, 1, consider, autoSelect, white, black, whiteElo,
+                               blackElo, "Site", year, 1);
+        });
+    }
+
+    int LearnedCount() const {
+        if (!learn.learnedPresent)
+            return 0;
+        int count = 0;
+        while (count < static_cast<int>(learn.learned.slots.size()) &&
+               !learn.learned.slots[static_cast<size_t>(count)].Variant.empty())
+            ++count;
+        return count;
+    }
+};
+
+// The second game line shown, the resolved one.
+std::string ResolvedLine(const std::string& output) {
+    const size_t first = output.find('\n');
+    if (first == std::string::npos)
+        return "";
+    const size_t second = output.find('\n', first + 1);
+    return output.substr(first + 1,
+                         second == std::string::npos ? std::string::npos : second - first - 1);
+}
+
+// The two certainty columns of a resolved game line.
+std::string Certainties(const std::string& line) {
+    return line.size() >= 75 ? line.substr(70, 2) + "|" + line.substr(73, 2) : line;
+}
+
+GameIdentityTags Tags(uint64_t white, uint64_t black, int year) {
+    GameIdentityTags tags;
+    tags.whiteFideId = white;
+    tags.blackFideId = black;
+    tags.year = year;
+    return tags;
+}
+
+const std::vector<Player> Players = {
+    {"Dubov, Daniil 2699", 24126055, 1996},     {"Karjakin, Sergey 2750", 14109603, 1990},
+    {"Botvinnik, Mikhail 2050", 4100123, 1983}, {"Dubov, Daniil 1883", 34100678, 2001},
+    {"Karjakin, Sergei 2153", 24155000, 1975},  {"Smyslov, Vasily 1900", 4100999, 1921},
+};
+
+} // namespace
+
+TEST(DecisionById, TakesTheListsLineWhateverTheSpellingAndLearnsNothing) {
+    struct Case {
+        const char* what;
+        std::string white, black;
+        uint64_t whiteId, blackId;
+        std::string whiteAfter, blackAfter; // the names handed back
+        std::string shownWhite, shownBlack; // the ratings in the resolved game line
+    } cases[] = {
+        {"another spelling and an initial", "Dubov,D", "Karjakin, S", 34100678, 24155000,
+         "Dubov, Daniil", "Karjakin, Sergei", "1883", "2153"},
+        {"the exact name of another player", "Dubov, Daniil", "Karjakin, Sergei", 34100678,
+         14109603, "Dubov, Daniil", "Karjakin, Sergey", "1883", "2750"},
+        {"an ID the list does not hold is no rating", "Dubov, Daniil", "Karjakin, Sergey", 7,
+         14109603, "Dubov, Daniil", "Karjakin, Sergey", "   ", "2750"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdentityRun run(Players);
+        ScriptedConsole sc;
+        std::string white = c.white, black = c.black;
+        const GameIdentityTags tags = Tags(c.whiteId, c.blackId, 2020);
+        ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1);
+        EXPECT_EQ(white, c.whiteAfter);
+        EXPECT_EQ(black, c.blackAfter);
+        const std::string line = ResolvedLine(sc.Output());
+        EXPECT_EQ(Certainties(line), "ID|ID");
+        EXPECT_EQ(line.substr(23, 4), c.shownWhite.size() == 3 ? c.shownWhite + " " : c.shownWhite);
+        EXPECT_EQ(line.substr(49, 4), c.shownBlack);
+        EXPECT_EQ(run.LearnedCount(), 0);
+        // Two game lines and nothing else: no menu.
+        EXPECT_EQ(sc.Output().find("REJECT"), std::string::npos);
+    }
+}
+
+TEST(DecisionById, BeatsALearnedDecision) {
+    IdentityRun run(Players);
+    AddLearned(run.learn, "Dubov, Daniil", "Dubov, Daniil 1883", 1, 9);
+    ScriptedConsole sc;
+    std::string white = "Dubov, Daniil", black = "Smyslov, Vasily";
+    const GameIdentityTags tags = Tags(24126055, 0, 2020);
+    ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1);
+    const std::string line = ResolvedLine(sc.Output());
+    EXPECT_EQ(line.substr(1, 27), "Dubov, Daniil         2699<");
+    EXPECT_EQ(Certainties(line), "ID|10");
+    EXPECT_EQ(run.LearnedCount(), 1);
+}
+
+TEST(BirthYearGuard, NeverTakesAPlayerTooYoungForTheGame) {
+    struct Case {
+        const char* what;
+        std::string name;
+        int year;
+        std::string resolvedStart; // columns 2 to 27 of the resolved line's white side
+        std::string certainty;     // empty: anything but an exact match
+    } cases[] = {
+        {"the exact namesake born 1983 is not taken in 1948", "Botvinnik, Mikhail", 1948,
+         "Botvinnik, Mikhail        ", ""},
+        {"the same game in 1988 takes him", "Botvinnik, Mikhail", 1988,
+         "Botvinnik, Mikhail    2050", "10"},
+        {"born four years before the game is too young", "Botvinnik, Mikhail", 1987,
+         "Botvinnik, Mikhail        ", ""},
+        {"a game without a year is not guarded", "Botvinnik, Mikhail", 0,
+         "Botvinnik, Mikhail    2050", "10"},
+        {"the exact name of the young one is no exact match: the older one is found",
+         "Karjakin, Sergey", 1992, "Karjakin, Sergei      2153", " 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdentityRun run(Players);
+        run.consider = 11; // nobody is asked
+        ScriptedConsole sc;
+        std::string white = c.name, black = "Smyslov, Vasily";
+        const GameIdentityTags tags = Tags(0, 0, c.year);
+        ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1);
+        const std::string line = ResolvedLine(sc.Output());
+        EXPECT_EQ(line.substr(1, 26), c.resolvedStart);
+        if (c.certainty.empty())
+            EXPECT_NE(line.substr(70, 2), "10");
+        else
+            EXPECT_EQ(line.substr(70, 2), c.certainty);
+    }
+}
+
+TEST(BirthYearGuard, PassesOverALearnedTargetTooYoungForTheGame) {
+    IdentityRun run(Players);
+    run.consider = 11;
+    AddLearned(run.learn, "Botvinnik, M", "Botvinnik, Mikhail 2050", 1, 9);
+    ScriptedConsole sc;
+    std::string white = "Botvinnik, M", black = "Smyslov, Vasily";
+    const GameIdentityTags tags = Tags(0, 0, 1948);
+    ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1);
+    EXPECT_EQ(white, "Botvinnik, M");
+    EXPECT_EQ(ResolvedLine(sc.Output()).substr(23, 4), "    ");
+
+    // The same learned decision in a later game stands.
+    ScriptedConsole later;
+    std::string white2 = "Botvinnik, M", black2 = "Smyslov, Vasily";
+    const GameIdentityTags laterTags = Tags(0, 0, 2010);
+    ASSERT_EQ(run.Resolve(later, white2, black2, &laterTags), -1);
+    EXPECT_EQ(white2, "Botvinnik, Mikhail");
+}
+
+TEST(DecisionById, WithoutIdentitiesTheGameIsDecidedBySpelling) {
+    IdentityRun run(Players);
+    run.table.identities.clear();
+    run.table.idOrder.clear();
+    ScriptedConsole sc;
+    std::string white = "Botvinnik, Mikhail", black = "Smyslov, Vasily";
+    ASSERT_EQ(run.Resolve(sc, white, black, nullptr, "1948"), -1);
+    EXPECT_EQ(Certainties(ResolvedLine(sc.Output())), "10|10");
+}
+
+// With every player's ID in the game and the list, every player is decided by
+// the ID: the list's line, "ID" in the certainty column, no menu, nothing
+// learned, however the game spells the name, whatever was learned before and
+// whatever the year.
+TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
+    std::mt19937 random(20250223);
+    const char* const syllables[] = {"ka", "ri", "mo", "sen", "lov", "an", "dub", "ov", "ic"};
+    auto word = [&](int parts) {
+        std::string w;
+        for (int i = 0; i < parts; ++i)
+            w += syllables[random() % std::size(syllables)];
+        w[0] = static_cast<char>(w[0] - 'a' + 'A');
+        return w;
+    };
+    std::vector<Player> players;
+    std::set<uint64_t> ids;
+    int rating = 2800;
+    while (players.size() < 300) {
+        const uint64_t id = 1 + random() % 40000000;
+        if (!ids.insert(id).second)
+            continue;
+        const std::string surname = word(2 + static_cast<int>(random() % 2));
+        const std::string given = word(1 + static_cast<int>(random() % 2));
+        rating -= static_cast<int>(random() % 5);
+        players.push_back({surname + ", " + given + " " + std::to_string(rating), id,
+                           1930 + static_cast<int>(random() % 90)});
+    }
+    IdentityRun run(players);
+    // Spellings as collections write them, and another player's exact name.
+    auto spell = [&](const Player& p) {
+        const std::string name = p.line.substr(0, p.line.size() - 5);
+        const size_t comma = name.find(',');
+        switch (random() % 4) {
+        case 0:
+            return name;
+        case 1:
+            return name.substr(0, comma) + "," + name.substr(comma + 2, 1);
+        case 2:
+            return name.substr(0, comma);
+        default: {
+            const Player& other = players[random() % players.size()];
+            return other.line.substr(0, other.line.size() - 5);
+        }
+        }
+    };
+    for (int game = 0; game < 400; ++game) {
+        const Player& w = players[random() % players.size()];
+        const Player& b = players[random() % players.size()];
+        std::string white = spell(w), black = spell(b);
+        SCOPED_TRACE(white + " - " + black);
+        if (random() % 3 == 0)
+            AddLearned(run.learn, white, players[random() % players.size()].line, 1, 9);
+        const int learnedBefore = run.LearnedCount();
+        const GameIdentityTags tags =
+            Tags(w.fideId, b.fideId, 1900 + static_cast<int>(random() % 130));
+        ScriptedConsole sc; // no answers: a menu would end the run
+        ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1);
+        EXPECT_EQ(white, w.line.substr(0, w.line.size() - 5));
+        EXPECT_EQ(black, b.line.substr(0, b.line.size() - 5));
+        const std::string line = ResolvedLine(sc.Output());
+        EXPECT_EQ(Certainties(line), "ID|ID");
+        EXPECT_EQ(line.substr(23, 4), w.line.substr(w.line.size() - 4));
+        EXPECT_EQ(line.substr(49, 4), b.line.substr(b.line.size() - 4));
+        EXPECT_EQ(sc.Output().find("REJECT"), std::string::npos);
+        EXPECT_EQ(run.LearnedCount(), learnedBefore);
+    }
+}
