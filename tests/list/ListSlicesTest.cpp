@@ -1,5 +1,5 @@
 // A list read in slices on several threads gives exactly what the serial
-// reading gives: the same players in the same order, the same counts, the
+// reading gives: the same players in the same order, with the same identities, the same counts, the
 // same bad records with the same line numbers, the same errors.
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ ReadResult ReadWith(const std::string& path, size_t sliceBytes, const ListFilter
     if (!result.good)
         result.error = result.read.fatal;
     result.lines = OrderedRatingLines(result.read);
+    result.identities = OrderedIdentities(result.read);
     return result;
 }
 
@@ -29,6 +30,7 @@ void ExpectSame(const ReadResult& serial, const ReadResult& sliced) {
     EXPECT_EQ(sliced.good, serial.good);
     EXPECT_EQ(sliced.error, serial.error);
     EXPECT_EQ(sliced.lines, serial.lines);
+    EXPECT_EQ(sliced.identities, serial.identities);
     EXPECT_EQ(sliced.read.layout, serial.read.layout);
     EXPECT_EQ(sliced.read.month, serial.read.month);
     EXPECT_EQ(BadRecordReports(sliced.read), BadRecordReports(serial.read));
