@@ -135,6 +135,37 @@ TEST(ListIdentity, EveryLayoutReadsBackAsTheBareTablePlusTheIdentities) {
     }
 }
 
+TEST(ListIdentity, OddListsReadBackAsTheBareTablePlusTheIdentities) {
+    // Bad records, names of ISO-8859-1, lines the reader reports, no IDs.
+    struct Case {
+        std::string file;
+        size_t identities; // lines with an identity comment
+    };
+    const Case cases[] = {
+        {"bad_records_foa.txt", 2},       {"bad_records.xml", 2},
+        {"latin1_names.xml", 0},          {"odd_rating_file.txt", 0},
+        {"every_bad_line_kind.txt", 0},   {"players_list_foa.txt", 40},
+        {"standard_rating_list.xml", 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string with = Output({ListFixture(c.file)});
+        const std::string bare = Output({"--no-identity", ListFixture(c.file)});
+        const RatingRead withRead = ReadRatingBytes(with);
+        const RatingRead bareRead = ReadRatingBytes(bare);
+        EXPECT_EQ(withRead.table.lines, bareRead.table.lines);
+        EXPECT_EQ(withRead.console, bareRead.console);
+        size_t count = 0;
+        for (const PlayerIdentity& identity : withRead.table.identities)
+            count += identity.fideId != 0;
+        EXPECT_EQ(count, c.identities);
+        // Without identities the file is the bare one, byte for byte.
+        if (c.identities == 0) {
+            EXPECT_EQ(with, bare);
+        }
+    }
+}
+
 TEST(ListIdentity, ALongNameIsCutSoThatTheWholeCommentFits) {
     TempFolder folder;
     const std::string longName = "Longname, " + std::string(300, 'x');
