@@ -9,8 +9,9 @@ struct Console;
 // The exit codes of the program. A finished run and a quit the user asks for
 // (also by the end of input) end with 0; every end on a failure with another:
 constexpr int FinishedExitCode = 0;
-// a file that the run must read (the rating file, the learning file) exists
-// or is named but could not be read whole, and the run stopped before the games;
+// a file that the run must read (the rating file, the learning file, the
+// games file) exists or is named but could not be read whole, and the run
+// stopped before the games were resolved or written;
 constexpr int InputUnreadableExitCode = 3;
 // the run went to its end, but the learning file could not be written;
 constexpr int LearnNotWrittenExitCode = 4;

@@ -433,6 +433,21 @@ bool CloseTextWriter(TextWriter& writer) {
     return writer.error == 0;
 }
 
+namespace {
+
+// The read of ReadWholeFile: read(2), unless a test put another in its place.
+WholeFileReadCall wholeFileRead = nullptr;
+
+ssize_t ReadWholeFilePart(int fd, void* buffer, size_t size) {
+    return wholeFileRead != nullptr ? wholeFileRead(fd, buffer, size) : read(fd, buffer, size);
+}
+
+} // namespace
+
+void SetWholeFileReadForTests(WholeFileReadCall call) {
+    wholeFileRead = call;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, int& error, size_t maxBytes) {
     bytes.clear();
     const int fd = OpenOrdinaryFile(path, O_RDONLY, error);
@@ -449,13 +464,17 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int& error, size
         close(fd);
         return false;
     }
+    if (info.st_size > 0)
+        bytes.reserve(static_cast<size_t>(info.st_size));
     char chunk[1 << 16];
     for (;;) {
-        ssize_t got = read(fd, chunk, sizeof chunk);
+        ssize_t got = ReadWholeFilePart(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            error = errno;
+            // Never a part of the file: what was read goes.
+            error = errno != 0 ? errno : EIO;
+            bytes.clear();
             close(fd);
             return false;
         }
@@ -488,13 +507,13 @@ int ReplaceableError(const std::string& path) {
     return 0;
 }
 
-// Gives the temporary file fd the owner and permissions of the file at path
-// (those of a plain create when there is none), writes content into it,
+// Gives the temporary file fd the owner and permissions of the file at
+// modeSource (those of a plain create when there is none), writes content into it,
 // flushes it to disk and closes it. Returns 0, else the errno of the first
 // failure; fd is closed either way.
-int FillTempFile(int fd, const std::string& path, const std::string& content) {
+int FillTempFile(int fd, const std::string& modeSource, const std::string& content) {
     struct stat info;
-    const bool exists = stat(path.c_str(), &info) == 0;
+    const bool exists = stat(modeSource.c_str(), &info) == 0;
     GiveModeOf(fd, exists ? &info : nullptr);
     int error = 0;
     size_t done = 0;
@@ -515,6 +534,11 @@ int FillTempFile(int fd, const std::string& path, const std::string& content) {
 } // namespace
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& content, int& error) {
+    return ReplaceFileTakingModeOf(path, content, std::string(), error);
+}
+
+bool ReplaceFileTakingModeOf(const std::string& path, const std::string& content,
+                             const std::string& modeSource, int& error) {
     error = ReplaceableError(path);
     const std::string target = error == 0 ? ReplacedFile(path) : path;
     if (error == 0)
@@ -525,7 +549,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content, 
         if (fd < 0) {
             error = errno;
         } else {
-            error = FillTempFile(fd, target, content);
+            error = FillTempFile(fd, modeSource.empty() ? target : modeSource, content);
             if (error == 0 && rename(temp.c_str(), target.c_str()) != 0)
                 error = errno;
             // The name is kept in the table of temporary files until the

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 #include "filesafety/AppendJournal.h"
@@ -115,8 +116,14 @@ bool CloseTextWriter(TextWriter& writer);
 // Reads a whole file as bytes; false with error set when it cannot be read or
 // is not an ordinary file (as OpenLineReader), or, with EFBIG, when it holds
 // more than maxBytes: that is found from its size, before anything is read.
+// Nothing of the file is left in bytes after a failure part-way.
 bool ReadWholeFile(const std::string& path, std::string& bytes, int& error,
                    size_t maxBytes = static_cast<size_t>(-1));
+// The read of ReadWholeFile: read(2) unless a test put another in its place.
+using WholeFileReadCall = ssize_t (*)(int fd, void* buffer, size_t size);
+// Puts call in the place of read(2) for ReadWholeFile; nullptr puts read(2)
+// back. For tests: a call that fails part-way stands for a failing disk.
+void SetWholeFileReadForTests(WholeFileReadCall call);
 // Replaces the file that path names (links followed: a link stays and the
 // file it names is replaced) by a complete file with the given content: a
 // temporary file in the same folder, flushed to disk, then renamed into
@@ -124,6 +131,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int& error,
 // and error is set. A path that names a folder, pipe or device is never
 // replaced (EISDIR or EINVAL).
 bool ReplaceFileAtomically(const std::string& path, const std::string& content, int& error);
+// ReplaceFileAtomically, the new file taking the owner and permissions of the
+// file modeSource (of the file replaced when modeSource is empty; those of a
+// plain create when there is none): a copy made from another file keeps
+// private what that file keeps private.
+bool ReplaceFileTakingModeOf(const std::string& path, const std::string& content,
+                             const std::string& modeSource, int& error);
 // The file that a replacement of path puts in place: a name that is a
 // symbolic link is replaced where the link leads, and the link stays; for a
 // link to nothing, the name its chain of links ends in; path itself when it

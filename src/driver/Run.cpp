@@ -139,6 +139,19 @@ void LoadLearning(Console& con, RunState& run) {
     LoadLearnJournal(rec.LearningFile, run.learn);
 }
 
+// The end of a run whose games file is there but could not be read: the
+// outputs are never touched, as when the rating file cannot be opened. The
+// log, already begun, keeps its header.
+[[noreturn]] void EndWithoutGames(Console& con, RunState& run, const std::string& failure) {
+    if (run.logOpen)
+        CloseTextWriter(run.log);
+    WriteLineEnd(con);
+    WriteText(con, " ");
+    WriteUserText(con, failure);
+    WriteLine(con, " - " + ErrorText(run.games.readError) + " - terminating");
+    EndProgram(con, InputUnreadableExitCode, true);
+}
+
 void ReadRatings(Console& con, RunState& run) {
     WriteLineEnd(con);
     WriteLine(con, " Reading ratings...");
@@ -299,6 +312,10 @@ void RunProgram(Console& con) {
     WriteLine(con, " Reading games...");
     std::string readFailure;
     ReadGameFile(con, run.settings.PgnInputFile, run.games, readFailure);
+    // A missing file, or one without games, is a run of no games; a file
+    // that is there but cannot be read is no reason to empty an output.
+    if (run.games.readError != 0 && !IsMissingFileError(run.games.readError))
+        EndWithoutGames(con, run, readFailure);
     WriteLineEnd(con);
     WriteLine(con, " " + std::to_string(run.games.games.size()) + " games read");
 

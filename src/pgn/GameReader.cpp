@@ -1,12 +1,16 @@
 // The game file is plain PGN text, but the reader does not parse PGN: it cuts
 // the file into games at terminator lines, lines whose last word is a result
-// token. Everything up to and including such a line (tags, comments, moves and
-// any text before the first game) is one game. Each line has its white space
-// collapsed, blank lines are dropped, lines are joined with a bare CR, and
-// spaces next to periods are removed, so "1. e4" is kept as "1.e4".
+// token and that end outside a brace or ';' comment. Everything up to and
+// including such a line (tags, comments, moves and any text before the first
+// game) is one game. The game's text, which the program reads its tags from,
+// has each line's white space collapsed, blank lines dropped, lines joined
+// with a bare CR and the spaces next to periods removed, so "1. e4" is kept
+// as "1.e4"; the game's lines as they stood are kept beside it for the
+// outputs. A game the table does not take is kept only as it stood.
 #include "pgn/GameReader.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <string_view>
 
@@ -17,6 +21,9 @@
 namespace {
 
 constexpr char LineBreak = '\r';
+// What ends each line of a game as it stood, and so each line written out.
+constexpr std::string_view RawLineEnd = "\r\n";
+constexpr std::ptrdiff_t ScanBlock = 16;
 // The spaces next to it are removed from the game text.
 constexpr char Period = '.';
 constexpr int OpenErrorWidth = 3;
@@ -123,10 +130,30 @@ bool IsTerminatorText(std::string_view line, int16_t& code) {
     return false;
 }
 
-void ReportHeader(Console& con, const GameInput& input, const GameTable& table) {
+// A line as read and its CR LF, appended to raw.
+void AppendRawLine(std::string& raw, std::string_view line) {
+    raw.append(line);
+    raw.append(RawLineEnd);
+}
+
+// FindFirstOf for the comment marks, with the last bytes of a line of a
+// block or more looked at as one block that overlaps the ones before (which
+// hold none of the bytes).
+template <typename... More>
+const char* FindMark(const char* from, const char* end, char first, More... more) {
+    if (end - from < ScanBlock)
+        return FindFirstOf(from, end, first, more...);
+    const char* blocksEnd = from + (end - from) / ScanBlock * ScanBlock;
+    const char* found = FindFirstOf(from, blocksEnd, first, more...);
+    if (found != blocksEnd || blocksEnd == end)
+        return found;
+    return FindFirstOf(end - ScanBlock, end, first, more...);
+}
+
+void ReportHeader(Console& con, int32_t line, const GameTable& table) {
     long long stored = static_cast<long long>(table.games.size());
     WriteText(con, "Error in game text at or about Line ");
-    WriteNumber(con, input.lineCount);
+    WriteNumber(con, line);
     WriteText(con, ", Game ");
     WriteNumber(con, stored);
     WriteText(con, " or ");
@@ -140,7 +167,9 @@ void ReportOutcome(Console& con, GameOutcome outcome, const GameInput& input,
         // Each report is a block of whole lines: a blank line, the header,
         // a blank line, the message; PressEnter then leaves a blank line too.
         WriteLineEnd(con);
-        ReportHeader(con, input, table);
+        // A too-long game is named by the line at which it passed the limit.
+        ReportHeader(con, outcome == GameOutcome::TooLong ? input.rejectedAt : input.lineCount,
+                     table);
         WriteLineEnd(con);
         WriteLineEnd(con);
         WriteText(con, outcome == GameOutcome::TooLong ? "Too much game text preceding terminator"
@@ -153,6 +182,28 @@ void ReportOutcome(Console& con, GameOutcome outcome, const GameInput& input,
         WriteLineEnd(con);
         PressEnter(con);
     }
+}
+
+// The games past the table's capacity take no part in the run: they are cut
+// as the others are and carried through unchanged after them.
+void CarryTheBalance(GameInput& input, GameTable& table) {
+    GameTable balance;
+    while (!input.ended) {
+        balance.games.clear();
+        GameOutcome outcome = ReadOneGame(input, balance);
+        std::string& raw = outcome == GameOutcome::Stored ? balance.games.back().raw : input.raw;
+        if (!raw.empty())
+            table.carried.push_back(CarriedGame{table.games.size(), std::move(raw)});
+    }
+}
+
+// A file that failed while it was read: what was read of it is no use.
+bool ReadFailure(const GameInput& input, const std::string& path, GameTable& table,
+                 std::string& message) {
+    table.readError = input.file.error;
+    message = "I/O Result : " + ZeroPadInt(static_cast<int16_t>(input.file.error), OpenErrorWidth) +
+              " Could not read " + path;
+    return false;
 }
 
 } // namespace
@@ -170,66 +221,131 @@ int FindMoveOne(const std::string& text) {
     return -1;
 }
 
+bool EndsOutsideComments(std::string_view line, bool& inComment) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    bool inValue = false; // inside a quoted tag value, which ends with its line
+    for (;;) {
+        if (inComment) {
+            p = FindMark(p, end, '}');
+            if (p == end)
+                return false;
+            inComment = false;
+            ++p;
+            continue;
+        }
+        p = inValue ? FindMark(p, end, '"', '\\') : FindMark(p, end, '{', ';', '"');
+        if (p == end)
+            return true;
+        const char ch = *p++;
+        if (ch == '{')
+            inComment = true;
+        else if (ch == ';')
+            return false;
+        else if (ch == '"')
+            inValue = !inValue;
+        else if (p != end) // a backslash in a value: the next byte is text
+            ++p;
+    }
+}
+
+bool IsMissingFileError(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
 GameOutcome ReadOneGame(GameInput& input, GameTable& table) {
     std::string& work = input.work;
+    std::string& raw = input.raw;
     work.clear();
+    raw.clear();
     // The limit counts the text as read, CRs included, before the spaces
     // next to periods go; those go line by line on the way into work. A
     // squeezed line neither begins nor ends with a space, so they are the
     // spaces next to periods in the joined text.
     size_t readSize = 0;
+    size_t rawKept = 0; // raw through its last non-blank line
     bool terminated = false;
+    bool tooLong = false;
     int16_t code = 0;
     bool atEnd = false;
     for (;;) {
         // Most lines are clean and go into work as they are read, from the
         // reader's own buffer; another is squeezed into input.line first.
-        std::string_view line;
-        ReadTextLineView(input.file, line, input.line, MaxGameLine);
+        // The line is read whole for raw; the game text takes what the
+        // reader keeps of a line.
+        std::string_view whole;
+        ReadTextLineView(input.file, whole, input.line, std::string::npos);
         ++input.lineCount;
-        const bool appended = AppendSqueezedWithoutSpacesAround(work, line, Period);
-        if (!appended) {
-            if (line.data() != input.line.data())
-                input.line.assign(line);
-            SqueezeLongText(input.line);
-            line = input.line;
+        const size_t rawBefore = raw.size();
+        AppendRawLine(raw, whole);
+        const bool outside = EndsOutsideComments(whole, input.inComment);
+        std::string_view line = whole.substr(0, MaxGameLine);
+        bool appended = false;
+        if (tooLong) {
+            input.scratch.assign(line);
+            SqueezeLongText(input.scratch);
+            line = input.scratch;
+        } else {
+            appended = AppendSqueezedWithoutSpacesAround(work, line, Period);
+            if (!appended) {
+                if (line.data() != input.line.data())
+                    input.line.assign(line);
+                else
+                    input.line.resize(line.size());
+                SqueezeLongText(input.line);
+                line = input.line;
+            }
         }
         atEnd = AtEndOfText(input.file);
-        if (line.empty() && !atEnd)
-            continue;
-        terminated = IsTerminatorText(line, code);
-        if (!appended)
-            AppendWithoutSpacesAround(work, line, Period);
-        readSize += line.size();
-        if (!terminated) {
-            work += LineBreak;
-            ++readSize;
+        if (line.empty()) {
+            if (rawKept == 0)
+                raw.resize(rawBefore); // blank lines before a game are not its own
+            if (!atEnd)
+                continue;
+        } else {
+            rawKept = raw.size();
         }
-        // The end of the file, if it was reached here, is found by the next call.
-        if (readSize > static_cast<size_t>(MaxGameText))
-            return GameOutcome::TooLong;
+        terminated = IsTerminatorText(line, code) && outside;
+        if (!tooLong) {
+            if (!appended)
+                AppendWithoutSpacesAround(work, line, Period);
+            readSize += line.size();
+            if (!terminated) {
+                work += LineBreak;
+                ++readSize;
+            }
+            if (readSize > static_cast<size_t>(MaxGameText)) {
+                tooLong = true;
+                input.rejectedAt = input.lineCount;
+            }
+        }
         if (atEnd || terminated)
             break;
     }
-    if (atEnd) {
+    raw.resize(rawKept);
+    if (atEnd)
         input.ended = true;
-        if (!terminated)
-            return work.size() == 1 && work[0] == LineBreak ? GameOutcome::CleanEnd
-                                                            : GameOutcome::TrailingText;
-    }
+    if (tooLong)
+        return GameOutcome::TooLong;
+    if (atEnd && !terminated)
+        return work.size() == 1 && work[0] == LineBreak ? GameOutcome::CleanEnd
+                                                        : GameOutcome::TrailingText;
     if (FindMoveOne(work) < 0)
         return GameOutcome::NoMoveOne;
-    // The copy takes only the room the text needs, so the table grows with
+    // The copies take only the room the texts need, so the table grows with
     // the games actually stored.
-    table.games.push_back(GameEntry{work, code, false});
+    table.games.push_back(GameEntry{work, code, false, raw});
     return GameOutcome::Stored;
 }
 
 bool ReadGameFile(Console& con, const std::string& path, GameTable& table, std::string& message) {
     table.games.clear();
+    table.carried.clear();
+    table.readError = 0;
     message.clear();
     GameInput input;
     if (!OpenLineReader(input.file, path)) {
+        table.readError = input.file.error;
         message =
             "I/O Result : " + ZeroPadInt(static_cast<int16_t>(input.file.error), OpenErrorWidth) +
             " Could not open " + path;
@@ -237,6 +353,8 @@ bool ReadGameFile(Console& con, const std::string& path, GameTable& table, std::
     }
     if (AtEndOfText(input.file)) {
         CloseLineReader(input.file);
+        if (input.file.error != 0)
+            return ReadFailure(input, path, table, message);
         message = "File " + path + " does not hold any games";
         return false;
     }
@@ -247,6 +365,8 @@ bool ReadGameFile(Console& con, const std::string& path, GameTable& table, std::
     do {
         GameOutcome outcome = ReadOneGame(input, table);
         ReportOutcome(con, outcome, input, table);
+        if (outcome != GameOutcome::Stored && !input.raw.empty())
+            table.carried.push_back(CarriedGame{table.games.size(), input.raw});
     } while (!input.ended && table.games.size() < static_cast<size_t>(MaxGames));
     if (table.games.size() >= static_cast<size_t>(MaxGames)) {
         WriteLineEnd(con);
@@ -255,8 +375,11 @@ bool ReadGameFile(Console& con, const std::string& path, GameTable& table, std::
         WriteText(con, ". Balance ignored.");
         WriteLineEnd(con);
         PressEnter(con);
+        CarryTheBalance(input, table);
     }
     CloseLineReader(input.file);
+    if (input.file.error != 0)
+        return ReadFailure(input, path, table, message);
     if (table.games.empty()) {
         message = "No games to get";
         return false;

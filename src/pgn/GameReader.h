@@ -1,9 +1,13 @@
 // The PGN game file reader: splits the input into games at their terminator
-// lines and keeps each game's normalized text.
+// lines and keeps each game twice: its normalized text, which the program
+// reads names, tags and results from, and its lines as they stood in the
+// file, which is what the outputs get. A game the program cannot resolve is
+// kept too, as it stood, to be carried into the output in its place.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MiscUnit/TextFile.h"
@@ -19,17 +23,35 @@ struct GameEntry {
     std::string text;       // lines joined by a single CR, see ReadOneGame
     int16_t resultCode = 0; // 0 no result, 1 White won, 2 drawn, 3 Black won
     bool selected = false;
+    // The game's lines as they stood in the file, from its first non-blank
+    // line through its terminator line, each ended by CR LF. Empty for a game
+    // made by hand, which is then written from text.
+    std::string raw = {};
 };
 
-// Games numbered from 1: game i is games[i - 1].
+// A game the program does not resolve, carried into the output unchanged:
+// one the reader rejected, text after the last game, or a game past the
+// table's capacity. It stands before games[before] (after the last game when
+// before is the game count).
+struct CarriedGame {
+    size_t before = 0;
+    std::string raw; // as GameEntry::raw
+};
+
+// Games numbered from 1: game i is games[i - 1]. The carried games have no
+// number; they are in file order.
 struct GameTable {
     std::vector<GameEntry> games;
+    std::vector<CarriedGame> carried;
+    // The errno value when the file exists but could not be opened or failed
+    // while it was read; ENOENT when it is missing; 0 otherwise.
+    int readError = 0;
 };
 
 // What one call of ReadOneGame found.
 enum class GameOutcome {
     Stored,       // a game was appended to the table
-    TooLong,      // more than MaxGameText characters before a terminator line
+    TooLong,      // more than MaxGameText characters; read on to its terminator line
     NoMoveOne,    // terminated, but no first move in the text
     CleanEnd,     // only blank lines were left
     TrailingText, // text without a terminator line at the end of the file
@@ -39,10 +61,14 @@ enum class GameOutcome {
 // ReadOneGame, so that a run of games reuses the same storage.
 struct GameInput {
     LineReader file;
-    int32_t lineCount = 0; // lines read so far, blank ones included
-    bool ended = false;    // ReadOneGame met the end of the file
-    std::string line;      // the line being read
-    std::string work;      // the game text being built
+    int32_t lineCount = 0;  // lines read so far, blank ones included
+    bool ended = false;     // ReadOneGame met the end of the file
+    bool inComment = false; // a brace comment is open at the start of the next line
+    int32_t rejectedAt = 0; // the line at which the last game was found too long
+    std::string line;       // the line being read
+    std::string work;       // the game text being built
+    std::string raw;        // the game's lines as read; a rejected game's stay here
+    std::string scratch;    // a line of a too-long game, squeezed
 };
 
 // Reads the games of path into table; false with a message for the user when
@@ -51,7 +77,19 @@ bool ReadGameFile(Console& con, const std::string& path, GameTable& table, std::
 
 // Reads the lines of one game from input and appends it to table when it has
 // a terminator line and a first move; sets input.ended at the end of the file.
+// A game ends at a terminator line only where the line ends outside a brace
+// comment and a ';' comment. A too-long game is read on to its end. The lines
+// of a game not stored are left in input.raw.
 GameOutcome ReadOneGame(GameInput& input, GameTable& table);
+
+// Follows the comments of one line as read: a brace comment may span lines
+// (inComment tells whether one is open, before and after), a ';' comment runs
+// to the end of the line, and braces and semicolons inside a quoted tag value
+// are text. True when the line ends outside any comment.
+bool EndsOutsideComments(std::string_view line, bool& inComment);
+
+// True when an errno value from opening the game file means it is not there.
+bool IsMissingFileError(int error);
 
 // True when line (white space already collapsed) is a terminator line: its
 // last word is a result token. code gets that token's result code.

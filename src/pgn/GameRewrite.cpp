@@ -4,7 +4,14 @@
 // takes the game's own tag lines from their raw texts and makes templates in
 // which the value is the marker '@'; the rewrite fills the templates, so a
 // rewritten line keeps its key, its spacing and any text after the bracket.
+//
+// The game's lines as they stood (raw) get the same changes: the normalized
+// text holds the non-blank raw lines in order, so the line changed there is
+// found among them by its number, and its value is replaced where it stands.
 #include "pgn/GameRewrite.h"
+
+#include <algorithm>
+#include <string_view>
 
 #include "MiscUnit/Text.h"
 #include "driver/Console.h"
@@ -13,6 +20,7 @@
 namespace {
 
 constexpr char LineBreak = '\r';
+constexpr std::string_view RawLineEnd = "\r\n";
 constexpr size_t RatingTextLength = 4;
 
 // The line that stands for a missing Elo tag. Its value becomes the marker in
@@ -56,30 +64,164 @@ std::string TagValueOf(const std::string& name) {
     return value;
 }
 
+// Where a line was found in the normalized text: the number of the text's
+// line (from 0) and whether the line found begins that line.
+struct TextPlace {
+    size_t lineNumber = 0;
+    bool wholeLine = false;
+};
+
+TextPlace PlaceOf(const std::string& text, size_t at) {
+    TextPlace place;
+    place.lineNumber = static_cast<size_t>(
+        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), LineBreak));
+    place.wholeLine = at == 0 || text[at - 1] == LineBreak;
+    return place;
+}
+
+bool IsBlankLine(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The bounds of raw's non-blank line number n (from 0), without its CR LF;
+// false when raw has fewer lines.
+bool RawLineBounds(const std::string& raw, size_t n, size_t& begin, size_t& end) {
+    size_t seen = 0;
+    for (size_t at = 0; at < raw.size();) {
+        size_t lineEnd = raw.find(RawLineEnd, at);
+        if (lineEnd == std::string::npos)
+            lineEnd = raw.size();
+        if (!IsBlankLine(std::string_view(raw).substr(at, lineEnd - at))) {
+            if (seen == n) {
+                begin = at;
+                end = lineEnd;
+                return true;
+            }
+            ++seen;
+        }
+        at = lineEnd + RawLineEnd.size();
+    }
+    return false;
+}
+
+// The raw tag line with value between its quotes: the key, the blanks and
+// everything after the closing quote stay as they stood. False when the line
+// has no blank and quote followed by a quote and ']'.
+bool PutRawValue(std::string_view line, const std::string& value, std::string& out) {
+    size_t open = std::string_view::npos;
+    for (size_t at = line.find('"'); at != std::string_view::npos; at = line.find('"', at + 1)) {
+        if (at > 0 && (line[at - 1] == ' ' || line[at - 1] == '\t')) {
+            open = at;
+            break;
+        }
+    }
+    if (open == std::string_view::npos)
+        return false;
+    size_t close = line.find("\"]", open + 1);
+    if (close == std::string_view::npos)
+        return false;
+    out.assign(line.substr(0, open + 1));
+    out += value;
+    out.append(line.substr(close));
+    return true;
+}
+
+// The line number of the normalized text (from 0), without its CR.
+std::string_view TextLine(const std::string& text, size_t lineNumber) {
+    size_t begin = 0;
+    for (size_t n = 0; n < lineNumber; ++n)
+        begin = text.find(LineBreak, begin) + 1;
+    size_t end = text.find(LineBreak, begin);
+    return std::string_view(text).substr(begin, end == std::string::npos ? end : end - begin);
+}
+
+// The raw line of a tag line that the normalized text got at place, now
+// holding value: the value put in where it stands, or, for a line the raw
+// form does not show the same way, the normalized line as it now reads.
+void RewriteRawLine(std::string& raw, const std::string& text, TextPlace place,
+                    const std::string& value) {
+    size_t begin = 0;
+    size_t end = 0;
+    if (!RawLineBounds(raw, place.lineNumber, begin, end))
+        return;
+    std::string line;
+    if (!place.wholeLine ||
+        !PutRawValue(std::string_view(raw).substr(begin, end - begin), value, line))
+        line.assign(TextLine(text, place.lineNumber));
+    raw.replace(begin, end - begin, line);
+}
+
+// Replaces the first capturedLine of text by newLine, and its raw line with
+// value put in; false when text does not hold capturedLine.
+bool ReplaceTagLine(const std::string& capturedLine, const std::string& newLine,
+                    const std::string& value, std::string& text, std::string& raw) {
+    size_t at = text.find(capturedLine);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, capturedLine.size(), newLine);
+    RewriteRawLine(raw, text, PlaceOf(text, at), value);
+    return true;
+}
+
 // A line that already holds the name as the game wrote it stays as it is;
 // any other name goes in as a tag value.
 void ReplaceNameLine(Console& con, const std::string& templateLine, const std::string& capturedLine,
-                     const std::string& name, std::string& text) {
+                     const std::string& name, std::string& text, std::string& raw) {
     std::string newLine = FillTemplate(templateLine, name);
     if (newLine == capturedLine)
         return;
-    newLine = FillTemplate(templateLine, TagValueOf(name));
-    if (newLine != capturedLine && !StrReplaceFirst(newLine, capturedLine, text))
+    const std::string value = TagValueOf(name);
+    newLine = FillTemplate(templateLine, value);
+    if (newLine != capturedLine && !ReplaceTagLine(capturedLine, newLine, value, text, raw))
         Beep(con);
 }
 
-// Puts the Elo line right after the Result line; called for Black first, so
-// that White's line, inserted at the same place afterwards, comes first.
-void InsertEloLine(Console& con, bool missing, const std::string& templateLine,
-                   const std::string& resultLine, const std::string& rating, std::string& text) {
-    if (!missing || !IsRatingText(rating))
+// The Elo line of a player rated by the rating file: put right after the
+// Result line when the game had no such tag (called for Black first, so that
+// White's line, inserted at the same place afterwards, comes first), or the
+// rating put into the game's own tag when that holds a placeholder.
+void AddElo(Console& con, bool missing, bool placeholder, const std::string& templateLine,
+            const std::string& capturedLine, const std::string& resultLine,
+            const std::string& rating, std::string& text, std::string& raw) {
+    if ((!missing && !placeholder) || !IsRatingText(rating))
         return;
     std::string newLine = FillTemplate(templateLine, rating);
-    if (!StrReplaceFirst(resultLine + newLine, resultLine, text))
+    if (placeholder) {
+        if (!ReplaceTagLine(capturedLine, newLine, rating, text, raw))
+            Beep(con);
+        return;
+    }
+    size_t at = text.find(resultLine);
+    if (at == std::string::npos) {
         Beep(con);
+        return;
+    }
+    text.insert(at + resultLine.size(), newLine);
+    size_t begin = 0;
+    size_t end = 0;
+    if (RawLineBounds(raw, PlaceOf(text, at).lineNumber, begin, end)) {
+        newLine.back() = '\r'; // the line's CR, then its LF
+        raw.insert(end + RawLineEnd.size(), newLine + '\n');
+    }
+}
+
+// The value between the first two quotes of a tag line.
+std::string ValueOf(const std::string& line) {
+    size_t open = line.find('"');
+    size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
 }
 
 } // namespace
+
+bool IsEloPlaceholder(const std::string& value) {
+    const size_t first = value.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return true;
+    const std::string_view kept =
+        std::string_view(value).substr(first, value.find_last_not_of(' ') - first + 1);
+    return kept == "?" || kept == "-" || kept == "0";
+}
 
 bool CutAtLineBreak(const std::string& raw, std::string& line) {
     size_t lineEnd = raw.find(LineBreak);
@@ -113,6 +255,8 @@ void CaptureTagLines(TagLineState& state, const std::string& whiteRaw, const std
     bool cut = CutAtLineBreak(whiteRaw, captured.whiteLine);
     cut = CutAtLineBreak(blackRaw, captured.blackLine) && cut;
     cut = CutAtLineBreak(resultRaw, captured.resultLine) && cut;
+    captured.whiteEloPlaceholder = false;
+    captured.blackEloPlaceholder = false;
     // A found Elo tag has a raw text longer than the four spaces of an absent one.
     captured.whiteEloMissing = whiteEloRaw.size() <= RatingTextLength;
     if (captured.whiteEloMissing)
@@ -141,6 +285,12 @@ void CaptureTagLines(TagLineState& state, const std::string& whiteRaw, const std
     made = MakeTemplate(templates.blackEloLine) && made;
     if (!made)
         return;
+    captured.whiteEloPlaceholder =
+        !captured.whiteEloMissing && IsEloPlaceholder(ValueOf(captured.whiteEloLine));
+    captured.blackEloPlaceholder =
+        !captured.blackEloMissing && IsEloPlaceholder(ValueOf(captured.blackEloLine));
+    templates.whiteEloPlaceholder = captured.whiteEloPlaceholder;
+    templates.blackEloPlaceholder = captured.blackEloPlaceholder;
     state.captured.valid = true;
     state.templates.valid = true;
 }
@@ -153,11 +303,11 @@ void RewriteGame(Console& con, const TagLineState& state, GameEntry& game, const
     if (!captured.valid)
         return;
     std::string text = game.text;
-    ReplaceNameLine(con, templates.whiteLine, captured.whiteLine, white, text);
-    ReplaceNameLine(con, templates.blackLine, captured.blackLine, black, text);
-    InsertEloLine(con, captured.blackEloMissing, templates.blackEloLine, captured.resultLine,
-                  blackElo, text);
-    InsertEloLine(con, captured.whiteEloMissing, templates.whiteEloLine, captured.resultLine,
-                  whiteElo, text);
+    ReplaceNameLine(con, templates.whiteLine, captured.whiteLine, white, text, game.raw);
+    ReplaceNameLine(con, templates.blackLine, captured.blackLine, black, text, game.raw);
+    AddElo(con, captured.blackEloMissing, captured.blackEloPlaceholder, templates.blackEloLine,
+           captured.blackEloLine, captured.resultLine, blackElo, text, game.raw);
+    AddElo(con, captured.whiteEloMissing, captured.whiteEloPlaceholder, templates.whiteEloLine,
+           captured.whiteEloLine, captured.resultLine, whiteElo, text, game.raw);
     game.text = std::move(text);
 }

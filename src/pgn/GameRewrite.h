@@ -1,5 +1,7 @@
 // Normalized game text: the resolved names put into the White and Black tag
-// lines, WhiteElo and BlackElo lines added after the Result line.
+// lines, WhiteElo and BlackElo lines added after the Result line, or ratings
+// put into Elo tags that hold none. Each change is made twice: in the game's
+// normalized text and in its lines as they stood, which keep every other byte.
 #pragma once
 
 #include <string>
@@ -20,6 +22,9 @@ struct TagLines {
     bool valid = false;
     bool whiteEloMissing = false;
     bool blackEloMissing = false;
+    // The game's Elo tag holds no rating: its value is empty, "?", "-" or "0".
+    bool whiteEloPlaceholder = false;
+    bool blackEloPlaceholder = false;
 };
 
 // The captured lines of the current game and their templates with '@'.
@@ -43,8 +48,13 @@ void CaptureTagLines(TagLineState& state, const std::string& whiteRaw, const std
                      const std::string& resultRaw, const std::string& whiteEloRaw,
                      const std::string& blackEloRaw);
 
-// Rewrites game.text with the resolved names and rating texts (only when the
-// capture was valid); beeps when a line to replace is missing.
+// True when an Elo tag's value stands for no rating: empty, "?", "-" or "0"
+// (blanks around it aside).
+bool IsEloPlaceholder(const std::string& value);
+
+// Rewrites game.text and game.raw with the resolved names and rating texts
+// (only when the capture was valid); beeps when a line to replace is missing.
+// A rating goes into an Elo tag that holds a placeholder, where it stands.
 void RewriteGame(Console& con, const TagLineState& state, GameEntry& game, const std::string& white,
                  const std::string& black, const std::string& whiteElo,
                  const std::string& blackElo);

@@ -1,8 +1,11 @@
-// The output files. Each game is written as an empty line, its text with CR
-// LF line ends (an empty line between the tags and a move text that begins
-// with move 1) and a line end, so games in a file stand one empty line apart.
-// A run of kind 1 writes every game to one file; the other kinds write the
-// selected games to the Rated file and the rest to the Unranked file.
+// The output files. Each game is written as an empty line and then its lines
+// as they stood in the input, each ended by CR LF, so games in a file stand
+// one empty line apart; a rewritten game differs from its input only in the
+// tag lines the rewrite changed or added. A run of kind 1 writes every game
+// to one file; the other kinds write the selected games to the Rated file and
+// the rest to the Unranked file. The games the run did not resolve (rejected
+// by the reader, or past the table's capacity) go with the unselected ones,
+// in their places.
 #include "pgn/OutputFiles.h"
 
 #include <cerrno>
@@ -185,6 +188,26 @@ void AppendGameBytes(std::string& out, const std::string& text) {
     putLineEnd();
 }
 
+// Appends the bytes written for a game as it stood: an empty line, then its
+// lines, each already ended by CR LF.
+void AppendRawGame(std::string& out, const std::string& raw) {
+    out += LineEnd;
+    out += raw;
+}
+
+void AppendGame(std::string& out, const CarriedGame& game) {
+    AppendRawGame(out, game.raw);
+}
+
+// A game known only by its normalized text (one made by hand rather than
+// read) is written in the form WriteGame writes.
+void AppendGame(std::string& out, const GameEntry& game) {
+    if (game.raw.empty())
+        AppendGameBytes(out, game.text);
+    else
+        AppendRawGame(out, game.raw);
+}
+
 // Writes one file; false when the user cancelled at the existing-file question.
 bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table) {
     int notAFile = 0;
@@ -209,21 +232,34 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
     }
     // The games go out in blocks of about WriteBlock bytes, each checked as
     // it is written: a write of that size passes the file's buffer by.
+    // The carried games belong where the unselected ones go, each before
+    // the game it stood before in the input.
+    const bool takesCarried = output.games != GamesOfFile::Selected;
     long long count = 0;
     std::string block;
     block.reserve(2 * WriteBlock);
-    for (const GameEntry& game : table.games) {
-        if (!BelongsTo(game, output.games))
-            continue;
-        AppendGameBytes(block, game.text);
+    // False when an append ran out of room and was cut back.
+    auto put = [&](const auto& game) {
+        AppendGame(block, game);
         ++count;
         if (block.size() >= WriteBlock) {
             WriteBytes(file, block);
             if (append && CutBackAppendOutOfRoom(con, output.name, file))
-                return true;
+                return false;
             CheckOutput(con, GameWriteReference, file);
             block.clear();
         }
+        return true;
+    };
+    auto carried = table.carried.begin();
+    for (size_t g = 0; g <= table.games.size(); ++g) {
+        for (; carried != table.carried.end() && carried->before <= g; ++carried) {
+            if (takesCarried && !put(*carried))
+                return true;
+        }
+        if (g < table.games.size() && BelongsTo(table.games[g], output.games) &&
+            !put(table.games[g]))
+            return true;
     }
     if (!block.empty()) {
         WriteBytes(file, block);

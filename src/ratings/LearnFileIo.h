@@ -1,14 +1,16 @@
-// The file routines of the learning file that the general file layer does not
-// offer (yet): the whole read that tells a missing file from one that could
-// not be read, with the seam through which tests make a read fail, and the
+// The file routines of the learning file, in its own terms, on the file
+// layer's: the whole read that tells a missing file from one that could not
+// be read, with the seam through which tests make a read fail, and the
 // replacement of a file by a copy that takes the mode of the file it copies.
 #pragma once
 
 #include <string>
 #include <sys/types.h>
 
+#include "MiscUnit/TextFile.h"
+
 // The read of ReadFileBytes: read(2) unless a test put another in its place.
-using ReadCall = ssize_t (*)(int fd, void* buffer, size_t size);
+using ReadCall = WholeFileReadCall;
 // Puts call in the place of read(2) for ReadFileBytes; nullptr puts read(2)
 // back. For tests: a call that fails part-way stands for a failing disk.
 void SetReadCallForTests(ReadCall call);

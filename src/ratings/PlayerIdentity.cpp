@@ -69,6 +69,14 @@ bool IsTitle(std::string_view text) {
     return true;
 }
 
+// A comment of ours begins with its word: ";fide ", ";fide-list ".
+std::string CommentOf(std::string_view word) {
+    std::string text = ";";
+    text += word;
+    text += ' ';
+    return text;
+}
+
 void AppendField(std::string& text, std::string_view field) {
     text += ' ';
     text += field.empty() ? NoField : field;
@@ -104,10 +112,7 @@ bool ParseIdentityComment(std::string_view comment, PlayerIdentity& identity) {
 }
 
 std::string IdentityComment(const PlayerIdentity& identity) {
-    std::string text = ";";
-    text += IdentityWord;
-    text += ' ';
-    text += std::to_string(identity.fideId);
+    std::string text = CommentOf(IdentityWord) + std::to_string(identity.fideId);
     AppendField(text, identity.federation);
     AppendField(text, identity.title);
     AppendField(text, identity.birthYear > 0 ? std::to_string(identity.birthYear) : "");
@@ -131,13 +136,8 @@ bool ParseListMonthComment(std::string_view comment, ListMonth& month) {
 }
 
 std::string ListMonthComment(const ListMonth& month) {
-    std::string text = ";";
-    text += MonthWord;
-    text += ' ';
-    text += std::to_string(month.year);
-    text += month.month < 10 ? "-0" : "-";
-    text += std::to_string(month.month);
-    return text;
+    return CommentOf(MonthWord) + std::to_string(month.year) + (month.month < 10 ? "-0" : "-") +
+           std::to_string(month.month);
 }
 
 uint64_t FideIdFromText(std::string_view text) {

@@ -60,7 +60,7 @@ TEST(RefreshRun, WithoutALoadedListGoesOnWithTheGames) {
         EXPECT_EQ(folder.Read("CDLog.txt"), LogHeader(1, 2, 9) + LogGame(before, after));
         EXPECT_EQ(folder.Read("TrialOut.txt"),
                   "\r\n" + CrLf({"[White \"Kasparov, Garry\"]", "[Black \"Smith, J.\"]",
-                                 "[Result \"1-0\"]", "[WhiteElo \"2851\"]", "", "1.e4 1-0"}));
+                                 "[Result \"1-0\"]", "[WhiteElo \"2851\"]", "", "1. e4 1-0"}));
         EXPECT_EQ(folder.Read("toss.txt"), "");
         EXPECT_EQ(folder.Read("RateAll.lrn"),
                   CrLf({"0 9 [Kasparov Garri] [Kasparov, Garry 2851]"}));
@@ -115,9 +115,9 @@ TEST(UnparsedGames, StillGetTheLogHeaderAndAreWrittenAsRead) {
     EXPECT_FALSE(Contains(run.transcript, "Kasparov, Garry"));
     EXPECT_EQ(folder.Read("CDLog.txt"), LogHeader(1, 2, 9));
     EXPECT_EQ(folder.Read("TrialOut.txt"),
-              "\r\n" + CrLf({"[Black \"Smith, J.\"]", "[Result \"1-0\"]", "", "1.e4 1-0"}) +
+              "\r\n" + CrLf({"[Black \"Smith, J.\"]", "[Result \"1-0\"]", "", "1. e4 1-0"}) +
                   "\r\n" +
-                  CrLf({"[White \"Kasparov, Garri\"]", "[Result \"0-1\"]", "", "1.d4 0-1"}));
+                  CrLf({"[White \"Kasparov, Garri\"]", "[Result \"0-1\"]", "", "1. d4 0-1"}));
     // Nothing was learned, so the learning file stays as it was.
     EXPECT_EQ(folder.Read("RateAll.lrn"), learned);
 }

@@ -324,12 +324,12 @@ TEST(LearningFileSafety, NoRunLosesADecisionOfTheLearningFile) {
 // ended, B runs and finds A's decisions, and every entry is there.
 TEST(LearningFileSafety, ASecondRunOnASharedLearningFileIsRefusedWhileTheFirstWaits) {
     TempFolder root;
-    for (const char* name : {"A", "B", "shared"})
+    for (const char* name : {"A", "B", "common"})
         std::filesystem::create_directory(root.File(name));
     const std::string oldLearning = OldLearningFile(2500);
-    root.Write("shared/RateAll.lrn", oldLearning);
+    root.Write("common/RateAll.lrn", oldLearning);
     RunRec rec = TestSettings();
-    rec.LearningFile = "../shared/RateAll.lrn";
+    rec.LearningFile = "../common/RateAll.lrn";
     for (const char* name : {"A", "B"}) {
         for (const char* file : {"RateAll.txt", "Trial.txt"})
             std::filesystem::copy_file(std::string(CADMELON_SAMPLE) + "/" + file,
@@ -351,7 +351,7 @@ TEST(LearningFileSafety, ASecondRunOnASharedLearningFileIsRefusedWhileTheFirstWa
     EXPECT_EQ(refused.exitCode, RefusedExit);
     EXPECT_TRUE(
         Contains(refused.transcript,
-                 MenuPrompt + "\n Another run is using ../shared/RateAll.lrn - terminating\n"))
+                 MenuPrompt + "\n Another run is using ../common/RateAll.lrn - terminating\n"))
         << refused.transcript;
     EXPECT_FALSE(Contains(refused.transcript, " Reading ratings..."));
     EXPECT_EQ(root.Read("B/Cadmelon.INI"), settingsB) << "the refused run saved its settings";
@@ -364,9 +364,9 @@ TEST(LearningFileSafety, ASecondRunOnASharedLearningFileIsRefusedWhileTheFirstWa
     const Outcome refusedRefresh = RunHere(root.File("B"), "\n\n", false);
     EXPECT_EQ(refusedRefresh.exitCode, RefusedExit);
     EXPECT_TRUE(Contains(refusedRefresh.transcript,
-                         "\n Another run is using ../shared/RateAll.lrn - terminating\n"));
-    EXPECT_FALSE(root.Exists("shared/RateAll.bak"));
-    EXPECT_EQ(root.Read("shared/RateAll.lrn"), oldLearning);
+                         "\n Another run is using ../common/RateAll.lrn - terminating\n"));
+    EXPECT_FALSE(root.Exists("common/RateAll.bak"));
+    EXPECT_EQ(root.Read("common/RateAll.lrn"), oldLearning);
     root.Write("B/Cadmelon.INI", settingsB);
 
     // A answers, ends and writes its decisions.
@@ -377,19 +377,19 @@ TEST(LearningFileSafety, ASecondRunOnASharedLearningFileIsRefusedWhileTheFirstWa
     ASSERT_TRUE(WaitFor(first, " Done. Press enter... "));
     TypeLine(first, "");
     EXPECT_EQ(WaitForExit(first), 0);
-    const std::string afterA = root.Read("shared/RateAll.lrn");
+    const std::string afterA = root.Read("common/RateAll.lrn");
     EXPECT_TRUE(Contains(afterA, "[" + KeyOf("Castelano, Rosa") + "] [Castellano, Rosa 2601]"));
 
     // Now B runs; A's decisions settle its players, so it asks nothing.
     const Outcome second = RunHere(root.File("B"), "\ng\n\n", false);
     EXPECT_EQ(second.exitCode, 0) << second.transcript;
     EXPECT_FALSE(Contains(second.transcript, CastelanoMenu));
-    const std::set<std::string> kept = VariantsIn(root.Read("shared/RateAll.lrn"));
+    const std::set<std::string> kept = VariantsIn(root.Read("common/RateAll.lrn"));
     for (const std::string& variant : VariantsIn(afterA))
         EXPECT_EQ(kept.count(variant), 1u) << "lost " << variant;
     for (const std::string& variant : VariantsIn(oldLearning))
         EXPECT_EQ(kept.count(variant), 1u) << "lost " << variant;
-    EXPECT_FALSE(root.Exists("shared/RateAll.lrn-journal"));
+    EXPECT_FALSE(root.Exists("common/RateAll.lrn-journal"));
     const std::string sample = std::string(CADMELON_SAMPLE) + "/";
     for (const char* folder : {"A/", "B/"})
         for (const char* file : {"RateAll.txt", "Trial.txt"}) {

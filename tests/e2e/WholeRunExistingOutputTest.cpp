@@ -16,7 +16,7 @@ const std::string OldLearnFile = "1 3 [Nobody Known] []\n";
 
 const std::string GameWritten =
     "\r\n" + CrLf({"[White \"Kasparov, Garry\"]", "[Black \"Smith, J.\"]", "[Result \"1-0\"]",
-                   "[WhiteElo \"2851\"]", "", "1.e4 1-0"});
+                   "[WhiteElo \"2851\"]", "", "1. e4 1-0"});
 
 struct ExistingCase {
     const char* answer;

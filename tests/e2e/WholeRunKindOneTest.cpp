@@ -83,31 +83,31 @@ TEST(WholeRunKindOne, CorrectsRatesAndWritesEveryGame) {
                                   games + "\n 5 games written to TrialOut.txt\n" + RunEnd);
 
     // Selected games carry the corrected names and the ratings they lacked,
-    // after the Result line; an Elo tag of the game stays as it was. The game
-    // without a Black tag is written as read, and the game whose moves begin
-    // with a comment gets no empty line before it.
+    // after the Result line; an Elo tag of the game stays as it was. Every
+    // other line, move text included, is written as it stood in the input;
+    // the game without a Black tag is written as read.
     EXPECT_EQ(folder.Read("TrialOut.txt"),
               "\r\n" +
                   CrLf({"[Event \"Match\"]", "[Site \"Moscow\"]", "[Date \"1985.10.15\"]",
                         "[Round \"16\"]", "[White \"Karpov, Anatoly\"]",
                         "[Black \"Kasparov, Garry\"]", "[Result \"0-1\"]", "[WhiteElo \"2700\"]",
-                        "[BlackElo \"2851\"]", "", "1.e4 e5 2.Nf3 Nc6 0-1"}) +
+                        "[BlackElo \"2851\"]", "", "1. e4 e5 2. Nf3 Nc6 0-1"}) +
                   "\r\n" +
                   CrLf({"[Event \"Open\"]", "[Site \"Linares\"]", "[Date \"1994.??.??\"]",
                         "[White \"Kasparov, Garry\"]", "[Black \"Smith, J.\"]",
-                        "[Result \"1/2-1/2\"]", "[WhiteElo \"2790\"]", "", "1.d4 d5 1/2-1/2"}) +
+                        "[Result \"1/2-1/2\"]", "[WhiteElo \"2790\"]", "", "1. d4 d5 1/2-1/2"}) +
                   "\r\n" +
                   CrLf({"[Event \"Open\"]", "[Site \"Wijk aan Zee\"]", "[Date \"2000.01.20\"]",
                         "[White \"Kasparov, Garry\"]", "[Black \"Petrosian, Tigran\"]",
                         "[Result \"1-0\"]", "[WhiteElo \"2851\"]", "[BlackElo \"2600\"]", "",
-                        "1.c4 e5 1-0"}) +
+                        "1. c4 e5 1-0"}) +
                   "\r\n" +
                   CrLf({"[Event \"Blitz\"]", "[White \"Karpov, Anatoly\"]", "[Result \"*\"]", "",
-                        "1.Nf3 Nf6 *"}) +
+                        "1. Nf3 Nf6 *"}) +
                   "\r\n" +
                   CrLf({"[Event \"Simul\"]", "[Site \"Moscow\"]", "[White \"Karpov, Anatoly\"]",
                         "[Black \"Kasparov, Garry\"]", "[Result \"0-1\"]", "[WhiteElo \"2700\"]",
-                        "[BlackElo \"2851\"]", "{Annotated by hand}", "1.e4 c5 0-1"}));
+                        "[BlackElo \"2851\"]", "", "{Annotated by hand}", "1. e4 c5 0-1"}));
 
     EXPECT_EQ(folder.Read("CDLog.txt"), LogHeader(1, 2, 9) + LogGame(FirstBefore, FirstAfter) +
                                             LogGame(SecondBefore, SecondAfter) +
@@ -163,10 +163,10 @@ TEST(WholeRunKindOne, SecondRunFindsTheFirstRunsDecisions) {
         folder.Read("TrialOut.txt"),
         "\r\n" +
             CrLf({"[White \"Kasparov, Garry\"]", "[Black \"Kasparov, Garry\"]", "[Result \"1-0\"]",
-                  "[WhiteElo \"2851\"]", "[BlackElo \"2851\"]", "", "1.e4 1-0"}) +
+                  "[WhiteElo \"2851\"]", "[BlackElo \"2851\"]", "", "1. e4 1-0"}) +
             "\r\n" +
             CrLf({"[White \"Kasparov, S\"]", "[Black \"Fischer, Robert\"]", "[Result \"0-1\"]",
-                  "[BlackElo \"2785\"]", "", "1.d4 0-1"}));
+                  "[BlackElo \"2785\"]", "", "1. d4 0-1"}));
 
     EXPECT_EQ(folder.Read("CDLog.txt"), LogHeader(1, 2, 9) + LogGame(firstBefore, firstAfter) +
                                             LogGame(secondBefore, secondAfter));
@@ -228,10 +228,10 @@ TEST(WholeRunKindOne, MenuAnswersReachTheGamesAndTheLearningFile) {
         folder.Read("TrialOut.txt"),
         "\r\n" +
             CrLf({"[White \"Kasparov, Garry\"]", "[Black \"Kasparov,Sergei\"]", "[Result \"1-0\"]",
-                  "[WhiteElo \"2851\"]", "[BlackElo \"2490\"]", "", "1.e4 1-0"}) +
+                  "[WhiteElo \"2851\"]", "[BlackElo \"2490\"]", "", "1. e4 1-0"}) +
             "\r\n" +
             CrLf({"[White \"Kasparov, G\"]", "[Black \"Smith, J.\"]", "[Result \"0-1\"]", "",
-                  "1.d4 0-1"}));
+                  "1. d4 0-1"}));
     EXPECT_EQ(folder.Read("CDLog.txt"), LogHeader(1, 2, 9) + LogGame(firstBefore, firstAfter) +
                                             LogGame(secondBefore, secondAfter));
     // The typed name is learned with its rating; the choice marked with a
@@ -279,7 +279,7 @@ TEST(WholeRunKindOne, WithoutLogAndLearningTheirFilesStayAlone) {
     EXPECT_EQ(folder.Read("CDLog.txt"), "earlier log\r\n");
     EXPECT_EQ(folder.Read("TrialOut.txt"),
               "\r\n" + CrLf({"[White \"Kasparov, Garry\"]", "[Black \"Smith, J.\"]",
-                             "[Result \"1-0\"]", "[WhiteElo \"2851\"]", "", "1.e4 1-0"}));
+                             "[Result \"1-0\"]", "[WhiteElo \"2851\"]", "", "1. e4 1-0"}));
 }
 
 TEST(WholeRunKindOne, PausesAfterEveryThirteenthParsedGame) {

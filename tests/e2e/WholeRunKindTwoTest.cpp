@@ -22,31 +22,31 @@ const std::string KindTwoLearnFile = CrLf({"3 4 [Nobody Known] []"});
 // Games of kind_two_games.pgn, in the form the reader stores them.
 const std::string HastingsAsRead =
     "\r\n" + CrLf({"[Site \"Hastings\"]", "[Date \"1999.12.29\"]", "[White \"Karpov, Anatoly\"]",
-                   "[Black \"Smith, J.\"]", "[Result \"1-0\"]", "", "1.e4 e5 1-0"});
+                   "[Black \"Smith, J.\"]", "[Result \"1-0\"]", "", "1. e4 e5 1-0"});
 const std::string SmithKarpovAsRead =
     "\r\n" + CrLf({"[White \"Smith, J.\"]", "[Black \"Karpov, Anatoly\"]", "[Result \"0-1\"]", "",
-                   "1.d4 d5 0-1"});
+                   "1. d4 d5 0-1"});
 const std::string NobodyAsRead =
     "\r\n" +
-    CrLf({"[White \"Smith, J.\"]", "[Black \"Nobody, Known\"]", "[Result \"*\"]", "", "1.Nf3 *"});
+    CrLf({"[White \"Smith, J.\"]", "[Black \"Nobody, Known\"]", "[Result \"*\"]", "", "1. Nf3 *"});
 const std::string NoWhiteAsRead =
-    "\r\n" + CrLf({"[Black \"Karpov, Anatoly\"]", "[Result \"1-0\"]", "", "1.g3 1-0"});
+    "\r\n" + CrLf({"[Black \"Karpov, Anatoly\"]", "[Result \"1-0\"]", "", "1. g3 1-0"});
 
 // The same games after the rewrite of a selected game.
 const std::string HastingsRated =
     "\r\n" +
     CrLf({"[Site \"Hastings\"]", "[Date \"1999.12.29\"]", "[White \"Karpov, Anatoly\"]",
-          "[Black \"Smith, J.\"]", "[Result \"1-0\"]", "[WhiteElo \"2700\"]", "", "1.e4 e5 1-0"});
+          "[Black \"Smith, J.\"]", "[Result \"1-0\"]", "[WhiteElo \"2700\"]", "", "1. e4 e5 1-0"});
 const std::string SmithKarpovRated =
     "\r\n" + CrLf({"[White \"Smith, J.\"]", "[Black \"Karpov, Anatoly\"]", "[Result \"0-1\"]",
-                   "[BlackElo \"2700\"]", "", "1.d4 d5 0-1"});
+                   "[BlackElo \"2700\"]", "", "1. d4 d5 0-1"});
 const std::string KarpovKasparovRated =
     "\r\n" +
     CrLf({"[White \"Karpov, Anatoly\"]", "[Black \"Kasparov, Garry\"]", "[Result \"1/2-1/2\"]",
-          "[WhiteElo \"2700\"]", "[BlackElo \"2851\"]", "", "1.c4 c5 1/2-1/2"});
+          "[WhiteElo \"2700\"]", "[BlackElo \"2851\"]", "", "1. c4 c5 1/2-1/2"});
 const std::string KarpovKasparovAsRead =
     "\r\n" + CrLf({"[White \"Karpov, Anatoly\"]", "[Black \"Kasparov, Garri\"]",
-                   "[Result \"1/2-1/2\"]", "", "1.c4 c5 1/2-1/2"});
+                   "[Result \"1/2-1/2\"]", "", "1. c4 c5 1/2-1/2"});
 
 // The first game lines of the four games that can be parsed.
 const std::vector<std::string> KindTwoBefore = {
@@ -231,13 +231,13 @@ TEST(WholeRunKindTwo, AutoSelectBelowNineRatesButRewritesNoGame) {
               "\r\n" +
                   CrLf({"[Event \"Rapid\"]", "[Site \"Zurich\"]", "[Date \"2001.05.05\"]",
                         "[White \"Kasparov, garry x\"]", "[Black \"Karpov,Anatoly\"]",
-                        "[Result \"1-0\"]", "", "1.e4 e5 2.Nf3 1-0"}) +
+                        "[Result \"1-0\"]", "", "1. e4 e5 2. Nf3 1-0"}) +
                   "\r\n" +
                   CrLf({"[White \"Smith, J.\"]", "[Black \"Kasparov, Garri\"]", "[Result \"0-1\"]",
-                        "", "1.d4 0-1"}));
+                        "", "1. d4 0-1"}));
     EXPECT_EQ(folder.Read("toss.txt"),
               "\r\n" + CrLf({"[White \"Smith, J.\"]", "[Black \"Smith, J.\"]", "[Result \"*\"]", "",
-                             "1.c4 *"}));
+                             "1. c4 *"}));
     EXPECT_EQ(folder.Read("CDLog.txt"), LogHeader(1, 2, 8) + LogGames(before, after));
     EXPECT_EQ(folder.Read("RateAll.lrn"), CrLf({"0 9 [Kasparov Garri] [Kasparov, Garry 2851]"}));
     rec.RunCount = 21;

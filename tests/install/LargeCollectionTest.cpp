@@ -1,6 +1,7 @@
 // The README's way through a collection larger than one run reads: split it
-// with pgn-extract into files of 4000 games, run them one after another in
-// the same folder, join the outputs.
+// with cadmelon-split into files of 4000 games, run them one after another in
+// the same folder, join the outputs. The joined output is the collection
+// with only the players' tag lines and their ratings changed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,18 +34,41 @@ bool OpensAFile(int game) {
     return game % GamesPerFile == 1;
 }
 
-// LF line ends, legal moves (pgn-extract drops a game whose moves are not).
+// LF line ends; tag values and comments with periods and runs of blanks,
+// and in every hundredth game a comment whose lines end in result tokens.
 std::string MakeCollection() {
     std::string pgn;
     for (int game = 1; game <= CollectionGames; ++game) {
         std::string white = OpensAFile(game) ? Misspelt : ListedPlayers[game % ListedCount];
         std::string black = ListedPlayers[(game + 7) % ListedCount];
-        pgn += "[Event \"Big Open\"]\n[Site \"Oslo\"]\n[Date \"2024.05.01\"]\n";
-        pgn += "[Round \"" + std::to_string(game) + "\"]\n";
+        pgn += "[Event \"Big Open, k.o.  final\"]\n[Site \"St. Petersburg\"]\n";
+        pgn += "[Date \"2024.05.01\"]\n[Round \"" + std::to_string(game) + "\"]\n";
         pgn += "[White \"" + white + "\"]\n[Black \"" + black + "\"]\n[Result \"1-0\"]\n\n";
-        pgn += "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n";
+        pgn += "1. e4 e5 2. Nf3 { Inaccuracy. Qa5+ was best. }";
+        if (game % 100 == 0)
+            pgn += " {Tal led by 1 1/2\nand the score stood 1-0\nor 0-1\n}";
+        pgn += " Nc6 3. Bb5 a6 1-0\n\n";
     }
     return pgn;
+}
+
+// The collection as the runs write it: CR LF line ends, an empty line before
+// each game, and each game's names and ratings as the rating list gives them.
+std::string ExpectedOutput(const std::string& collection) {
+    std::string out = "\r\n";
+    for (size_t at = 0; at < collection.size();) {
+        size_t lineEnd = collection.find('\n', at);
+        std::string line = collection.substr(at, lineEnd - at);
+        at = lineEnd + 1;
+        if (line == "[White \"" + std::string(Misspelt) + "\"]")
+            line = "[White \"Castellano, Rosa\"]";
+        out += line + "\r\n";
+        if (line == "[Result \"1-0\"]")
+            out += "@ELO\r\n";
+        if (line.empty() && at == collection.size())
+            out.resize(out.size() - 2); // the file's last empty line
+    }
+    return out;
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -75,18 +99,18 @@ std::string Answers(int n, int games, bool askedAboutTheName) {
 } // namespace
 
 TEST(LargeCollection, SplitRunOneAfterAnotherAndJoinedAsTheReadmeSays) {
-    std::string pgnExtract = FindProgram("pgn-extract");
-    if (pgnExtract.empty())
-        GTEST_SKIP() << "pgn-extract is not installed (apt-get install pgn-extract); "
-                        "the README's commands for large collections are not run";
     TempFolder folder;
     std::filesystem::copy_file(std::string(CADMELON_SAMPLE) + "/RateAll.txt",
                                folder.File("RateAll.txt"));
-    folder.Write("big.pgn", MakeCollection());
+    const std::string collection = MakeCollection();
+    folder.Write("big.pgn", collection);
 
-    // pgn-extract -#4000 big.pgn
-    CommandOutcome split = RunCommand({pgnExtract, "-#4000", "big.pgn"}, folder.path);
+    // cadmelon-split big.pgn
+    CommandOutcome split = RunCommand({CADMELON_SPLIT_BINARY, "big.pgn"}, folder.path);
     ASSERT_EQ(split.exitCode, 0) << split.err;
+    EXPECT_EQ(split.out, "1.pgn\n2.pgn\n3.pgn\n");
+    // The files are the collection's bytes, cut after a game's line end.
+    EXPECT_EQ(folder.Read("1.pgn") + folder.Read("2.pgn") + folder.Read("3.pgn"), collection);
     const int expectedGames[] = {4000, 4000, 1000};
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(Count(folder.Read(std::to_string(n) + ".pgn"), "[Event "),
@@ -123,10 +147,22 @@ TEST(LargeCollection, SplitRunOneAfterAnotherAndJoinedAsTheReadmeSays) {
     EXPECT_EQ(Count(joined, "[BlackElo "), static_cast<size_t>(CollectionGames));
     EXPECT_EQ(Count(joined, "[White \"Castellano, Rosa\"]\r\n"), 3u);
     EXPECT_EQ(Count(joined, Misspelt), 0u);
-    // Every game once, in the order of the whole collection.
-    size_t at = 0;
-    for (int game = 1; game <= CollectionGames; ++game) {
-        at = joined.find("[Round \"" + std::to_string(game) + "\"]\r\n", at);
-        ASSERT_NE(at, std::string::npos) << "game " << game;
+    // Every game once, in the order of the whole collection, as it stood but
+    // for the names corrected and the ratings added after the Result line.
+    std::string expected = ExpectedOutput(collection);
+    std::string ratings;
+    size_t from = 0;
+    for (size_t at = joined.find("[Result \"1-0\"]\r\n"); at != std::string::npos;
+         at = joined.find("[Result \"1-0\"]\r\n", at + 1)) {
+        const size_t elo = at + std::string("[Result \"1-0\"]\r\n").size();
+        const size_t eloEnd = joined.find("\r\n\r\n", elo);
+        ASSERT_NE(eloEnd, std::string::npos);
+        const size_t marker = expected.find("@ELO\r\n", from);
+        ASSERT_NE(marker, std::string::npos);
+        const std::string lines = joined.substr(elo, eloEnd - elo);
+        ASSERT_NE(lines.find("[WhiteElo \""), std::string::npos) << lines;
+        expected.replace(marker, 4, lines);
+        from = marker + lines.size();
     }
+    EXPECT_TRUE(joined == expected) << "the joined output differs from the collection";
 }

@@ -52,7 +52,7 @@ const PageCase PageCases[] = {
       "128+n",
       "Another run is using this folder - terminating",
       "EXAMPLES",
-      "pgn-extract -#4000 big.pgn",
+      "cadmelon-split big.pgn",
       "cadmelon-list(1)"}},
     {"cadmelon-list.1",
      {"NAME",

@@ -2,6 +2,8 @@
 // console reports and the limits, on small files and on hostile ones.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -304,13 +306,17 @@ TEST(ReadGameFile, SevenThousandCharactersAsReadIsTheLimit) {
     }
 }
 
-TEST(ReadGameFile, RestOfATooLongGameStartsTheNextOne) {
-    std::string bytes = "[White \"A\"]\r\n" + std::string(7000, 'x') +
-                        "\r\n[White \"C\"]\r\n[Black \"D\"]\r\n1.e4 1-0\r\n";
-    ReadResult result = ReadBytes(bytes);
+// A game past the limit is reported where it passed it and read on to its
+// terminator line: all of it is carried as it stood, the next game is whole.
+TEST(ReadGameFile, TooLongGameIsReadToItsEndAndCarried) {
+    const std::string tooLong = "[White \"A\"]\r\n" + std::string(7000, 'x') +
+                                "\r\n[White \"C\"]\r\n[Black \"D\"]\r\n1.e4 1-0\r\n";
+    ReadResult result = ReadBytes(tooLong + "\r\n[White \"E\"]\n1.d4 0-1\n");
     EXPECT_TRUE(result.ok);
-    EXPECT_EQ(TextsOf(result.table),
-              std::vector<std::string>{"[White \"C\"]\r[Black \"D\"]\r1.e4 1-0"});
+    EXPECT_EQ(TextsOf(result.table), std::vector<std::string>{"[White \"E\"]\r1.d4 0-1"});
+    ASSERT_EQ(result.table.carried.size(), 1u);
+    EXPECT_EQ(result.table.carried[0].before, 0u);
+    EXPECT_EQ(result.table.carried[0].raw, tooLong);
     EXPECT_EQ(result.output, "\nError in game text at or about Line 2, Game 0 or 1\n\n"
                              "Too much game text preceding terminator\n" +
                                  PressEnterText);
@@ -355,7 +361,11 @@ TEST(ReadOneGame, GivesEachOutcome) {
         {"unterminated", "1.e4 1-0\r\n1.d4", {O::Stored, O::TrailingText}},
         {"blank then text", "1.e4 1-0\r\n\r\nx\r\n\r\n", {O::Stored, O::TrailingText}},
         {"no move", "e4 1-0\r\n1.e4 0-1\r\n", {O::NoMoveOne, O::Stored}},
-        {"too long", std::string(7001, 'x') + "\r\n", {O::TooLong, O::CleanEnd}},
+        // A too-long game is read on to its end, here the end of the file.
+        {"too long", std::string(7001, 'x') + "\r\n", {O::TooLong}},
+        {"too long, then a game",
+         std::string(7001, 'x') + "\r\n1.e4 1-0\r\n1.d4 0-1\r\n",
+         {O::TooLong, O::Stored}},
         {"blank", "\r\n", {O::CleanEnd}},
     };
     for (const Case& c : cases) {
@@ -409,6 +419,130 @@ TEST(ReadGameFile, SurvivesHostileFiles) {
     EXPECT_EQ(TextsOf(nul.table), std::vector<std::string>{Bytes("[White \"A\0B\"]\r1.e4\0 1-0")});
     ReadResult longLine = ReadBytes("[White \"A\"]\r\n" + std::string(10 << 20, 'z') + "\r\n" +
                                     Game("B", "1.e4 1-0"));
-    EXPECT_EQ(TextsOf(longLine.table),
-              std::vector<std::string>{"[White \"B\"]\r[Black \"B\"]\r1.e4 1-0"});
+    // Too long, the first game runs on to the next terminator line, and all
+    // of it, its long line whole, is carried.
+    EXPECT_EQ(TextsOf(longLine.table), std::vector<std::string>{});
+    ASSERT_EQ(longLine.table.carried.size(), 1u);
+    EXPECT_EQ(longLine.table.carried[0].raw, "[White \"A\"]\r\n" + std::string(10 << 20, 'z') +
+                                                 "\r\n[White \"B\"]\r\n[Black \"B\"]\r\n\r\n"
+                                                 "1.e4 1-0\r\n");
+}
+
+TEST(EndsOutsideComments, FollowsBracesSemicolonsAndTagValues) {
+    struct Case {
+        std::string line;
+        bool openBefore;
+        bool outside;
+        bool openAfter;
+    };
+    const Case cases[] = {
+        {"1. e4 e5 1-0", false, true, false},
+        {"1. e4 {a note} e5 1-0", false, true, false},
+        {"1. e4 {Tal led by 1 1/2", false, false, true},
+        {"and went on 1-0", true, false, true},
+        {"ends here} e5 1-0", true, true, false},
+        {"1. e4 ; a draw was offered 1/2", false, false, false},
+        {"{one} {two ; three} 0-1", false, true, false},
+        {"[Event \"a {b; c\"]", false, true, false},
+        {"[Event \"a \\\"{\\\" b\"] {", false, false, true},
+        {"x { y ; z", false, false, true},
+        {"", true, false, true},
+        {"", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        bool open = c.openBefore;
+        EXPECT_EQ(EndsOutsideComments(c.line, open), c.outside);
+        EXPECT_EQ(open, c.openAfter);
+    }
+}
+
+// A result token ends a game only outside comments; games without comments
+// split as they always did.
+TEST(ReadGameFile, EndsAGameAtItsResultNeverInsideAComment) {
+    const std::string braces = "[White \"A\"]\n1. e4 {Tal led by 1 1/2\nand then 1-0\n"
+                               "\n} e5 0-1\n[White \"B\"]\n1. d4 1/2\n";
+    ReadResult result = ReadBytes(braces);
+    EXPECT_EQ(TextsOf(result.table),
+              (std::vector<std::string>{"[White \"A\"]\r1.e4 {Tal led by 1 1/2\rand then 1-0\r} "
+                                        "e5 0-1",
+                                        "[White \"B\"]\r1.d4 1/2"}));
+    EXPECT_EQ(result.table.games[0].resultCode, 3);
+    ReadResult semicolon = ReadBytes("[White \"A\"]\n1. e4 ; offered 1/2\n2. d4 1-0\n");
+    ASSERT_EQ(semicolon.table.games.size(), 1u);
+    EXPECT_EQ(semicolon.table.games[0].resultCode, 1);
+    EXPECT_EQ(result.output, "");
+}
+
+// Each game keeps its lines as they stood, from its first non-blank line
+// through its terminator line, each ended by CR LF whatever ended it in the
+// file; text before the first game is the first game's.
+TEST(ReadGameFile, KeepsEachGameAsItStood) {
+    const std::string bytes = "\n \t\r\n; a file header\r[White \"A.  B\"]  \n\t\n1. e4\te5 1-0\n"
+                              "\r\n\r\n[White \"C\"]\r\n\r\n1. d4 0-1";
+    ReadResult result = ReadBytes(bytes);
+    ASSERT_EQ(result.table.games.size(), 2u);
+    EXPECT_EQ(result.table.games[0].text, "; a file header\r[White \"A.B\"]\r1.e4 e5 1-0");
+    EXPECT_EQ(result.table.games[0].raw,
+              "; a file header\r\n[White \"A.  B\"]  \r\n\t\r\n1. e4\te5 1-0\r\n");
+    EXPECT_EQ(result.table.games[1].raw, "[White \"C\"]\r\n\r\n1. d4 0-1\r\n");
+    EXPECT_TRUE(result.table.carried.empty());
+}
+
+// The games the reader does not store are carried, as they stood, in their
+// places: before the game that followed them in the file.
+TEST(ReadGameFile, CarriesTheGamesItDoesNotStoreInTheirPlaces) {
+    const std::string noMove =
+        "[White \"F\"]\n[FEN \"8/8/8/8/8/8/8/K6k w - - 0 17\"]\n17. f4 1-0\n";
+    const std::string trailing = "[White \"T\"]\n1. e4 e5\n";
+    ReadResult result = ReadBytes("[White \"A\"]\n1. e4 1-0\n\n" + noMove + "\n[White \"B\"]\n" +
+                                  "1. d4 0-1\n\n" + trailing + "\n\n");
+    ASSERT_EQ(result.table.games.size(), 2u);
+    ASSERT_EQ(result.table.carried.size(), 2u);
+    EXPECT_EQ(result.table.carried[0].before, 1u);
+    EXPECT_EQ(result.table.carried[0].raw,
+              "[White \"F\"]\r\n[FEN \"8/8/8/8/8/8/8/K6k w - - 0 17\"]\r\n17. f4 1-0\r\n");
+    EXPECT_EQ(result.table.carried[1].before, 2u);
+    EXPECT_EQ(result.table.carried[1].raw, "[White \"T\"]\r\n1. e4 e5\r\n");
+}
+
+TEST(ReadGameFile, CarriesTheGamesPastTheTableInOrder) {
+    std::string bytes;
+    for (int i = 0; i < MaxGames + 3; ++i)
+        bytes += "[White \"P" + std::to_string(i) + "\"]\n1.e4 1-0\n";
+    bytes += "[White \"Q\"]\n17. f4 1-0\ntrailing\n";
+    ReadResult result = ReadBytes(bytes);
+    ASSERT_EQ(result.table.games.size(), static_cast<size_t>(MaxGames));
+    ASSERT_EQ(result.table.carried.size(), 5u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(result.table.carried[static_cast<size_t>(i)].before,
+                  static_cast<size_t>(MaxGames));
+        EXPECT_EQ(result.table.carried[static_cast<size_t>(i)].raw,
+                  "[White \"P" + std::to_string(MaxGames + i) + "\"]\r\n1.e4 1-0\r\n");
+    }
+    EXPECT_EQ(result.table.carried[3].raw, "[White \"Q\"]\r\n17. f4 1-0\r\n");
+    EXPECT_EQ(result.table.carried[4].raw, "trailing\r\n");
+    // Only the notice is shown: the balance takes no part in the run.
+    EXPECT_EQ(result.output, "\nGames in file exceed 4000. Balance ignored.\n" + PressEnterText);
+}
+
+// The reason a file could not be read is kept for the run, which ends on it
+// unless the file is simply not there.
+TEST(ReadGameFile, KeepsTheReasonAFileCouldNotBeRead) {
+    TempFolder folder;
+    ScriptedConsole sc;
+    GameTable table;
+    std::string message;
+    EXPECT_FALSE(ReadGameFile(sc.con, folder.File("missing.pgn"), table, message));
+    EXPECT_EQ(table.readError, ENOENT);
+    EXPECT_TRUE(IsMissingFileError(table.readError));
+    EXPECT_EQ(message, "I/O Result : 002 Could not open " + folder.File("missing.pgn"));
+    std::filesystem::create_directory(folder.File("folder.pgn"));
+    EXPECT_FALSE(ReadGameFile(sc.con, folder.File("folder.pgn"), table, message));
+    EXPECT_EQ(table.readError, EISDIR);
+    EXPECT_FALSE(IsMissingFileError(table.readError));
+    folder.Write("empty.pgn", "");
+    EXPECT_FALSE(ReadGameFile(sc.con, folder.File("empty.pgn"), table, message));
+    EXPECT_EQ(table.readError, 0);
+    EXPECT_EQ(sc.Output(), "");
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "pgn/GameReader.h"
 #include "pgn/GameRewrite.h"
@@ -252,4 +253,71 @@ TEST(RewriteGame, EscapesQuotesAndBackslashesInNames) {
                               "[WhiteElo \"2655\"]\r1.e4 1-0");
         EXPECT_EQ(r.console, "");
     }
+}
+
+// The game's lines as they stood get the same changes as its text: a name
+// goes in between the quotes of its line as it stood, an Elo line after the
+// Result line as it stood, a rating into a placeholder where it stands; every
+// other byte, blank lines and blanks included, stays.
+TEST(RewriteGame, ChangesTheLinesAsTheyStoodOnlyWhereTheTextChanges) {
+    struct Case {
+        const char* what;
+        std::string raw; // as read; the text is the reader's
+        std::string white, black, whiteElo, blackElo;
+        std::string rewritten;
+    };
+    const Case cases[] = {
+        {"a corrected name and an added rating",
+         "{ Site: St. Petersburg }\r\n[White   \"Doe,  J. R.\"]  \r\n[Black \"Roe\"]\r\n"
+         "[Result \"1-0\"]\r\n\t\r\n1. e4  e5 1-0\r\n",
+         "Doe, John", "Roe", "2700", "   ",
+         "{ Site: St. Petersburg }\r\n[White   \"Doe, John\"]  \r\n[Black \"Roe\"]\r\n"
+         "[Result \"1-0\"]\r\n[WhiteElo \"2700\"]\r\n\t\r\n1. e4  e5 1-0\r\n"},
+        {"a name left as written keeps its line",
+         "[White \"Smith, J. R.\"]\r\n[Black \"Roe\"]\r\n[Result \"1-0\"]\r\n\r\n1. e4 1-0\r\n",
+         "Smith, J.R.", "Roe", "   ", "   ",
+         "[White \"Smith, J. R.\"]\r\n[Black \"Roe\"]\r\n[Result \"1-0\"]\r\n\r\n1. e4 1-0\r\n"},
+        {"placeholders get the ratings in place",
+         "[White \"Doe\"]\r\n[Black \"Roe\"]\r\n[Result \"1-0\"]\r\n[WhiteElo  \"?\"] \r\n"
+         "[BlackElo \"\"]\r\n\r\n1. e4 1-0\r\n",
+         "Doe", "Roe", "2700", "2600",
+         "[White \"Doe\"]\r\n[Black \"Roe\"]\r\n[Result \"1-0\"]\r\n[WhiteElo  \"2700\"] \r\n"
+         "[BlackElo \"2600\"]\r\n\r\n1. e4 1-0\r\n"},
+        {"a real rating stays",
+         "[White \"Doe\"]\r\n[Black \"Roe\"]\r\n[Result \"1-0\"]\r\n[WhiteElo \"2600\"]\r\n"
+         "[BlackElo \"-\"]\r\n\r\n1. e4 1-0\r\n",
+         "Doe", "Roe", "2700", "2650",
+         "[White \"Doe\"]\r\n[Black \"Roe\"]\r\n[Result \"1-0\"]\r\n[WhiteElo \"2600\"]\r\n"
+         "[BlackElo \"2650\"]\r\n\r\n1. e4 1-0\r\n"},
+        {"a tag after other text on its line",
+         "{x} [White \"Doe\"]\r\n[Black \"Roe\"]\r\n[Result \"1-0\"]\r\n\r\n1. e4 1-0\r\n",
+         "Doe, J", "Roe", "   ", "   ",
+         "{x} [White \"Doe, J\"]\r\n[Black \"Roe\"]\r\n[Result \"1-0\"]\r\n\r\n1. e4 1-0\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        folder.Write("g.pgn", c.raw);
+        GameInput input;
+        ASSERT_TRUE(OpenLineReader(input.file, folder.File("g.pgn")));
+        GameTable table;
+        ASSERT_EQ(ReadOneGame(input, table), GameOutcome::Stored);
+        CloseLineReader(input.file);
+        GameEntry& game = table.games[0];
+        EXPECT_EQ(game.raw, c.raw);
+        TagLineState state;
+        CaptureFrom(game.text, state);
+        ScriptedConsole sc;
+        game.selected = true;
+        RewriteGame(sc.con, state, game, c.white, c.black, c.whiteElo, c.blackElo);
+        EXPECT_EQ(game.raw, c.rewritten);
+        EXPECT_EQ(sc.Output(), "");
+    }
+}
+
+TEST(IsEloPlaceholder, KnowsTheValuesThatHoldNoRating) {
+    for (const char* value : {"", "?", "-", "0", " ", " ? "})
+        EXPECT_TRUE(IsEloPlaceholder(value)) << value;
+    for (const char* value : {"2700", "00", "??", "0000", "-1", "1"})
+        EXPECT_FALSE(IsEloPlaceholder(value)) << value;
 }

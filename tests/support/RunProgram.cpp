@@ -97,6 +97,12 @@ void BecomeCadmelon(const std::string& folder, const RunLimits& limits) {
     }
     if (limits.ignoreHangUp)
         signal(SIGHUP, SIG_IGN);
+    if (limits.maxOpenFiles >= 0) {
+        rlimit files{static_cast<rlim_t>(limits.maxOpenFiles),
+                     static_cast<rlim_t>(limits.maxOpenFiles)};
+        if (setrlimit(RLIMIT_NOFILE, &files) != 0)
+            _exit(125);
+    }
     execl(CADMELON_BINARY, CADMELON_BINARY, static_cast<char*>(nullptr));
     _exit(127);
 }

@@ -47,6 +47,8 @@ struct RunLimits {
     bool oneProcessor = false;
     // Start with hang-ups ignored, as under nohup.
     bool ignoreHangUp = false;
+    // RLIMIT_NOFILE, or -1 to leave it alone.
+    int maxOpenFiles = -1;
 };
 
 // In a child process: enters folder, sets limits and becomes build/cadmelon.
