@@ -15,6 +15,8 @@
 #include "RatingBytes.h"
 #include "RunProgram.h"
 #include "list/ListRead.h"
+#include "list/Narrow.h"
+#include "resolve/GamePlayers.h"
 
 namespace {
 
@@ -291,4 +293,21 @@ TEST(ListIdentity, GamesKeepTheLineOfEveryFideIdTheyCarry) {
     EXPECT_EQ(PlayerLines(Output(
                   {"--no-identity", "--limit", "1", "--games", folder.File("games.pgn"), list})),
               std::vector<std::string>{"Sahl, Bjarke 2235"});
+}
+
+TEST(ListIdentity, TheLinesOfTheIdsComeBeforeEveryNamesLines) {
+    // The first line of each ID; an ID of no line finds none.
+    EXPECT_EQ(LinesOfIds({5, 0, 7, 5}, {5, 7, 9}), (std::vector<size_t>{0, 2}));
+    EXPECT_EQ(LinesOfIds({5, 0, 7}, {}), std::vector<size_t>{});
+    const std::vector<std::string> lines = {"Aaronson, Bert 2500", "Cooper, Dan 2400",
+                                            "Ellis, Fred 2300"};
+    const std::vector<std::string> names = {PlayerNameKey("Aaronson, Bert")};
+    NarrowResult result;
+    NarrowToNames(lines, names, 1, NarrowOptions{}, result, {}, {2});
+    EXPECT_EQ(result.kept, std::vector<size_t>{2});
+    EXPECT_EQ(result.idLines, 1u);
+    EXPECT_EQ(result.namesCut, 1u);
+    NarrowToNames(lines, names, 16000, NarrowOptions{}, result, {}, {2});
+    EXPECT_EQ(result.kept, (std::vector<size_t>{2, 0}));
+    EXPECT_EQ(result.namesCut, 0u);
 }
