@@ -101,10 +101,49 @@ bool IsLetter(char ch) {
     return IsCapital(ch) || (ch >= 'a' && ch <= 'z');
 }
 
+std::string_view SpanText(std::string_view line, const FieldSpan& span) {
+    if (span.start >= line.size())
+        return {};
+    const size_t end = std::min(span.end, line.size());
+    return line.substr(span.start, end > span.start ? end - span.start : 0);
+}
+
+bool IsDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
+// The FIDE ID of a field: 1 to 10 digits between blanks, as FideIdFromText
+// takes them; 0 for anything else. Read straight from the field, for the
+// ID of every player kept.
+uint64_t IdOfField(std::string_view field) {
+    constexpr size_t MaxIdDigits = 10;
+    size_t i = 0;
+    while (i < field.size() && IsBlank(field[i]))
+        ++i;
+    const size_t first = i;
+    uint64_t value = 0;
+    for (; i < field.size() && IsDigit(field[i]); ++i)
+        value = value * 10 + static_cast<uint64_t>(field[i] - '0');
+    if (i == first || i - first > MaxIdDigits)
+        return 0;
+    for (; i < field.size(); ++i)
+        if (!IsBlank(field[i]))
+            return 0;
+    return value;
+}
+
 // The identity of a record of a FIDE list, from its fields.
 ListIdentity IdentityOfFields(const ListRecord& record) {
+    if (record.identitySpans != nullptr) {
+        ListRecord fields = record;
+        fields.identitySpans = nullptr;
+        fields.fideId = SpanText(record.identityLine, record.identitySpans[IdField]);
+        fields.title = SpanText(record.identityLine, record.identitySpans[TitleField]);
+        fields.birth = SpanText(record.identityLine, record.identitySpans[BirthField]);
+        return IdentityOfFields(fields);
+    }
     ListIdentity identity;
-    identity.fideId = FideIdFromText(Trimmed(record.fideId));
+    identity.fideId = IdOfField(record.fideId);
     const std::string_view fed = Trimmed(record.fed);
     if (fed.size() == sizeof identity.federation && IsCapital(fed[0]) && IsCapital(fed[1]) &&
         IsCapital(fed[2]))
@@ -114,8 +153,10 @@ ListIdentity IdentityOfFields(const ListRecord& record) {
         std::all_of(title.begin(), title.end(), IsLetter))
         std::memcpy(identity.title, title.data(), title.size());
     const std::string_view birth = Trimmed(record.birth).substr(0, 4);
-    if (birth.size() == 4 && std::all_of(birth.begin(), birth.end(), IsDigitChar))
-        identity.birthYear = static_cast<uint16_t>(TextToInt(std::string(birth)));
+    if (birth.size() == 4 && std::all_of(birth.begin(), birth.end(), IsDigit))
+        identity.birthYear =
+            static_cast<uint16_t>(((birth[0] - '0') * 10 + (birth[1] - '0')) * 100 +
+                                  (birth[2] - '0') * 10 + (birth[3] - '0'));
     return identity;
 }
 
@@ -300,6 +341,13 @@ void TakeListRecord(ListRead& read, const ListRecord& record) {
         return;
     }
     ++read.stats.passed;
+    // Behind keepBest players of higher or equal ratings, earlier in the list.
+    const int floor =
+        read.joinedFloor != nullptr
+            ? std::max(read.keptFloor, read.joinedFloor->load(std::memory_order_relaxed))
+            : read.keptFloor;
+    if (static_cast<int>(rating) <= floor)
+        return;
     if (read.entries.size() >= MaxKeptPlayers) {
         read.tooMany = true;
         return;
@@ -345,6 +393,7 @@ void KeepBestPlayers(ListRead& read, bool now) {
     }
     read.entries.swap(entries);
     read.names.swap(names);
+    read.keptFloor = std::max(read.keptFloor, lowest);
 }
 
 std::vector<size_t> OrderedEntries(const ListRead& read, size_t count) {

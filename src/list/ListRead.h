@@ -4,6 +4,7 @@
 // to TakeListRecord; the run driver owns the ListRead.
 #pragma once
 
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -90,9 +91,19 @@ struct ListEntry {
 
 // The fields of one record as the reader found them (blanks around them may
 // still stand there). line is the record's line number in its file.
+// Where a text list's line holds a field: from start up to end (npos: the
+// line's end); start npos: the list has no such field.
+struct FieldSpan {
+    size_t start = std::string_view::npos;
+    size_t end = std::string_view::npos;
+};
+enum IdentityField : size_t { IdField, TitleField, BirthField, IdentityFieldCount };
+
 // Of a FIDE list also the ID, the title and the birth year (of which the
-// first four characters count: a year, or a date that begins with it); of a
-// rating file the identity its line carries, when it carries one.
+// first four characters count: a year, or a date that begins with it), as
+// text, or for a text list as spans of its line, cut out only for a player
+// that is kept; of a rating file the identity its line carries, when it
+// carries one.
 struct ListRecord {
     std::string_view name;
     std::string_view fed;
@@ -101,6 +112,8 @@ struct ListRecord {
     std::string_view fideId;
     std::string_view title;
     std::string_view birth;
+    std::string_view identityLine;
+    const FieldSpan* identitySpans = nullptr; // IdentityFieldCount of them, into identityLine
     const PlayerIdentity* identity = nullptr;
     uint64_t line = 0;
 };
@@ -131,6 +144,12 @@ struct ListRead {
     std::string names;              // the kept names, one after the other
     std::vector<ListEntry> entries; // in input order
     bool tooMany = false;           // more than MaxKeptPlayers passed: the rest were dropped
+    // Once filters.keepBest players are kept, a later one rated at most this
+    // can never be among the best: it is counted, not kept. 0: none yet.
+    int keptFloor = 0;
+    // Read in slices: the floor of the reading the slice is joined to, whose
+    // players all come before the slice's.
+    const std::atomic<int>* joinedFloor = nullptr;
     std::string scratch;
 };
 

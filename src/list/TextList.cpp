@@ -123,9 +123,11 @@ TextColumn FindIdColumn(const std::vector<HeaderWord>& words) {
 
 bool ReadFideHeader(TextListReader& reader, ListRead& read, std::string_view line) {
     std::vector<HeaderWord> words = HeaderWords(line);
-    reader.id = FindIdColumn(words);
-    reader.title = FindColumn(words, "Tit");
-    reader.birth = FindColumn(words, "B-day");
+    const TextColumn identity[IdentityFieldCount] = {FindIdColumn(words), FindColumn(words, "Tit"),
+                                                     FindColumn(words, "B-day")};
+    for (size_t i = 0; i < IdentityFieldCount; ++i)
+        if (identity[i].found)
+            reader.identity[i] = {identity[i].start, identity[i].end};
     reader.name = FindColumn(words, "Name");
     reader.fed = FindColumn(words, "Fed");
     reader.flag = FindColumn(words, "Flag");
@@ -192,9 +194,8 @@ void ReadFideLine(TextListReader& reader, ListRead& read, std::string_view line)
     record.fed = Slice(line, reader.fed);
     record.flag = Slice(line, reader.flag);
     record.rating = Slice(line, reader.rating);
-    record.fideId = Slice(line, reader.id);
-    record.title = Slice(line, reader.title);
-    record.birth = Slice(line, reader.birth);
+    record.identityLine = line;
+    record.identitySpans = reader.identity;
     record.line = reader.lineNumber;
     TakeListRecord(read, record);
 }

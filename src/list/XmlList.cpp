@@ -29,9 +29,9 @@ enum Field {
     RatingField,
     RapidField,
     BlitzField,
-    IdField,
-    TitleField,
-    BirthField,
+    FideIdField,
+    TitleTextField,
+    BirthdayField,
     FieldCount
 };
 
@@ -93,9 +93,9 @@ void TakeRecord(XmlListReader& reader) {
     record.fed = reader.fields[CountryField];
     record.flag = reader.fields[FlagField];
     record.rating = reader.fields[ratingField];
-    record.fideId = reader.fields[IdField];
-    record.title = reader.fields[TitleField];
-    record.birth = reader.fields[BirthField];
+    record.fideId = reader.fields[FideIdField];
+    record.title = reader.fields[TitleTextField];
+    record.birth = reader.fields[BirthdayField];
     record.line = reader.recordLine;
     TakeListRecord(read, record);
 }
