@@ -97,3 +97,31 @@ TEST(ListSlices, OddTextsAreLeftToTheSerialReading) {
             ExpectSame(serial, ReadWith(folder.File(name), sliceBytes));
     }
 }
+
+TEST(ListSlices, TheBestKeptAreThoseOfTheWholeList) {
+    // Read for the best few only, serially and in slices, a list gives the
+    // best few of the whole reading, identities included.
+    for (const char* file : {"players_list.zip", "players_list_xml.zip"}) {
+        const std::string path = std::string(CADMELON_FIDE_DATA) + "/" + file;
+        SCOPED_TRACE(path);
+        const ReadResult whole = ReadWith(path, SerialReading);
+        for (size_t keep : {size_t{1}, size_t{25}, size_t{700}}) {
+            SCOPED_TRACE(keep);
+            ListFilters filters;
+            filters.keepBest = keep;
+            const std::vector<std::string> lines(whole.lines.begin(),
+                                                 whole.lines.begin() + static_cast<long>(keep));
+            const std::vector<std::string> identities(
+                whole.identities.begin(), whole.identities.begin() + static_cast<long>(keep));
+            for (size_t sliceBytes : {SerialReading, size_t{4096}, size_t{0}}) {
+                SCOPED_TRACE(sliceBytes);
+                const ReadResult best = ReadWith(path, sliceBytes, filters);
+                EXPECT_EQ(OrderedRatingLines(best.read, keep), lines);
+                std::vector<std::string> bestIdentities = best.identities;
+                bestIdentities.resize(std::min(bestIdentities.size(), keep));
+                EXPECT_EQ(bestIdentities, identities);
+                EXPECT_EQ(best.read.stats.passed, whole.read.stats.passed);
+            }
+        }
+    }
+}
