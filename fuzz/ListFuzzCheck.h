@@ -4,14 +4,27 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "list/ListRead.h"
 
 inline void CheckListLines(const ListRead& read) {
-    std::vector<std::string> lines = OrderedRatingLines(read);
+    const std::vector<size_t> order = OrderedEntries(read);
+    std::vector<std::string> lines = OrderedRatingLines(read, order);
     int previous = HighestFileRating;
-    for (const std::string& line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        // The identity comment fits the line and reads back as written.
+        const ListEntry& entry = read.entries[order[i]];
+        if (entry.identity.fideId != 0) {
+            const std::string comment = IdentityComment(IdentityOfEntry(entry));
+            PlayerIdentity back;
+            if (line.size() + 1 + comment.size() > MaxRatingLineRead ||
+                !ParseIdentityComment(std::string_view(comment).substr(1), back) ||
+                IdentityComment(back) != comment)
+                std::abort();
+        }
         if (line.size() > MaxRatingLineRead || line.size() < 6 ||
             line.find_first_of(";\r\n\t\x1a") != std::string::npos || line[0] == ' ' ||
             line.find("  ") != std::string::npos || line[line.size() - 5] != ' ')

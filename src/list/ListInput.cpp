@@ -272,9 +272,10 @@ struct SlicePlan {
     ListLayout layout = ListLayout::Unknown; // the text list's
 };
 
-void ReadSlice(const SlicePlan& plan, const ListFilters& filters, const Slice& slice,
-               SlicePart& part) {
+void ReadSlice(const SlicePlan& plan, const ListFilters& filters, const std::atomic<int>& floor,
+               const Slice& slice, SlicePart& part) {
     part.read.filters = filters;
+    part.read.joinedFloor = &floor;
     if (plan.isXml) {
         XmlListReader reader;
         if (!StartXmlList(reader, part.read,
@@ -342,6 +343,9 @@ struct SliceQueue {
     size_t inFlight = 0;
     bool closed = false;
     std::atomic<uint64_t> records{0};
+    // The kept floor of the parts joined so far: every slice still to be read
+    // comes after them in the list.
+    std::atomic<int> floor{0};
 };
 
 void SliceWorker(SliceQueue& queue, const SlicePlan& plan, const ListFilters& filters) {
@@ -359,7 +363,7 @@ void SliceWorker(SliceQueue& queue, const SlicePlan& plan, const ListFilters& fi
             slice = std::move(queue.slices[number]);
             part = queue.parts[number].get();
         }
-        ReadSlice(plan, filters, slice, *part);
+        ReadSlice(plan, filters, queue.floor, slice, *part);
         queue.records += part->read.stats.records;
         {
             std::lock_guard<std::mutex> lock(queue.mutex);
@@ -483,6 +487,7 @@ SliceOutcome ReadInSlices(ListInput& input, ListRead& read, const ListReadProgre
         if (joined == 0 || read.layout == ListLayout::Unknown)
             read.layout = part.read.layout;
         AppendListPart(read, part.read, lineBase);
+        queue.floor.store(read.keptFloor, std::memory_order_relaxed);
         lineBase += part.lines;
     };
     auto joinDone = [&] {

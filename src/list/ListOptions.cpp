@@ -17,6 +17,7 @@ enum OptionCode {
     ActiveOption,
     GamesOption,
     LimitOption,
+    NoIdentityOption,
     HelpOption,
     VersionOption,
 };
@@ -29,6 +30,7 @@ const struct option LongOptions[] = {
     {"active", no_argument, nullptr, ActiveOption},
     {"games", required_argument, nullptr, GamesOption},
     {"limit", required_argument, nullptr, LimitOption},
+    {"no-identity", no_argument, nullptr, NoIdentityOption},
     {"output", required_argument, nullptr, 'o'},
     {"help", no_argument, nullptr, HelpOption},
     {"version", no_argument, nullptr, VersionOption},
@@ -122,6 +124,9 @@ bool ParseListOptions(int argc, char** argv, ListOptions& options, std::string& 
             }
             options.filters.limit = static_cast<size_t>(number);
             break;
+        case NoIdentityOption:
+            options.identity = false;
+            break;
         case 'o':
             if (value.empty()) {
                 error = "-o: empty file name";
@@ -171,14 +176,18 @@ std::string ListUsageText() {
            "  --games FILE    only the lines needed for the players of these games\n"
            "                  (a PGN file; may be given more than once)\n"
            "  --limit N       at most N lines (1 to 16000, the default)\n"
+           "  --no-identity   the bare format: no FIDE ID, federation, title and birth\n"
+           "                  year after each rating, no line naming the list's month\n"
            "  -o, --output FILE  the rating file to write (default RateAll.txt; - for\n"
            "                  standard output)\n"
            "  -h, --help      this text\n"
            "  --version       the version\n"
            "\n"
            "The lines are written highest rating first, equal ratings in the order of the\n"
-           "list; only ratings from 1000 to 3000. A file that is not a rating file (the\n"
-           "settings, learning, game or log files of cadmelon, a PGN file) is never\n"
+           "list; only ratings from 1000 to 3000. After each rating a comment tells who\n"
+           "the player is (\";fide 1503014 NOR GM 1990\"), and a line \";fide-list 2025-02\"\n"
+           "names the list's month where it is known. A file that is not a rating file\n"
+           "(the settings, learning, game or log files of cadmelon, a PGN file) is never\n"
            "replaced. Exit status: 0 done, 1 a file could not be read or written, was no\n"
            "list, or no player was left to write, 2 a bad command line.\n";
 }

@@ -14,7 +14,8 @@ struct ListOptions {
     ListFilters filters;
     std::vector<std::string> gameFiles; // --games, in the order given
     std::string output = DefaultListOutput;
-    std::string list; // the one LIST argument
+    std::string list;     // the one LIST argument
+    bool identity = true; // each line's identity comment and the month line; off: the bare format
     bool help = false;
     bool version = false;
 };

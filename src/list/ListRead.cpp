@@ -6,6 +6,11 @@
 // is cut so that name, blank and rating stay within the 255 characters of a
 // rating line; a name that the name key reduces to nothing ("--", "(NN)")
 // would match every nameless player of a game and is a bad record.
+//
+// A kept player also keeps what the list tells of who the player is (the
+// FIDE ID, federation, title and birth year), written after the rating as
+// an identity comment. A field that is not what such a comment may hold is
+// left out.
 #include "list/ListRead.h"
 
 #include <algorithm>
@@ -88,7 +93,140 @@ bool HasNameKey(const std::string& name) {
     return key != NoNameKey;
 }
 
+bool IsCapital(char ch) {
+    return ch >= 'A' && ch <= 'Z';
+}
+
+bool IsLetter(char ch) {
+    return IsCapital(ch) || (ch >= 'a' && ch <= 'z');
+}
+
+std::string_view SpanText(std::string_view line, const FieldSpan& span) {
+    if (span.start >= line.size())
+        return {};
+    const size_t end = std::min(span.end, line.size());
+    return line.substr(span.start, end > span.start ? end - span.start : 0);
+}
+
+bool IsDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
+// The FIDE ID of a field: 1 to 10 digits between blanks, as FideIdFromText
+// takes them; 0 for anything else. Read straight from the field, for the
+// ID of every player kept.
+uint64_t IdOfField(std::string_view field) {
+    constexpr size_t MaxIdDigits = 10;
+    size_t i = 0;
+    while (i < field.size() && IsBlank(field[i]))
+        ++i;
+    const size_t first = i;
+    uint64_t value = 0;
+    for (; i < field.size() && IsDigit(field[i]); ++i)
+        value = value * 10 + static_cast<uint64_t>(field[i] - '0');
+    if (i == first || i - first > MaxIdDigits)
+        return 0;
+    for (; i < field.size(); ++i)
+        if (!IsBlank(field[i]))
+            return 0;
+    return value;
+}
+
+// The identity of a record of a FIDE list, from its fields.
+ListIdentity IdentityOfFields(const ListRecord& record) {
+    if (record.identitySpans != nullptr) {
+        ListRecord fields = record;
+        fields.identitySpans = nullptr;
+        fields.fideId = SpanText(record.identityLine, record.identitySpans[IdField]);
+        fields.title = SpanText(record.identityLine, record.identitySpans[TitleField]);
+        fields.birth = SpanText(record.identityLine, record.identitySpans[BirthField]);
+        return IdentityOfFields(fields);
+    }
+    ListIdentity identity;
+    identity.fideId = IdOfField(record.fideId);
+    const std::string_view fed = Trimmed(record.fed);
+    if (fed.size() == sizeof identity.federation && IsCapital(fed[0]) && IsCapital(fed[1]) &&
+        IsCapital(fed[2]))
+        std::memcpy(identity.federation, fed.data(), fed.size());
+    const std::string_view title = Trimmed(record.title);
+    if (!title.empty() && title.size() <= sizeof identity.title &&
+        std::all_of(title.begin(), title.end(), IsLetter))
+        std::memcpy(identity.title, title.data(), title.size());
+    const std::string_view birth = Trimmed(record.birth).substr(0, 4);
+    if (birth.size() == 4 && std::all_of(birth.begin(), birth.end(), IsDigit))
+        identity.birthYear =
+            static_cast<uint16_t>(((birth[0] - '0') * 10 + (birth[1] - '0')) * 100 +
+                                  (birth[2] - '0') * 10 + (birth[3] - '0'));
+    return identity;
+}
+
+ListIdentity IdentityOfComment(const PlayerIdentity& comment) {
+    ListIdentity identity;
+    identity.fideId = comment.fideId;
+    identity.birthYear = static_cast<uint16_t>(comment.birthYear);
+    std::memcpy(identity.federation, comment.federation.data(),
+                std::min(comment.federation.size(), sizeof identity.federation));
+    std::memcpy(identity.title, comment.title.data(),
+                std::min(comment.title.size(), sizeof identity.title));
+    return identity;
+}
+
+std::string FieldText(const char* field, size_t size) {
+    std::string text(field, size);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+constexpr std::string_view MonthNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+// Two digits of a year: FIDE's lists began in 1970.
+constexpr int FirstListYear = 70;
+
+// The month of five characters at the start of text ("FEB25", "feb25").
+bool MonthAt(std::string_view text, ListMonth& month) {
+    if (text.size() < 5 || !IsDigitChar(text[3]) || !IsDigitChar(text[4]))
+        return false;
+    for (size_t m = 0; m < std::size(MonthNames); ++m) {
+        bool same = true;
+        for (size_t i = 0; i < 3; ++i)
+            same &= (text[i] & ~0x20) == MonthNames[m][i];
+        if (same) {
+            const int yy = (text[3] - '0') * 10 + (text[4] - '0');
+            month.year = yy < FirstListYear ? 2000 + yy : 1900 + yy;
+            month.month = static_cast<int>(m) + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+PlayerIdentity IdentityOfEntry(const ListEntry& entry) {
+    PlayerIdentity identity;
+    identity.fideId = entry.identity.fideId;
+    identity.federation = FieldText(entry.identity.federation, sizeof entry.identity.federation);
+    identity.title = FieldText(entry.identity.title, sizeof entry.identity.title);
+    identity.birthYear = entry.identity.birthYear;
+    return identity;
+}
+
+bool ListMonthOfWord(std::string_view word, ListMonth& month) {
+    return word.size() == 5 && MonthAt(word, month);
+}
+
+bool ListMonthOfFileName(std::string_view name, ListMonth& month) {
+    for (size_t at = 0; at + 5 <= name.size(); ++at) {
+        if (at > 0 && IsLetter(name[at - 1]))
+            continue;
+        if (at + 5 < name.size() && IsDigitChar(name[at + 5]))
+            continue;
+        if (MonthAt(name.substr(at), month))
+            return true;
+    }
+    return false;
+}
 
 void CleanListNameInto(std::string_view name, std::string& out) {
     out.clear();
@@ -203,11 +341,20 @@ void TakeListRecord(ListRead& read, const ListRecord& record) {
         return;
     }
     ++read.stats.passed;
+    // Behind keepBest players of higher or equal ratings, earlier in the list.
+    const int floor =
+        read.joinedFloor != nullptr
+            ? std::max(read.keptFloor, read.joinedFloor->load(std::memory_order_relaxed))
+            : read.keptFloor;
+    if (static_cast<int>(rating) <= floor)
+        return;
     if (read.entries.size() >= MaxKeptPlayers) {
         read.tooMany = true;
         return;
     }
-    read.entries.push_back({static_cast<int>(rating), read.names.size(), read.scratch.size()});
+    read.entries.push_back({static_cast<int>(rating), read.names.size(), read.scratch.size(),
+                            record.identity != nullptr ? IdentityOfComment(*record.identity)
+                                                       : IdentityOfFields(record)});
     read.names += read.scratch;
     KeepBestPlayers(read);
 }
@@ -241,14 +388,15 @@ void KeepBestPlayers(ListRead& read, bool now) {
             continue;
         if (entry.rating == lowest)
             --atLowest;
-        entries.push_back({entry.rating, names.size(), entry.nameLength});
+        entries.push_back({entry.rating, names.size(), entry.nameLength, entry.identity});
         names.append(read.names, entry.nameStart, entry.nameLength);
     }
     read.entries.swap(entries);
     read.names.swap(names);
+    read.keptFloor = std::max(read.keptFloor, lowest);
 }
 
-std::vector<std::string> OrderedRatingLines(const ListRead& read, size_t count) {
+std::vector<size_t> OrderedEntries(const ListRead& read, size_t count) {
     // A counting sort by rating: stable, so equal ratings keep the input order.
     constexpr int Span = HighestFileRating - LowestFileRating + 1;
     std::vector<size_t> start(Span + 1, 0);
@@ -259,11 +407,20 @@ std::vector<std::string> OrderedRatingLines(const ListRead& read, size_t count) 
     std::vector<size_t> order(read.entries.size());
     for (size_t i = 0; i < read.entries.size(); ++i)
         order[start[HighestFileRating - read.entries[i].rating]++] = i;
+    if (order.size() > count)
+        order.resize(count);
+    return order;
+}
+
+std::vector<std::string> OrderedRatingLines(const ListRead& read, size_t count) {
+    return OrderedRatingLines(read, OrderedEntries(read, count));
+}
+
+std::vector<std::string> OrderedRatingLines(const ListRead& read,
+                                            const std::vector<size_t>& order) {
     std::vector<std::string> lines;
-    lines.reserve(std::min(count, order.size()));
+    lines.reserve(order.size());
     for (size_t index : order) {
-        if (lines.size() >= count)
-            break;
         const ListEntry& entry = read.entries[index];
         std::string line = read.names.substr(entry.nameStart, entry.nameLength);
         line += ' ';

@@ -4,6 +4,7 @@
 // to TakeListRecord; the run driver owns the ListRead.
 #pragma once
 
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +26,14 @@ constexpr size_t MaxKeptPlayers = 1500000;
 constexpr size_t KeptBetweenSelections = 4096;
 // Bad records reported one by one; the rest are only counted.
 constexpr size_t MaxBadReports = 10;
-// The name, a blank and four digits fit a rating line.
-constexpr size_t MaxListNameLength = MaxRatingLineRead - 1 - RatingTextWidth;
+// The longest identity comment (";fide", a 10-digit ID, a federation, a title
+// of four letters, a birth year, blank-separated).
+constexpr size_t MaxIdentityCommentLength = 5 + 1 + 10 + 1 + 3 + 1 + 4 + 1 + 4;
+// The name, a blank, four digits, a blank and the longest identity comment
+// fit a rating line; the name is cut alike whether the comment is written or
+// not, so that both formats read as the same table.
+constexpr size_t MaxListNameLength =
+    MaxRatingLineRead - 1 - RatingTextWidth - 1 - MaxIdentityCommentLength;
 
 enum class RatingKind { Standard, Rapid, Blitz };
 
@@ -63,20 +70,51 @@ struct ListStats {
     uint64_t ratingLines = 0; // of a rating file: the lines that are a name and a rating
 };
 
-// A kept player: the rating and the cleaned name, which stands in names.
+// Who a kept player is, as the list tells it: the FIDE ID (0: none), the
+// federation and title (blank-padded; all blanks: none) and the birth year
+// (0: unknown).
+struct ListIdentity {
+    uint64_t fideId = 0;
+    uint16_t birthYear = 0;
+    char federation[3] = {' ', ' ', ' '};
+    char title[4] = {' ', ' ', ' ', ' '};
+};
+
+// A kept player: the rating, the cleaned name, which stands in names, and
+// who the player is.
 struct ListEntry {
     int rating = 0;
     size_t nameStart = 0;
     size_t nameLength = 0;
+    ListIdentity identity;
 };
 
 // The fields of one record as the reader found them (blanks around them may
 // still stand there). line is the record's line number in its file.
+// Where a text list's line holds a field: from start up to end (npos: the
+// line's end); start npos: the list has no such field.
+struct FieldSpan {
+    size_t start = std::string_view::npos;
+    size_t end = std::string_view::npos;
+};
+enum IdentityField : size_t { IdField, TitleField, BirthField, IdentityFieldCount };
+
+// Of a FIDE list also the ID, the title and the birth year (of which the
+// first four characters count: a year, or a date that begins with it), as
+// text, or for a text list as spans of its line, cut out only for a player
+// that is kept; of a rating file the identity its line carries, when it
+// carries one.
 struct ListRecord {
     std::string_view name;
     std::string_view fed;
     std::string_view flag;
     std::string_view rating;
+    std::string_view fideId;
+    std::string_view title;
+    std::string_view birth;
+    std::string_view identityLine;
+    const FieldSpan* identitySpans = nullptr; // IdentityFieldCount of them, into identityLine
+    const PlayerIdentity* identity = nullptr;
     uint64_t line = 0;
 };
 
@@ -95,7 +133,8 @@ struct ListRead {
     ListFilters filters;
     std::string shownName; // the file as messages name it ("list.zip:list.txt")
     ListLayout layout = ListLayout::Unknown;
-    std::string month; // the month a list of one kind names in its header ("FEB25")
+    std::string month;   // the month a list of one kind names in its header ("FEB25")
+    ListMonth listMonth; // a rating file's month line, when it has one
     ListStats stats;
     std::vector<BadRecord> badRecords; // the first MaxBadReports
     std::string fatal;                 // "FILE:LINE: what" when the list cannot be read on
@@ -105,6 +144,12 @@ struct ListRead {
     std::string names;              // the kept names, one after the other
     std::vector<ListEntry> entries; // in input order
     bool tooMany = false;           // more than MaxKeptPlayers passed: the rest were dropped
+    // Once filters.keepBest players are kept, a later one rated at most this
+    // can never be among the best: it is counted, not kept. 0: none yet.
+    int keptFloor = 0;
+    // Read in slices: the floor of the reading the slice is joined to, whose
+    // players all come before the slice's.
+    const std::atomic<int>* joinedFloor = nullptr;
     std::string scratch;
 };
 
@@ -130,6 +175,17 @@ void AppendListPart(ListRead& read, const ListRead& part, uint64_t lineBase);
 // The kept players' rating lines ("Name Rating"), highest rating first and
 // equal ratings in input order: the first count of them.
 std::vector<std::string> OrderedRatingLines(const ListRead& read, size_t count = SIZE_MAX);
+// The same order as indexes into read.entries.
+std::vector<size_t> OrderedEntries(const ListRead& read, size_t count = SIZE_MAX);
+// The rating lines of the entries of order.
+std::vector<std::string> OrderedRatingLines(const ListRead& read, const std::vector<size_t>& order);
+// The identity of a kept player, as the rating file's comment tells it.
+PlayerIdentity IdentityOfEntry(const ListEntry& entry);
+// The month of a word as FIDE heads a rating column with it ("FEB25"), or of a
+// file name in which FIDE writes it ("standard_feb25frl.zip"); false when
+// there is none.
+bool ListMonthOfWord(std::string_view word, ListMonth& month);
+bool ListMonthOfFileName(std::string_view name, ListMonth& month);
 // Bytes that may not stand in a rating line (controls, the end-of-text mark,
 // ";") become blanks, blanks are squeezed, and the name is cut to
 // MaxListNameLength. Returns the cleaned name.

@@ -85,6 +85,25 @@ bool IsOneKind(ListLayout layout) {
     return layout == ListLayout::OneKindText || layout == ListLayout::OneKindXml;
 }
 
+// The month of the list: a rating file's month line; the month a text list
+// of one kind heads its rating column with; else the month FIDE writes in the
+// names of its monthly files ("standard_feb25frl.zip"), the file's inside an
+// archive or the archive's. Unknown (year 0) when none says it.
+ListMonth MonthOfList(const ListRead& read) {
+    ListMonth month;
+    if (read.layout == ListLayout::RatingFile)
+        return read.listMonth;
+    if (ListMonthOfWord(read.month, month))
+        return month;
+    const std::string own = OwnFileName(read.shownName);
+    if (ListMonthOfFileName(own, month))
+        return month;
+    const size_t archiveMark = read.shownName.rfind(':');
+    if (archiveMark != std::string::npos)
+        ListMonthOfFileName(OwnFileName(read.shownName.substr(0, archiveMark)), month);
+    return month;
+}
+
 // Bytes that would end a line or the text in the rating file.
 std::string Printable(std::string text) {
     for (char& ch : text)
@@ -283,11 +302,15 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
     }
 
     // Narrowing needs every line; else only those that are written.
-    std::vector<std::string> lines =
-        OrderedRatingLines(read, options.gameFiles.empty() ? options.filters.limit : SIZE_MAX);
-    std::vector<std::string> written;
+    const std::vector<size_t> order =
+        OrderedEntries(read, options.gameFiles.empty() ? options.filters.limit : SIZE_MAX);
+    std::vector<std::string> lines = OrderedRatingLines(read, order);
+    std::vector<size_t> written; // indexes into order, in its order
     NarrowResult narrowed;
     if (!options.gameFiles.empty()) {
+        std::vector<uint64_t> lineIds(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            lineIds[i] = read.entries[order[i]].identity.fideId;
         ProgressLine scoring;
         scoring.streams = &streams;
         NarrowProgress onScore;
@@ -298,8 +321,8 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
                     "names scored: " + std::to_string(done) + " of " + std::to_string(total),
                     total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0);
             };
-        bool narrowedWell = NarrowToGames(lines, options.gameFiles, options.filters.limit, narrowed,
-                                          error, onScore);
+        bool narrowedWell = NarrowToGames(lines, lineIds, options.gameFiles, options.filters.limit,
+                                          narrowed, error, onScore);
         EndProgress(scoring);
         if (!narrowedWell) {
             Message(streams, error);
@@ -310,7 +333,7 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
         kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
         for (size_t index : kept)
             if (index < lines.size() && written.size() < options.filters.limit)
-                written.push_back(lines[index]);
+                written.push_back(index);
         if (narrowed.namesCut > 0)
             Message(streams, std::to_string(narrowed.namesCut) + " of " +
                                  std::to_string(narrowed.names) +
@@ -318,7 +341,20 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
                                  std::to_string(options.filters.limit));
     } else {
         size_t count = std::min(lines.size(), options.filters.limit);
-        written.assign(lines.begin(), lines.begin() + static_cast<long>(count));
+        for (size_t index = 0; index < count; ++index)
+            written.push_back(index);
+    }
+    // Each line with the identity of its player, unless the bare format is
+    // asked for; a name is cut short enough for the longest comment.
+    std::vector<std::string> writtenLines;
+    writtenLines.reserve(written.size());
+    for (size_t index : written) {
+        writtenLines.push_back(std::move(lines[index]));
+        const ListEntry& entry = read.entries[order[index]];
+        if (options.identity && entry.identity.fideId != 0) {
+            writtenLines.back() += ' ';
+            writtenLines.back() += IdentityComment(IdentityOfEntry(entry));
+        }
     }
     lines.clear();
 
@@ -338,7 +374,10 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
 
     std::string comment = ListCommentLine(options, read, written.size(), narrowed.gamesRead,
                                           narrowed.names, narrowed.namesCut);
-    const std::string bytes = RatingFileBytes(comment, written);
+    const ListMonth month = MonthOfList(read);
+    if (options.identity && month.year > 0)
+        comment += "\r\n" + ListMonthComment(month);
+    const std::string bytes = RatingFileBytes(comment, writtenLines);
     if (options.output == StandardOutputName) {
         if (!WriteAll(streams.out, bytes)) {
             Message(streams, "cannot write to standard output");

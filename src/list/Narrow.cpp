@@ -16,10 +16,14 @@
 #include "resolve/GamePlayers.h"
 
 bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<std::string>& names,
-                        size_t& gamesRead, std::string& error) {
+                        size_t& gamesRead, std::string& error, std::vector<uint64_t>* fideIds) {
     names.clear();
     gamesRead = 0;
+    if (fideIds != nullptr)
+        fideIds->clear();
     std::unordered_set<std::string> seen;
+    std::unordered_set<uint64_t> seenIds;
+    GameIdentityTags identity;
     // The games are read one at a time, every game of every file, each
     // dropped once its players are taken: a collection of any size is
     // narrowed for all of its games.
@@ -40,6 +44,12 @@ bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<s
             // run takes them, the names keyed as the resolution keys them.
             if (!TakeGameTags(table.games.back(), nullptr, tags))
                 continue;
+            if (fideIds != nullptr) {
+                TakeIdentityTags(table.games.back().text, identity);
+                for (uint64_t id : {identity.whiteFideId, identity.blackFideId})
+                    if (id != 0 && seenIds.insert(id).second)
+                        fideIds->push_back(id);
+            }
             for (const std::string* player : {&tags.white, &tags.black}) {
                 std::string key = PlayerNameKey(*player);
                 if (seen.insert(key).second)
@@ -53,11 +63,12 @@ bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<s
 
 void NarrowToNames(const std::vector<std::string>& lines, const std::vector<std::string>& names,
                    size_t limit, const NarrowOptions& options, NarrowResult& result,
-                   const NarrowProgress& progress) {
+                   const NarrowProgress& progress, const std::vector<size_t>& firstLines) {
     result.kept.clear();
     result.names = names.size();
     result.namesCut = 0;
     result.linesWanted = 0;
+    result.idLines = 0;
     const int workers = options.workers > 0 ? options.workers : AvailableProcessors();
     NarrowBlocks blocks;
     BuildNarrowBlocks(lines, options.blockLines, workers, blocks);
@@ -66,6 +77,16 @@ void NarrowToNames(const std::vector<std::string>& lines, const std::vector<std:
 
     // Rank by rank: the best line of every name, then the second, and so on.
     std::vector<uint8_t> kept(lines.size(), 0);
+    for (size_t line : firstLines) {
+        if (line >= lines.size() || kept[line])
+            continue;
+        kept[line] = 1;
+        ++result.linesWanted;
+        if (result.kept.size() < limit) {
+            result.kept.push_back(line);
+            ++result.idLines;
+        }
+    }
     size_t ranks = 0;
     for (const NameLines& name : found)
         ranks = std::max(ranks, name.lines.size());
@@ -91,13 +112,26 @@ void NarrowToNames(const std::vector<std::string>& lines, const std::vector<std:
             }
 }
 
-bool NarrowToGames(const std::vector<std::string>& lines, const std::vector<std::string>& gameFiles,
-                   size_t limit, NarrowResult& result, std::string& error,
-                   const NarrowProgress& progress) {
+std::vector<size_t> LinesOfIds(const std::vector<uint64_t>& lineIds,
+                               const std::vector<uint64_t>& ids) {
+    std::vector<size_t> found;
+    if (ids.empty())
+        return found;
+    std::unordered_set<uint64_t> wanted(ids.begin(), ids.end());
+    for (size_t i = 0; i < lineIds.size() && !wanted.empty(); ++i)
+        if (lineIds[i] != 0 && wanted.erase(lineIds[i]) > 0)
+            found.push_back(i);
+    return found;
+}
+
+bool NarrowToGames(const std::vector<std::string>& lines, const std::vector<uint64_t>& lineIds,
+                   const std::vector<std::string>& gameFiles, size_t limit, NarrowResult& result,
+                   std::string& error, const NarrowProgress& progress) {
     result = NarrowResult{};
     std::vector<std::string> names;
-    if (!CollectPlayerNames(gameFiles, names, result.gamesRead, error))
+    std::vector<uint64_t> ids;
+    if (!CollectPlayerNames(gameFiles, names, result.gamesRead, error, &ids))
         return false;
-    NarrowToNames(lines, names, limit, NarrowOptions{}, result, progress);
+    NarrowToNames(lines, names, limit, NarrowOptions{}, result, progress, LinesOfIds(lineIds, ids));
     return true;
 }

@@ -9,9 +9,13 @@
 // lines kept, a name the limit did not cut gets the same certainty and the
 // same candidates as against the whole list, but for the order of equal
 // scores.
+//
+// A game that names a player by FIDE ID (WhiteFideId, BlackFideId) keeps the
+// line of that ID, whatever the spelling finds: those lines go first.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,26 +32,30 @@ struct NarrowResult {
     size_t namesCut = 0;    // names that could not keep all their lines within the limit
                             // (the tied lines after the fifth not counted)
     size_t linesWanted = 0; // distinct lines the names would keep without a limit
+    size_t idLines = 0;     // lines kept first for the FIDE IDs of the games
 };
 
 // Called now and then while the names are scored: names done, names in all.
 using NarrowProgress = std::function<void(size_t done, size_t total)>;
 
 // lines: the rating-file lines ("Name Rating") of the filtered list, in the
-// order in which they will be written (highest rating first). gameFiles: the
+// order in which they will be written (highest rating first); lineIds: the
+// FIDE ID of each line (0: none), or empty when no line has one. gameFiles: the
 // PGN files, each read as the main program reads its games (every game of
 // the file, however many; a file without games adds none). False with error set ("FILE: what")
 // when a game file cannot be opened.
-bool NarrowToGames(const std::vector<std::string>& lines, const std::vector<std::string>& gameFiles,
-                   size_t limit, NarrowResult& result, std::string& error,
-                   const NarrowProgress& progress = {});
+bool NarrowToGames(const std::vector<std::string>& lines, const std::vector<uint64_t>& lineIds,
+                   const std::vector<std::string>& gameFiles, size_t limit, NarrowResult& result,
+                   std::string& error, const NarrowProgress& progress = {});
 
 // The name keys of the White and Black players of the games of gameFiles, as
 // the main program takes and keys them, each once, in order of first
-// appearance; gamesRead counts the games. False with error set ("FILE:
-// what") when a file cannot be opened.
+// appearance; gamesRead counts the games; fideIds, when given, gets the FIDE
+// IDs the games name their players by, each once. False with error set
+// ("FILE: what") when a file cannot be opened.
 bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<std::string>& names,
-                        size_t& gamesRead, std::string& error);
+                        size_t& gamesRead, std::string& error,
+                        std::vector<uint64_t>* fideIds = nullptr);
 
 // How the narrowing spreads its work: lines per block of the matcher (1 to
 // 16000) and threads (0: every processor this process may use).
@@ -57,7 +65,11 @@ struct NarrowOptions {
 };
 
 // NarrowToGames for names already keyed (distinct, as CollectPlayerNames
-// gives them); fills kept, names and namesCut.
+// gives them); fills kept, names and namesCut. firstLines (indexes into
+// lines, each once) are kept before any name's lines.
 void NarrowToNames(const std::vector<std::string>& lines, const std::vector<std::string>& names,
                    size_t limit, const NarrowOptions& options, NarrowResult& result,
-                   const NarrowProgress& progress = {});
+                   const NarrowProgress& progress = {}, const std::vector<size_t>& firstLines = {});
+// The first line (index into lines) of each of ids in lineIds, in line order.
+std::vector<size_t> LinesOfIds(const std::vector<uint64_t>& lineIds,
+                               const std::vector<uint64_t>& ids);

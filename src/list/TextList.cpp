@@ -7,8 +7,10 @@
 // the list's month ("FEB25"), Gms, K, B-day, Flag (a list of one kind). A
 // column starts where its header word starts and ends where the next one
 // starts; values stand left-aligned in their columns, padded with blanks.
-// Only Name, Fed, Flag and the rating column of the kind are read. Flag holds
-// "i" for an inactive player, "w" for a woman, "wi" for both.
+// Only Name, Fed, Flag and the rating column of the kind are read, and for
+// who the player is ID Number (one column of two header words), Tit and
+// B-day. Flag holds "i" for an inactive player, "w" for a woman, "wi" for
+// both.
 //
 // A first line with three or more of FIDE's header words is a FIDE header; one
 // that lacks a column the layout reads (Name, Fed, the rating) is an unknown
@@ -107,8 +109,25 @@ bool RefuseLayout(TextListReader& reader, ListRead& read, const std::vector<std:
     return false;
 }
 
+// The ID column, headed by the two words "ID Number".
+TextColumn FindIdColumn(const std::vector<HeaderWord>& words) {
+    for (size_t i = 0; i < words.size(); ++i)
+        if (words[i].word == "ID") {
+            TextColumn column = ColumnOf(words, i);
+            if (i + 1 < words.size() && words[i + 1].word == "Number")
+                column.end = i + 2 < words.size() ? words[i + 2].start : std::string_view::npos;
+            return column;
+        }
+    return {};
+}
+
 bool ReadFideHeader(TextListReader& reader, ListRead& read, std::string_view line) {
     std::vector<HeaderWord> words = HeaderWords(line);
+    const TextColumn identity[IdentityFieldCount] = {FindIdColumn(words), FindColumn(words, "Tit"),
+                                                     FindColumn(words, "B-day")};
+    for (size_t i = 0; i < IdentityFieldCount; ++i)
+        if (identity[i].found)
+            reader.identity[i] = {identity[i].start, identity[i].end};
     reader.name = FindColumn(words, "Name");
     reader.fed = FindColumn(words, "Fed");
     reader.flag = FindColumn(words, "Flag");
@@ -175,6 +194,8 @@ void ReadFideLine(TextListReader& reader, ListRead& read, std::string_view line)
     record.fed = Slice(line, reader.fed);
     record.flag = Slice(line, reader.flag);
     record.rating = Slice(line, reader.rating);
+    record.identityLine = line;
+    record.identitySpans = reader.identity;
     record.line = reader.lineNumber;
     TakeListRecord(read, record);
 }
@@ -196,6 +217,7 @@ void ReadRatingFileLine(TextListReader& reader, ListRead& read, std::string_view
     std::string& line = reader.line;
     line.assign(bytes.substr(0, MaxRatingLineRead));
     const RatingLineVerdict verdict = JudgeRatingLine(reader.ratingState, line);
+    read.listMonth = reader.ratingState.month;
     switch (verdict.kind) {
     case RatingLineKind::Empty:
         return;
@@ -223,6 +245,7 @@ void ReadRatingFileLine(TextListReader& reader, ListRead& read, std::string_view
     ListRecord record;
     record.name = whole.substr(0, whole.size() - verdict.ratingText.size() - 1);
     record.rating = whole.substr(whole.size() - verdict.ratingText.size());
+    record.identity = verdict.hasIdentity ? &verdict.identity : nullptr;
     record.line = reader.lineNumber;
     TakeListRecord(read, record);
 }

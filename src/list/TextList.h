@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "list/ListRead.h"
 #include "ratings/RatingFile.h"
 
 struct ListRead;
@@ -28,6 +29,7 @@ struct TextListReader {
     bool headerSeen = false;
     uint64_t lineNumber = 0;
     TextColumn name, fed, flag, rating;
+    FieldSpan identity[IdentityFieldCount]; // who the player is: ID Number, Tit, B-day
     // The program's own rating file, read by its reader's line rule: the
     // rule's state, and a line of fewer than two words, reported only when
     // another line follows it (the reader says nothing of such a last line).

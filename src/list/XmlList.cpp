@@ -5,7 +5,8 @@
 //     <country>NOR</country>...<rating>2258</rating>...<flag></flag></player>
 // The combined list has rapid_rating and blitz_rating beside rating; a list of
 // one kind has rating only, which is then the rating of that list's kind.
-// Elements other than those read are passed over. expat hands the text over
+// Of who the player is, fideid, title and birthday are read. Elements other
+// than those read are passed over. expat hands the text over
 // as UTF-8; in a document declared ISO-8859-1 (FIDE's) each character goes
 // back to its one byte, so that names stand in the rating file as FIDE writes
 // them. A character that byte cannot hold becomes "?".
@@ -21,10 +22,23 @@
 
 namespace {
 
-enum Field { NameField, CountryField, FlagField, RatingField, RapidField, BlitzField, FieldCount };
+enum Field {
+    NameField,
+    CountryField,
+    FlagField,
+    RatingField,
+    RapidField,
+    BlitzField,
+    FideIdField,
+    TitleTextField,
+    BirthdayField,
+    FieldCount
+};
 
 const char* const FieldNames[FieldCount] = {"name",   "country",      "flag",
-                                            "rating", "rapid_rating", "blitz_rating"};
+                                            "rating", "rapid_rating", "blitz_rating",
+                                            "fideid", "title",        "birthday"};
+static_assert(FieldCount == sizeof XmlListReader::present, "a field of the record each");
 
 constexpr size_t MaxFieldBytes = 4096;
 // The root element of every FIDE XML list.
@@ -79,6 +93,9 @@ void TakeRecord(XmlListReader& reader) {
     record.fed = reader.fields[CountryField];
     record.flag = reader.fields[FlagField];
     record.rating = reader.fields[ratingField];
+    record.fideId = reader.fields[FideIdField];
+    record.title = reader.fields[TitleTextField];
+    record.birth = reader.fields[BirthdayField];
     record.line = reader.recordLine;
     TakeListRecord(read, record);
 }

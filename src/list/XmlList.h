@@ -18,8 +18,10 @@ struct XmlListReader {
     bool latin1 = false; // the document is ISO-8859-1: names go back to its bytes
     bool layoutKnown = false;
     uint64_t recordLine = 0; // the line where the record starts
-    std::string fields[6];   // name, country, flag, rating, rapid_rating, blitz_rating
-    bool present[6] = {};
+    // name, country, flag, rating, rapid_rating, blitz_rating, fideid, title,
+    // birthday
+    std::string fields[9];
+    bool present[9] = {};
     // The bounds a document must keep to be read as a list: what it broke
     // (empty while it keeps them), and where its last event and its record
     // began, as byte offsets into what was fed.

@@ -92,8 +92,9 @@ TEST(ListProgram, WritesTheRatingFileAtomicallyWithItsComment) {
                         "combined text list), standard ratings; 2231 records, 0 bad, 516 "
                         "unrated, 0 outside 1000..3000, 1690 filtered out, 25 kept, 5 written; "
                         "--fed NOR --min 2400 --active --limit 5");
-    EXPECT_EQ(lines[1], "Carlsen, Magnus 2833");
-    EXPECT_EQ(lines[2], "Christiansen, Johan-Sebastian 2658");
+    // Each line tells who the player is; the combined list names no month.
+    EXPECT_EQ(lines[1], "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990");
+    EXPECT_EQ(lines[2], "Christiansen, Johan-Sebastian 2658 ;fide 1512668 NOR GM 1998");
     // No temporary file is left beside it.
     EXPECT_FALSE(folder.Exists(".stderr.cadmelon-"));
 
@@ -103,7 +104,9 @@ TEST(ListProgram, WritesTheRatingFileAtomicallyWithItsComment) {
     EXPECT_EQ(lines[0].substr(0, lines[0].find(';', 2)),
               "; cadmelon-list 3.5: standard_rating_list.zip:standard_rating_list.txt (FIDE text "
               "list of one kind, month FEB25), standard ratings");
-    EXPECT_EQ(lines.size(), 1716u);
+    // The comment, the month line and the 1715 players.
+    EXPECT_EQ(lines[1], ";fide-list 2025-02");
+    EXPECT_EQ(lines.size(), 1717u);
 }
 
 TEST(ListProgram, UnreadableInputsAndUnwritableOutputsEndWithOne) {
@@ -214,5 +217,6 @@ TEST(ListProgram, AListOfOneKindIsWrittenWithItsOwnRatings) {
     std::vector<std::string> lines;
     ASSERT_TRUE(SplitCrLf(folder.Read("RateAll.txt"), lines));
     EXPECT_NE(lines[0].find("month FEB25), standard ratings;"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[1], "Agdestein, Simen 2573");
+    EXPECT_EQ(lines[1], ";fide-list 2025-02");
+    EXPECT_EQ(lines[2], "Agdestein, Simen 2573 ;fide 1500015 NOR GM 1967");
 }

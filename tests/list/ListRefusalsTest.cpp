@@ -224,7 +224,7 @@ TEST(ListRefusals, DashWritesTheRatingFileToStandardOutput) {
     std::vector<std::string> lines;
     ASSERT_TRUE(SplitCrLf(run.out, lines));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "Carlsen, Magnus 2833");
+    EXPECT_EQ(lines[1], "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990");
     EXPECT_EQ(run.err, "cadmelon-list: standard output: 2 lines written from 2231 records of " +
                            Fide + ":players_list_foa.txt\n");
     EXPECT_FALSE(folder.Exists("-"));

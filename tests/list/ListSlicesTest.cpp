@@ -1,5 +1,5 @@
 // A list read in slices on several threads gives exactly what the serial
-// reading gives: the same players in the same order, the same counts, the
+// reading gives: the same players in the same order, with the same identities, the same counts, the
 // same bad records with the same line numbers, the same errors.
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ ReadResult ReadWith(const std::string& path, size_t sliceBytes, const ListFilter
     if (!result.good)
         result.error = result.read.fatal;
     result.lines = OrderedRatingLines(result.read);
+    result.identities = OrderedIdentities(result.read);
     return result;
 }
 
@@ -29,6 +30,7 @@ void ExpectSame(const ReadResult& serial, const ReadResult& sliced) {
     EXPECT_EQ(sliced.good, serial.good);
     EXPECT_EQ(sliced.error, serial.error);
     EXPECT_EQ(sliced.lines, serial.lines);
+    EXPECT_EQ(sliced.identities, serial.identities);
     EXPECT_EQ(sliced.read.layout, serial.read.layout);
     EXPECT_EQ(sliced.read.month, serial.read.month);
     EXPECT_EQ(BadRecordReports(sliced.read), BadRecordReports(serial.read));
@@ -93,5 +95,33 @@ TEST(ListSlices, OddTextsAreLeftToTheSerialReading) {
         ASSERT_FALSE(serial.lines.empty());
         for (size_t sliceBytes : {size_t{16}, size_t{100}, size_t{4096}})
             ExpectSame(serial, ReadWith(folder.File(name), sliceBytes));
+    }
+}
+
+TEST(ListSlices, TheBestKeptAreThoseOfTheWholeList) {
+    // Read for the best few only, serially and in slices, a list gives the
+    // best few of the whole reading, identities included.
+    for (const char* file : {"players_list.zip", "players_list_xml.zip"}) {
+        const std::string path = std::string(CADMELON_FIDE_DATA) + "/" + file;
+        SCOPED_TRACE(path);
+        const ReadResult whole = ReadWith(path, SerialReading);
+        for (size_t keep : {size_t{1}, size_t{25}, size_t{700}}) {
+            SCOPED_TRACE(keep);
+            ListFilters filters;
+            filters.keepBest = keep;
+            const std::vector<std::string> lines(whole.lines.begin(),
+                                                 whole.lines.begin() + static_cast<long>(keep));
+            const std::vector<std::string> identities(
+                whole.identities.begin(), whole.identities.begin() + static_cast<long>(keep));
+            for (size_t sliceBytes : {SerialReading, size_t{4096}, size_t{0}}) {
+                SCOPED_TRACE(sliceBytes);
+                const ReadResult best = ReadWith(path, sliceBytes, filters);
+                EXPECT_EQ(OrderedRatingLines(best.read, keep), lines);
+                std::vector<std::string> bestIdentities = best.identities;
+                bestIdentities.resize(std::min(bestIdentities.size(), keep));
+                EXPECT_EQ(bestIdentities, identities);
+                EXPECT_EQ(best.read.stats.passed, whole.read.stats.passed);
+            }
+        }
     }
 }

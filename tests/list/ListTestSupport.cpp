@@ -22,6 +22,7 @@ void Finish(ListInput& input, ReadResult& result) {
     if (!result.good)
         result.error = result.read.fatal;
     result.lines = OrderedRatingLines(result.read);
+    result.identities = OrderedIdentities(result.read);
 }
 
 std::string ReadAll(const std::string& path) {
@@ -32,6 +33,16 @@ std::string ReadAll(const std::string& path) {
 }
 
 } // namespace
+
+std::vector<std::string> OrderedIdentities(const ListRead& read) {
+    std::vector<std::string> identities;
+    for (size_t index : OrderedEntries(read)) {
+        const ListEntry& entry = read.entries[index];
+        identities.push_back(entry.identity.fideId != 0 ? IdentityComment(IdentityOfEntry(entry))
+                                                        : "");
+    }
+    return identities;
+}
 
 ReadResult ReadListFile(const std::string& path, const ListFilters& filters) {
     ReadResult result;

@@ -15,8 +15,11 @@ struct ReadResult {
     bool good = false;
     std::string error; // the open error or read.fatal
     ListRead read;
-    std::vector<std::string> lines; // OrderedRatingLines
+    std::vector<std::string> lines;      // OrderedRatingLines
+    std::vector<std::string> identities; // the identity comment of each line, "" for none
 };
+// The identity comments of read's lines, in the order of OrderedRatingLines.
+std::vector<std::string> OrderedIdentities(const ListRead& read);
 ReadResult ReadListFile(const std::string& path, const ListFilters& filters = {});
 ReadResult ReadListBytes(const std::string& bytes, const ListFilters& filters = {});
 

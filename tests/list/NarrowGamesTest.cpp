@@ -92,8 +92,8 @@ TEST(NarrowGamesTest, AGameFileThatCannotBeOpenedIsAnError) {
     NarrowResult result;
     std::string error;
     const std::string missing = folder.File("missing.pgn");
-    EXPECT_FALSE(
-        NarrowToGames({"Doe, J 2000"}, {folder.File("games.pgn"), missing}, 16000, result, error));
+    EXPECT_FALSE(NarrowToGames({"Doe, J 2000"}, {}, {folder.File("games.pgn"), missing}, 16000,
+                               result, error));
     EXPECT_EQ(error, missing + ": No such file or directory");
 }
 
@@ -107,7 +107,7 @@ TEST(NarrowGamesTest, ExactLinesAndNamesWithoutCandidates) {
                                             "Doe, Jane 2000", "Doe, Jane 1900"};
     NarrowResult result;
     std::string error;
-    ASSERT_TRUE(NarrowToGames(lines, {folder.File("games.pgn")}, 16000, result, error));
+    ASSERT_TRUE(NarrowToGames(lines, {}, {folder.File("games.pgn")}, 16000, result, error));
     EXPECT_EQ(result.gamesRead, 2u);
     EXPECT_EQ(result.names, 4u);
     EXPECT_EQ(result.kept, (std::vector<size_t>{1, 0, 3}));

@@ -368,7 +368,8 @@ TEST(NarrowPropertyTest, EveryPlayerIsResolvedAsAgainstTheWholeList) {
     games.Write("games.pgn", Collection(ListedPlayers(), 300, 16));
     NarrowResult result;
     std::string error;
-    ASSERT_TRUE(NarrowToGames(lists.whole.lines, {games.File("games.pgn")}, 16000, result, error))
+    ASSERT_TRUE(
+        NarrowToGames(lists.whole.lines, {}, {games.File("games.pgn")}, 16000, result, error))
         << error;
     EXPECT_EQ(result.gamesRead, 300u);
     EXPECT_EQ(result.namesCut, 0u);
