@@ -35,6 +35,10 @@
 #   --games M         games (default 4000; 1000 with --mix)
 #   --mix             a mixed collection: a few hundred players recurring often
 #   --crlf            inputs with CR LF line ends (default LF)
+#   --identity        a rating file that carries identities: every rating line
+#                     gets ";fide N - - YEAR" (birth years 1940 to 2008), and the
+#                     games are dated 1970 to 2020, without ID tags, so that the
+#                     birth-year guard has to score many names again
 #   --taskset         run on CPUs 0 and 1 (taskset -c 0,1)
 #   --cpus LIST       run on the CPUs of LIST (taskset -c LIST)
 #   --no-trace        phases from the transcript stamps only
@@ -52,6 +56,7 @@ ratings=16000
 games=""
 mix=0
 crlf=0
+identity=0
 cpus=""
 trace=auto
 
@@ -62,6 +67,7 @@ while [ $# -gt 0 ]; do
     --games) games=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
     --mix) mix=1; shift ;;
     --crlf) crlf=1; shift ;;
+    --identity) identity=1; shift ;;
     --taskset) cpus=0,1; shift ;;
     --cpus) cpus=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
     --no-trace) trace=no; shift ;;
@@ -124,6 +130,17 @@ genargs=("$inputs" --ratings "$ratings")
 [ "$crlf" = 1 ] && genargs+=(--crlf)
 echo "Making the inputs: MakeInputs ${genargs[*]:1}"
 "$generator" "${genargs[@]}" | sed 's/^/  /'
+if [ "$identity" = 1 ]; then
+    echo "Adding identities to the rating lines and years 1970 to 2020 to the games"
+    # The line's own end (CR LF or LF) is kept after the comment.
+    awk '{ cr = sub(/\r$/, ""); if ($0 ~ / [0-9][0-9][0-9][0-9]$/) {
+               n++; $0 = $0 " ;fide " (100000 + n) " - - " (1940 + (n * 7919) % 69) }
+           print $0 (cr ? "\r" : "") }' "$inputs/RateAll.txt" >"$inputs/RateAll.tmp"
+    mv "$inputs/RateAll.tmp" "$inputs/RateAll.txt"
+    awk '{ if ($0 ~ /^\[Date "/) { g++; sub(/"[0-9?][0-9?][0-9?][0-9?]/, "\"" (1970 + g % 51)) }
+           print }' "$inputs/Trial.txt" >"$inputs/Trial.tmp"
+    mv "$inputs/Trial.tmp" "$inputs/Trial.txt"
+fi
 
 # Runs the command and answers its prompts: Enter at the settings menu, GN at
 # the go prompt, Enter at "Press Enter to continue..." (the notices of the
@@ -332,6 +349,7 @@ PERL
 cpuinfo=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
 kind="distinct players"
 [ "$mix" = 1 ] && kind="mixed collection"
+[ "$identity" = 1 ] && kind="$kind, with identities"
 ends=LF
 [ "$crlf" = 1 ] && ends="CR LF"
 shown_games=${games:-4000}

@@ -1,6 +1,8 @@
 #include "driver/ReadAhead.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 #include "MiscUnit/Text.h"
 #include "matching/MatchMemo.h"
@@ -9,6 +11,7 @@
 #include "ratings/LearnFile.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
+#include "resolve/BirthYearGuard.h"
 #include "resolve/IdentityGuards.h"
 #include "resolve/ResolveConstants.h"
 #include "settings/RunRec.h"
@@ -43,11 +46,13 @@ bool InLearningFile(const LearnLists& learn, const std::string& key) {
 // The name keys of the players of games first..last-1 that the learning file
 // does not settle, in game order, as the resolution scores them (with
 // identities, a name's federation code left out). The tag windows of those
-// games are kept in share, one entry per game, for the resolution.
+// games are kept in share, one entry per game, for the resolution. When
+// years is given, the keys of the players that the game does not name by
+// FIDE ID go there too, with the game's year.
 void CollectPlayerKeys(const GameTable& games, const LearnLists& learn, bool normalize,
                        const RatingTable& ratings, const RatingKeys& ratingKeys, size_t first,
                        size_t last, std::vector<GameTagsReadAhead>& share,
-                       std::vector<std::string>& keys) {
+                       std::vector<std::string>& keys, std::vector<NameInYear>* years) {
     const bool identity = HasIdentities(ratings);
     keys.reserve(2 * (last - first));
     share.resize(last - first);
@@ -64,6 +69,9 @@ void CollectPlayerKeys(const GameTable& games, const LearnLists& learn, bool nor
         checked.blackElo = game.tags.blackElo;
         if (!CheckPlayerTags(checked))
             continue;
+        GameIdentityTags identityTags;
+        if (years != nullptr)
+            TakeIdentityTags(games.games[g].text, identityTags);
         for (const std::string* player : {&checked.white, &checked.black}) {
             std::string key = PlayerKey(*player);
             if (InLearningFile(learn, key))
@@ -75,6 +83,10 @@ void CollectPlayerKeys(const GameTable& games, const LearnLists& learn, bool nor
                 IdentityGuard guard;
                 key = GuardedNameKey(ratings, ratingKeys, name, guard);
             }
+            const uint64_t fideId =
+                player == &checked.white ? identityTags.whiteFideId : identityTags.blackFideId;
+            if (years != nullptr && identityTags.year != 0 && fideId == 0)
+                years->push_back({key, identityTags.year});
             keys.push_back(std::move(key));
         }
     }
@@ -84,7 +96,7 @@ void CollectPlayerKeys(const GameTable& games, const LearnLists& learn, bool nor
 
 void ScorePlayersAhead(const GameTable& games, const LearnLists& learn, bool normalize,
                        const MatchResult& match, const RatingTable& ratings, const RatingKeys& keys,
-                       MatchMemo& memo, TagsReadAhead& ahead) {
+                       MatchMemo& memo, TagsReadAhead& ahead, IdentityState* identity) {
     const int workers = AvailableProcessors();
     if (workers < 2 || ratings.lines.empty())
         return;
@@ -98,14 +110,24 @@ void ScorePlayersAhead(const GameTable& games, const LearnLists& learn, bool nor
     ahead.shareFirstGame.clear();
     for (size_t s = 0; s < shares; ++s)
         ahead.shareFirstGame.push_back(count * s / shares);
+    // With identity, the names and years for the birth-year guard, per share.
+    std::vector<std::vector<NameInYear>> years(identity != nullptr ? shares : 0);
     CollectAndRememberMatches(
         memo, shares,
-        [&games, &learn, normalize, &ratings, &keys, &ahead, count,
+        [&games, &learn, normalize, &ratings, &keys, &ahead, &years, count,
          shares](size_t s, std::vector<std::string>& found) {
             CollectPlayerKeys(games, learn, normalize, ratings, keys, count * s / shares,
-                              count * (s + 1) / shares, ahead.shares[s], found);
+                              count * (s + 1) / shares, ahead.shares[s], found,
+                              years.empty() ? nullptr : &years[s]);
         },
         match, ratings, keys, workers);
+    if (identity == nullptr)
+        return;
+    std::vector<NameInYear> names;
+    for (std::vector<NameInYear>& share : years)
+        names.insert(names.end(), std::make_move_iterator(share.begin()),
+                     std::make_move_iterator(share.end()));
+    ScoreGuardedAhead(*identity, names, memo, match, ratings, keys, workers);
 }
 
 GameTagsReadAhead* ReadAheadTagsOf(TagsReadAhead& ahead, size_t g) {

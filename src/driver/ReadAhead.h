@@ -12,6 +12,7 @@
 #include "pgn/GameTags.h"
 
 struct GameTable;
+struct IdentityState;
 struct LearnLists;
 struct MatchMemo;
 struct MatchResult;
@@ -37,11 +38,14 @@ struct TagsReadAhead {
 
 // Scores ahead into memo the name keys of the players of games that the
 // learning file does not settle, and keeps their tag windows in ahead (the
-// Result window too when normalize). Does nothing on a single processor or
-// without ratings.
+// Result window too when normalize). With identity (given only when the
+// ratings carry identities), the birth-year guard of each such player in his
+// game's year is worked out ahead into it as well, for the players the game
+// does not name by FIDE ID. Does nothing on a single processor or without
+// ratings.
 void ScorePlayersAhead(const GameTable& games, const LearnLists& learn, bool normalize,
                        const MatchResult& match, const RatingTable& ratings, const RatingKeys& keys,
-                       MatchMemo& memo, TagsReadAhead& ahead);
+                       MatchMemo& memo, TagsReadAhead& ahead, IdentityState* identity);
 
 // The tag windows of game index g as read ahead, or nullptr when they were
 // not.

@@ -1,6 +1,7 @@
 #include "driver/Run.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "MiscUnit/Fatal.h"
@@ -23,6 +24,7 @@
 #include "ratings/LearnRefresh.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
+#include "resolve/BirthYearGuard.h"
 #include "resolve/GamePlayers.h"
 #include "settings/RunRec.h"
 #include "settings/SettingsConstants.h"
@@ -326,11 +328,15 @@ void RunProgram(Console& con) {
     WriteLine(con, " " + std::to_string(run.games.games.size()) + " games read");
 
     AskGo(con, run);
+    // With identities the birth-year guard is worked out ahead as well.
+    std::shared_ptr<IdentityState> identityState =
+        HasIdentities(run.ratings) ? std::make_shared<IdentityState>() : nullptr;
     ScorePlayersAhead(run.games, run.learn, run.settings.AutoSelect >= NormalizeLevel, run.match,
-                      run.ratings, run.keys, run.memo, run.tagsReadAhead);
+                      run.ratings, run.keys, run.memo, run.tagsReadAhead, identityState.get());
     ResolveContext ctx{
         run.ratings,       run.keys, run.match, run.learn, run.logOpen ? &run.log : nullptr,
         run.lastMenuTicks, &run.memo};
+    ctx.identityState = identityState;
     const int gameCount = static_cast<int>(run.games.games.size());
     for (int i = 1; i <= gameCount; ++i)
         ProcessGame(con, run, ctx, i);

@@ -1,9 +1,14 @@
 #include "resolve/BirthYearGuard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <functional>
+#include <map>
+#include <string_view>
+#include <unordered_set>
 
+#include "MiscUnit/WorkerPool.h"
 #include "matching/MatchConstants.h"
 #include "matching/NameMatch.h"
 
@@ -33,25 +38,41 @@ size_t TooYoungCount(const IdentityState& state, int gameYear) {
                                state.birthYears.begin());
 }
 
+// Marks in marks (one entry per line, 1: too young) the lines too young for
+// gameYear.
+void MarkLinesTooYoung(const RatingTable& table, int gameYear, std::vector<char>& marks) {
+    marks.assign(table.lines.size(), 0);
+    for (size_t i = 0; i < table.lines.size(); ++i)
+        marks[i] = BornTooLate(IdentityOfLine(table, static_cast<int>(i + 1)), gameYear);
+}
+
 // Marks the lines too young for gameYear, of which there are count (the
 // marks stay while the count does).
 void MarkTooYoung(IdentityState& state, const RatingTable& table, int gameYear, size_t count) {
     if (state.tooYoungCount == count && state.tooYoung.size() == table.lines.size())
         return;
-    state.tooYoung.assign(table.lines.size(), 0);
-    for (size_t i = 0; i < table.lines.size(); ++i)
-        state.tooYoung[i] = BornTooLate(IdentityOfLine(table, static_cast<int>(i + 1)), gameYear);
+    MarkLinesTooYoung(table, gameYear, state.tooYoung);
     state.tooYoungCount = count;
 }
 
-bool AnyCandidateTooYoung(IdentityState& state, const MatchResult& match, const RatingTable& table,
-                          int gameYear) {
-    for (int slot = 1; slot <= match.CandidateCount; ++slot) {
-        const int line = LineOfText(state, table, match.Candidates[static_cast<size_t>(slot)]);
+// True when one of the count candidate texts from first on is the line of a
+// player too young for gameYear. state must be prepared; it is only read.
+bool AnyTooYoung(const IdentityState& state, const RatingTable& table, const std::string* first,
+                 size_t count, int gameYear) {
+    for (size_t i = 0; i < count; ++i) {
+        auto at = state.lineOfText.find(first[i]);
+        const int line = at != state.lineOfText.end() ? at->second : 0;
         if (BornTooLate(IdentityOfLine(table, line), gameYear))
             return true;
     }
     return false;
+}
+
+bool AnyCandidateTooYoung(IdentityState& state, const MatchResult& match, const RatingTable& table,
+                          int gameYear) {
+    Prepare(state, table);
+    return AnyTooYoung(state, table, &match.Candidates[1],
+                       static_cast<size_t>(std::max<int16_t>(match.CandidateCount, 0)), gameYear);
 }
 
 RememberedMatch Remember(const MatchResult& match) {
@@ -141,6 +162,60 @@ void ResolveNameGuarded(IdentityState& state, MatchResult& match, const std::str
     MarkTooYoung(state, table, gameYear, count);
     ResolveNameWithout(match, nameKey, table, keys, state.tooYoung);
     known.emplace(nameKey, Remember(match));
+}
+
+void ScoreGuardedAhead(IdentityState& state, const std::vector<NameInYear>& names,
+                       const MatchMemo& memo, const MatchResult& settings, const RatingTable& table,
+                       const RatingKeys& keys, int workers) {
+    Prepare(state, table);
+    // The names to score again, each (count of players left out, name) once,
+    // in the order they are met; the lines left out, by count.
+    struct Pending {
+        size_t count;
+        const std::string* nameKey;
+    };
+    std::vector<Pending> pending;
+    std::map<size_t, std::vector<char>> leftOut;
+    std::unordered_map<size_t, std::unordered_set<std::string_view>> met;
+    for (const NameInYear& name : names) {
+        const size_t count = TooYoungCount(state, name.gameYear);
+        if (count == 0)
+            continue;
+        auto whole = memo.results.find(name.nameKey);
+        if (whole == memo.results.end())
+            continue;
+        auto known = state.guarded.find(count);
+        if (known != state.guarded.end() && known->second.count(name.nameKey) != 0)
+            continue;
+        if (!met[count].insert(name.nameKey).second)
+            continue;
+        const std::vector<std::string>& candidates = whole->second.Candidates;
+        if (!AnyTooYoung(state, table, candidates.data(), candidates.size(), name.gameYear))
+            continue;
+        auto [marks, fresh] = leftOut.try_emplace(count);
+        if (fresh)
+            MarkLinesTooYoung(table, name.gameYear, marks->second);
+        pending.push_back({count, &whole->first});
+    }
+    if (pending.empty())
+        return;
+
+    // Every result lands in the name's own slot, so the outcome does not
+    // depend on the timing.
+    std::vector<RememberedMatch> results(pending.size());
+    std::atomic<size_t> next{0};
+    RunOnWorkers(std::max(workers, 1), [&](int) {
+        MatchResult match;
+        match.RatingCount = settings.RatingCount;
+        match.MaxCandidates = settings.MaxCandidates;
+        for (size_t i = next++; i < pending.size(); i = next++) {
+            ResolveNameWithout(match, *pending[i].nameKey, table, keys,
+                               leftOut.at(pending[i].count));
+            results[i] = Remember(match);
+        }
+    });
+    for (size_t i = 0; i < pending.size(); ++i)
+        state.guarded[pending[i].count].emplace(*pending[i].nameKey, std::move(results[i]));
 }
 
 void ResolveNameWithout(MatchResult& match, const std::string& nameKey, const RatingTable& table,

@@ -36,6 +36,24 @@ struct IdentityState {
     std::unordered_map<size_t, std::unordered_map<std::string, RememberedMatch>> guarded;
 };
 
+// A name key of a game and the game's year (0: unknown), as the scoring ahead
+// collects them.
+struct NameInYear {
+    std::string nameKey;
+    int gameYear = 0;
+};
+
+// Does ahead, on workers threads, what ResolveNameGuarded does for each name
+// of names in its game's year, and remembers the results in state, so that
+// ResolveNameGuarded finds them: the names whose candidates over the whole
+// rating file (the results memo remembers) include a player too young for
+// the year are scored again without such players. Names memo does not know
+// are left to ResolveNameGuarded. settings gives RatingCount and
+// MaxCandidates as the run set them.
+void ScoreGuardedAhead(IdentityState& state, const std::vector<NameInYear>& names,
+                       const MatchMemo& memo, const MatchResult& settings, const RatingTable& table,
+                       const RatingKeys& keys, int workers);
+
 // True when identity is given and the player it names was born fewer than
 // MinAgeYears years before gameYear (both known).
 bool BornTooLate(const PlayerIdentity* identity, int gameYear);

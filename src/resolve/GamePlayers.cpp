@@ -129,11 +129,14 @@ void DecideById(const ResolveContext& ctx, uint64_t fideId, const std::string& n
 }
 
 // True when the learned target is a rating line of a player too young for
-// the game, who is then not taken.
-bool LearnedTargetTooYoung(ResolveContext& ctx, const std::string& target) {
+// the game, who is then not taken. The target's line is the one of the FIDE
+// ID kept with the decision (fideId), else the first line of its text.
+bool LearnedTargetTooYoung(ResolveContext& ctx, const std::string& target, uint64_t fideId) {
     if (ctx.identity == nullptr || ctx.identity->year == 0)
         return false;
-    const int line = LineOfText(StateOf(ctx), ctx.ratings, target);
+    int line = fideId != 0 ? FindLineByFideId(ctx.ratings, fideId) : 0;
+    if (line == 0)
+        line = LineOfText(StateOf(ctx), ctx.ratings, target);
     return BornTooLate(IdentityOfLine(ctx.ratings, line), ctx.identity->year);
 }
 
@@ -208,10 +211,11 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
     std::string learned;
     int16_t hasTarget = 0;
     int16_t level = 0;
+    uint64_t learnedId = 0; // the FIDE ID kept with a learned decision
     if (side.fideId != 0) {
         DecideById(ctx, side.fideId, name, decision);
-    } else if (FindLearned(ctx.learn, name, learned, hasTarget, level) &&
-               !(hasTarget == 1 && LearnedTargetTooYoung(ctx, learned))) {
+    } else if (FindLearned(ctx.learn, name, learned, hasTarget, level, learnedId) &&
+               !(hasTarget == 1 && LearnedTargetTooYoung(ctx, learned, learnedId))) {
         decision.resolved = learned;
         decision.matched = hasTarget == 1;
         decision.certainty = level;

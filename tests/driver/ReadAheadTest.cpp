@@ -102,7 +102,7 @@ TEST(ScorePlayersAhead, ScoresANameWithoutItsFederationCodeWithIdentities) {
         LearnLists learn;
         MatchMemo memo;
         TagsReadAhead ahead;
-        ScorePlayersAhead(games, learn, false, match, table, keys, memo, ahead);
+        ScorePlayersAhead(games, learn, false, match, table, keys, memo, ahead, nullptr);
         EXPECT_EQ(memo.results.count(c.scored), 1u);
         EXPECT_EQ(memo.results.count(c.notScored), 0u);
         EXPECT_EQ(memo.results.count("Sosa Teresa"), 1u);

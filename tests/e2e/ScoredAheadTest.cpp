@@ -18,12 +18,21 @@ const char* const Surnames[] = {"Aldana",    "Brannigan",     "Castellano", "Dvo
 const char* const Givens[] = {"Marco", "Sean", "Rosa",  "Pavel",  "Lars", "Lena",  "Claire",
                               "Ines",  "Nils", "Daria", "Tomasz", "Anna", "Oskar", "Julien"};
 
-std::string RatingFile() {
+// With identities, every line carries a FIDE ID and a birth year from 1940 to
+// 2008.
+std::string RatingFile(bool identities) {
     std::string text = "; generated list\r\n";
     int rating = 2800;
+    int line = 0;
     for (const char* surname : Surnames)
-        for (const char* given : Givens)
-            text += std::string(surname) + ", " + given + " " + std::to_string(rating--) + "\r\n";
+        for (const char* given : Givens) {
+            text += std::string(surname) + ", " + given + " " + std::to_string(rating--);
+            ++line;
+            if (identities)
+                text += " ;fide " + std::to_string(900000 + line) + " - - " +
+                        std::to_string(1940 + (line * 37) % 69);
+            text += "\r\n";
+        }
     return text;
 }
 
@@ -48,11 +57,14 @@ std::string PlayerName(int i) {
     }
 }
 
-std::string GamesFile() {
+// With identities, the games are played from 1960 to 2020, so that the
+// players born too late for a game are left out of many names' candidates.
+std::string GamesFile(bool identities) {
     std::string text;
     for (int g = 0; g < 120; ++g) {
+        const std::string year = identities ? std::to_string(1960 + (g * 13) % 61) : "2023";
         text += "[Event \"Generated\"]\r\n[Site \"Town " + std::to_string(g % 9) + "\"]\r\n";
-        text += "[Date \"2023.01.01\"]\r\n[White \"" + PlayerName(2 * g) + "\"]\r\n";
+        text += "[Date \"" + year + ".01.01\"]\r\n[White \"" + PlayerName(2 * g) + "\"]\r\n";
         text += "[Black \"" + PlayerName(2 * g + 1) + "\"]\r\n[Result \"1-0\"]\r\n\r\n";
         text += "1. e4 e5 2. Nf3 Nc6 1-0\r\n\r\n";
     }
@@ -73,10 +85,10 @@ struct RunResult {
     std::string rated, unranked, log, learned;
 };
 
-RunResult RunOn(const std::string& settings, bool oneProcessor) {
+RunResult RunOn(const std::string& settings, bool identities, bool oneProcessor) {
     TempFolder folder;
-    folder.Write("RateAll.txt", RatingFile());
-    folder.Write("Trial.txt", GamesFile());
+    folder.Write("RateAll.txt", RatingFile(identities));
+    folder.Write("Trial.txt", GamesFile(identities));
     folder.Write("Cadmelon.INI", settings);
     RunLimits limits;
     limits.oneProcessor = oneProcessor;
@@ -92,14 +104,18 @@ RunResult RunOn(const std::string& settings, bool oneProcessor) {
 } // namespace
 
 TEST(ScoredAhead, ManyProcessorsGiveTheSameRunAsOne) {
+    // With identities, the birth-year guard is worked out ahead too.
     struct Case {
         int16_t consider, autoSelect;
-    } cases[] = {{1, 1}, {9, 9}, {10, 10}};
+        bool identities;
+    } cases[] = {{1, 1, false}, {9, 9, false}, {10, 10, false},
+                 {1, 1, true},  {9, 9, true},  {10, 10, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.consider << "/" << c.autoSelect);
+        SCOPED_TRACE(testing::Message()
+                     << c.consider << "/" << c.autoSelect << (c.identities ? " identities" : ""));
         const std::string settings = Settings(c.consider, c.autoSelect);
-        RunResult one = RunOn(settings, true);
-        RunResult many = RunOn(settings, false);
+        RunResult one = RunOn(settings, c.identities, true);
+        RunResult many = RunOn(settings, c.identities, false);
         ASSERT_EQ(one.outcome.exitCode, 0);
         // Every game was resolved and logged.
         EXPECT_GT(one.log.size(), 120u * 2 * 77);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScriptedConsole.h"
+#include "matching/MatchMemo.h"
 #include "matching/NameMatch.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
@@ -125,5 +126,65 @@ TEST(ScoringWithoutLines, DecidesAsTheFileWithoutThem) {
                 }
             }
         }
+    }
+}
+
+// The guard worked out ahead for the names of a collection, on one thread or
+// several, leaves exactly what scoring the names one at a time in their
+// games' years leaves, and the resolution then scores nothing again.
+TEST(GuardScoredAhead, EqualsTheGuardOneNameAtATime) {
+    for (int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        Names names;
+        std::vector<std::string> lines;
+        for (int i = 0; i < 60; ++i)
+            lines.push_back(names.Line(2800 - 10 * i));
+        Keyed whole(lines, true);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            PlayerIdentity identity;
+            identity.fideId = 1000 + i;
+            // Some players without a known birth year.
+            identity.birthYear = names.random() % 6 == 0 ? 0 : 1940 + int(names.random() % 69);
+            whole.table.identities.push_back(identity);
+        }
+        std::vector<NameInYear> collection;
+        for (int n = 0; n < 400; ++n)
+            collection.push_back({PlayerNameKey(names.Name()),
+                                  names.random() % 8 == 0 ? 0 : 1950 + int(names.random() % 71)});
+
+        IdentityState oneByOne;
+        MatchMemo oneByOneMemo;
+        std::vector<std::string> expected;
+        for (const NameInYear& name : collection) {
+            MatchResult match = whole.match;
+            ResolveNameGuarded(oneByOne, match, name.nameKey, whole.table, whole.keys,
+                               &oneByOneMemo, name.gameYear);
+            expected.push_back(Candidates(match));
+        }
+
+        IdentityState ahead;
+        MatchMemo memo;
+        for (const NameInYear& name : collection) {
+            MatchResult match = whole.match;
+            ResolveNameRemembered(memo, match, name.nameKey, whole.table, whole.keys);
+        }
+        ScoreGuardedAhead(ahead, collection, memo, whole.match, whole.table, whole.keys, workers);
+        auto guardedCount = [](const IdentityState& state) {
+            size_t count = 0;
+            for (const auto& byCount : state.guarded)
+                count += byCount.second.size();
+            return count;
+        };
+        const size_t scoredAhead = guardedCount(ahead);
+        EXPECT_GT(scoredAhead, 20u);
+        EXPECT_EQ(scoredAhead, guardedCount(oneByOne));
+        for (size_t i = 0; i < collection.size(); ++i) {
+            SCOPED_TRACE(collection[i].nameKey + " " + std::to_string(collection[i].gameYear));
+            MatchResult match = whole.match;
+            ResolveNameGuarded(ahead, match, collection[i].nameKey, whole.table, whole.keys, &memo,
+                               collection[i].gameYear);
+            EXPECT_EQ(Candidates(match), expected[i]);
+        }
+        EXPECT_EQ(guardedCount(ahead), scoredAhead);
     }
 }

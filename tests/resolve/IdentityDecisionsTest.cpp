@@ -212,6 +212,43 @@ TEST(BirthYearGuard, PassesOverALearnedTargetTooYoungForTheGame) {
     EXPECT_EQ(white2, "Botvinnik, Mikhail");
 }
 
+// Two namesakes of the same text, one born long before the game and one
+// born after it: the learned target's line is the one of the ID kept with the
+// decision; without an ID, or with one the list does not hold, the first line
+// of the target's text.
+TEST(BirthYearGuard, FindsALearnedTargetsLineByItsId) {
+    const Player young = {"Botvinnik, Mikhail 2050", 4100123, 1983};
+    const Player old = {"Botvinnik, Mikhail 2050", 4100001, 1911};
+    const Player other = {"Smyslov, Vasily 1900", 4100999, 1921};
+    struct Case {
+        const char* what;
+        bool youngFirst;
+        uint64_t learnedId;
+        bool taken; // the learned decision is taken
+    } cases[] = {
+        {"the ID names the old one, the text the young one", true, 4100001, true},
+        {"the ID names the young one, the text the old one", false, 4100123, false},
+        {"without an ID the text names the young one", true, 0, false},
+        {"without an ID the text names the old one", false, 0, true},
+        {"an ID the list does not hold: the text decides", true, 77, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdentityRun run(c.youngFirst ? std::vector<Player>{young, old, other}
+                                     : std::vector<Player>{old, young, other});
+        run.consider = 11;   // nobody is asked
+        run.autoSelect = 11; // nothing is taken by its spelling
+        AddLearned(run.learn, "Botvinnik, M", "Botvinnik, Mikhail 2050", 1, 9);
+        run.learn.learned.slots[0].FideId = c.learnedId;
+        ScriptedConsole sc;
+        std::string white = "Botvinnik, M", black = "Smyslov, Vasily";
+        const GameIdentityTags tags = Tags(0, 0, 1948);
+        ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1);
+        EXPECT_EQ(white, c.taken ? "Botvinnik, Mikhail" : "Botvinnik, M");
+        EXPECT_EQ(ResolvedLine(sc.Output()).substr(23, 4), c.taken ? "2050" : "    ");
+    }
+}
+
 TEST(DecisionById, WithoutIdentitiesTheGameIsDecidedBySpelling) {
     IdentityRun run(Players);
     run.table.identities.clear();
