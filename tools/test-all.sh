@@ -61,8 +61,9 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 step "ThreadSanitizer build and the threaded tests in build-tsan/"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCADMELON_TSAN=ON \
     -DCADMELON_BENCH=OFF -DCADMELON_WERROR=ON >/dev/null
-cmake --build build-tsan -j "$jobs" --target cadmelon cadmelon-list test_matching test_list test_e2e
-threaded='MatchMemo|CollectAndRememberMatches|ScoredAhead|WorkerPool|ListSlices|Narrow(Property|Games|Bar)Test'
+cmake --build build-tsan -j "$jobs" --target cadmelon cadmelon-list test_matching test_list test_e2e \
+    test_MiscUnit test_resolve
+threaded='MatchMemo|CollectAndRememberMatches|ScoredAhead|WorkerPool|ListSlices|Narrow(Property|Games|Bar)Test|ListIdentity'
 # ThreadSanitizer needs a memory layout that some kernels' address
 # randomization breaks ("unexpected memory mapping"); it is turned off for
 # these tests where setarch can do so.
