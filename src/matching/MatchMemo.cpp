@@ -14,23 +14,6 @@ namespace {
 // An empty slot of the table of names met.
 constexpr uint32_t NoPlace = UINT32_MAX;
 
-RememberedMatch Remember(const MatchResult& match) {
-    RememberedMatch remembered;
-    remembered.Certainty = match.Certainty;
-    remembered.CandidateCount = match.CandidateCount;
-    for (int slot = 1; slot <= match.CandidateCount; ++slot)
-        remembered.Candidates.push_back(match.Candidates[static_cast<size_t>(slot)]);
-    return remembered;
-}
-
-void Recall(const RememberedMatch& remembered, MatchResult& match) {
-    ClearCandidates(match);
-    match.Certainty = remembered.Certainty;
-    match.CandidateCount = remembered.CandidateCount;
-    for (size_t i = 0; i < remembered.Candidates.size(); ++i)
-        match.Candidates[i + 1] = remembered.Candidates[i];
-}
-
 // Moves the keys of the shares, in share order, to pending: each distinct key
 // that memo does not know yet, once, where it is first met. A collection
 // holds thousands of names, so the ones met are kept in a flat table of their
@@ -123,4 +106,21 @@ void CollectAndRememberMatches(MatchMemo& memo, size_t shares, const KeyCollecto
     memo.results.reserve(memo.results.size() + pending.size());
     for (size_t i = 0; i < pending.size(); ++i)
         memo.results.emplace(std::move(pending[i]), std::move(results[i]));
+}
+
+RememberedMatch Remember(const MatchResult& match) {
+    RememberedMatch remembered;
+    remembered.Certainty = match.Certainty;
+    remembered.CandidateCount = match.CandidateCount;
+    for (int slot = 1; slot <= match.CandidateCount; ++slot)
+        remembered.Candidates.push_back(match.Candidates[static_cast<size_t>(slot)]);
+    return remembered;
+}
+
+void Recall(const RememberedMatch& remembered, MatchResult& match) {
+    ClearCandidates(match);
+    match.Certainty = remembered.Certainty;
+    match.CandidateCount = remembered.CandidateCount;
+    for (size_t i = 0; i < remembered.Candidates.size(); ++i)
+        match.Candidates[i + 1] = remembered.Candidates[i];
 }

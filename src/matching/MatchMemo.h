@@ -24,6 +24,12 @@ struct RememberedMatch {
     std::vector<std::string> Candidates; // slots 1..CandidateCount
 };
 
+// The result match holds, to be remembered.
+RememberedMatch Remember(const MatchResult& match);
+// Puts a remembered result back into match, exactly as the call that gave it
+// left it.
+void Recall(const RememberedMatch& remembered, MatchResult& match);
+
 struct MatchMemo {
     std::unordered_map<std::string, RememberedMatch> results; // by name key
 };

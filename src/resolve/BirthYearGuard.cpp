@@ -75,23 +75,6 @@ bool AnyCandidateTooYoung(IdentityState& state, const MatchResult& match, const 
                        static_cast<size_t>(std::max<int16_t>(match.CandidateCount, 0)), gameYear);
 }
 
-RememberedMatch Remember(const MatchResult& match) {
-    RememberedMatch remembered;
-    remembered.Certainty = match.Certainty;
-    remembered.CandidateCount = match.CandidateCount;
-    for (int slot = 1; slot <= match.CandidateCount; ++slot)
-        remembered.Candidates.push_back(match.Candidates[static_cast<size_t>(slot)]);
-    return remembered;
-}
-
-void Recall(const RememberedMatch& remembered, MatchResult& match) {
-    ClearCandidates(match);
-    match.Certainty = remembered.Certainty;
-    match.CandidateCount = remembered.CandidateCount;
-    for (size_t i = 0; i < remembered.Candidates.size(); ++i)
-        match.Candidates[i + 1] = remembered.Candidates[i];
-}
-
 // The first line among the first lines lines whose comparison key is G and
 // that dropped does not mark, 0 when there is none.
 int FindKeptExactLine(const std::string& G, const RatingKeys& keys,
