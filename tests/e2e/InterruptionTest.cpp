@@ -349,6 +349,22 @@ std::string Surname(std::mt19937& rng) {
     return name;
 }
 
+// Rating lines "Surname, Given rating" of count players with distinct
+// surnames, their names kept in players.
+void AddRatedPlayers(std::mt19937& rng, int count,
+                     std::vector<std::pair<std::string, std::string>>& players,
+                     std::string& ratings) {
+    std::set<std::string> used;
+    while (static_cast<int>(players.size()) < count) {
+        std::string surname = Surname(rng);
+        if (!used.insert(surname).second)
+            continue;
+        std::string given = GivenNames[rng() % std::size(GivenNames)];
+        players.emplace_back(surname, given);
+        ratings += surname + ", " + given + " " + std::to_string(1400 + rng() % 1400) + "\r\n";
+    }
+}
+
 struct LoopInputs {
     std::string ratings, games;
 };
@@ -357,17 +373,9 @@ struct LoopInputs {
 // players are written as listed, given name first, misspelt, or unknown.
 LoopInputs MakeLoopInputs() {
     std::mt19937 rng(LoopSeed);
-    std::set<std::string> used;
     std::vector<std::pair<std::string, std::string>> players;
     LoopInputs in;
-    while (static_cast<int>(players.size()) < RatingLines) {
-        std::string surname = Surname(rng);
-        if (!used.insert(surname).second)
-            continue;
-        std::string given = GivenNames[rng() % std::size(GivenNames)];
-        players.emplace_back(surname, given);
-        in.ratings += surname + ", " + given + " " + std::to_string(1400 + rng() % 1400) + "\r\n";
-    }
+    AddRatedPlayers(rng, RatingLines, players, in.ratings);
     auto written = [&](const std::pair<std::string, std::string>& p) {
         switch (rng() % 5) {
         case 0:
@@ -704,17 +712,9 @@ const std::string DoneText = " Done. Press enter... ";
 // program is unsure and asks.
 LoopInputs MakeMenuInputs() {
     std::mt19937 rng(MenuSeed);
-    std::set<std::string> used;
     std::vector<std::pair<std::string, std::string>> players;
     LoopInputs in;
-    while (static_cast<int>(players.size()) < MenuRatingLines) {
-        std::string surname = Surname(rng);
-        if (!used.insert(surname).second)
-            continue;
-        std::string given = GivenNames[rng() % std::size(GivenNames)];
-        players.emplace_back(surname, given);
-        in.ratings += surname + ", " + given + " " + std::to_string(1400 + rng() % 1400) + "\r\n";
-    }
+    AddRatedPlayers(rng, MenuRatingLines, players, in.ratings);
     auto written = [&](const std::pair<std::string, std::string>& p) {
         std::string misspelt = p.first;
         std::swap(misspelt[1], misspelt[2]);
