@@ -10,6 +10,7 @@
 #include "driver/Console.h"
 #include "driver/ReadAhead.h"
 #include "filesafety/EndingSignals.h"
+#include "filesafety/FileChecks.h"
 #include "filesafety/FolderLock.h"
 #include "log/Log.h"
 #include "matching/LearnedNames.h"
@@ -164,6 +165,7 @@ void ReadRatings(Console& con, RunState& run) {
     if (!OpenLineReader(file, run.settings.RatingFile))
         EndWithoutRatings(con, run.settings.RatingFile);
     ReadRatingFile(con, file, run.readerState, run.ratings);
+    ForgetImpossibleDates(run.ratings, MonthOfTime(ModificationTimeOrNow(run.settings.RatingFile)));
     // A file that fails part-way is no more use than one that cannot be
     // opened: its first part alone would teach the learning file rejections
     // of the players it cuts off.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,4 +161,11 @@ bool ProbeNewFile(const std::string& path, int& closeError) {
     const bool same = NameHoldsDescriptor(path, fd);
     closeError = close(fd) == 0 ? 0 : errno;
     return same && unlink(path.c_str()) == 0;
+}
+
+long long ModificationTimeOrNow(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0)
+        return static_cast<long long>(info.st_mtime);
+    return static_cast<long long>(std::time(nullptr));
 }

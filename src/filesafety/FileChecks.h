@@ -55,6 +55,9 @@ int OpenOrdinaryFile(const std::string& path, int access, int& error);
 // True when path (after its links) is an ordinary file; asked of the name,
 // nothing is opened.
 bool IsOrdinaryFile(const std::string& path);
+// The modification time of path (seconds since 1970), or the time now when
+// it cannot be told.
+long long ModificationTimeOrNow(const std::string& path);
 // 0 when the existing ordinary file path takes writes, else why not; the
 // file is opened for writing and closed, never changed.
 int WriteRefusal(const std::string& path);

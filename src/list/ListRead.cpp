@@ -153,10 +153,12 @@ ListIdentity IdentityOfFields(const ListRecord& record) {
         std::all_of(title.begin(), title.end(), IsLetter))
         std::memcpy(identity.title, title.data(), title.size());
     const std::string_view birth = Trimmed(record.birth).substr(0, 4);
-    if (birth.size() == 4 && std::all_of(birth.begin(), birth.end(), IsDigit))
-        identity.birthYear =
-            static_cast<uint16_t>(((birth[0] - '0') * 10 + (birth[1] - '0')) * 100 +
-                                  (birth[2] - '0') * 10 + (birth[3] - '0'));
+    if (birth.size() == 4 && std::all_of(birth.begin(), birth.end(), IsDigit)) {
+        const int year = ((birth[0] - '0') * 10 + (birth[1] - '0')) * 100 + (birth[2] - '0') * 10 +
+                         (birth[3] - '0');
+        if (IsPlausibleBirthYear(year, ListMonth{}))
+            identity.birthYear = static_cast<uint16_t>(year);
+    }
     return identity;
 }
 
@@ -210,6 +212,13 @@ PlayerIdentity IdentityOfEntry(const ListEntry& entry) {
     identity.title = FieldText(entry.identity.title, sizeof entry.identity.title);
     identity.birthYear = entry.identity.birthYear;
     return identity;
+}
+
+void ForgetLateBirthYears(ListRead& read, const ListMonth& latest) {
+    for (ListEntry& entry : read.entries)
+        if (entry.identity.birthYear != 0 &&
+            !IsPlausibleBirthYear(entry.identity.birthYear, latest))
+            entry.identity.birthYear = 0;
 }
 
 bool ListMonthOfWord(std::string_view word, ListMonth& month) {

@@ -181,6 +181,9 @@ std::vector<size_t> OrderedEntries(const ListRead& read, size_t count = SIZE_MAX
 std::vector<std::string> OrderedRatingLines(const ListRead& read, const std::vector<size_t>& order);
 // The identity of a kept player, as the rating file's comment tells it.
 PlayerIdentity IdentityOfEntry(const ListEntry& entry);
+// Birth years after latest (the list's month, else today's) become unknown:
+// no list names a player born after it was made.
+void ForgetLateBirthYears(ListRead& read, const ListMonth& latest);
 // The month of a word as FIDE heads a rating column with it ("FEB25"), or of a
 // file name in which FIDE writes it ("standard_feb25frl.zip"); false when
 // there is none.

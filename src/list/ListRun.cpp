@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
@@ -89,7 +90,7 @@ bool IsOneKind(ListLayout layout) {
 // of one kind heads its rating column with; else the month FIDE writes in the
 // names of its monthly files ("standard_feb25frl.zip"), the file's inside an
 // archive or the archive's. Unknown (year 0) when none says it.
-ListMonth MonthOfList(const ListRead& read) {
+ListMonth NamedMonthOfList(const ListRead& read) {
     ListMonth month;
     if (read.layout == ListLayout::RatingFile)
         return read.listMonth;
@@ -102,6 +103,17 @@ ListMonth MonthOfList(const ListRead& read) {
     if (archiveMark != std::string::npos)
         ListMonthOfFileName(OwnFileName(read.shownName.substr(0, archiveMark)), month);
     return month;
+}
+
+// Today's month: no list is made after it.
+ListMonth ThisMonth() {
+    return MonthOfTime(static_cast<long long>(std::time(nullptr)));
+}
+
+// The month the list names, unless it is after today, when it is no month.
+ListMonth MonthOfList(const ListRead& read) {
+    const ListMonth month = NamedMonthOfList(read);
+    return IsPlausibleListMonth(month, ThisMonth()) ? month : ListMonth{};
 }
 
 // Bytes that would end a line or the text in the rating file.
@@ -267,6 +279,10 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
     const uint64_t listBytes = input.totalBytes;
     bool good = ReadList(input, read, onRead);
     CloseListInput(input);
+    if (good) {
+        const ListMonth month = MonthOfList(read);
+        ForgetLateBirthYears(read, month.year > 0 ? month : ThisMonth());
+    }
     EndProgress(progress);
     if (good && read.layout == ListLayout::RatingFile &&
         (!options.filters.feds.empty() || options.filters.activeOnly)) {

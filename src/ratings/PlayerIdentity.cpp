@@ -105,7 +105,7 @@ bool ParseIdentityComment(std::string_view comment, PlayerIdentity& identity) {
         read.federation = std::string(federation);
     if (title != NoField)
         read.title = std::string(title);
-    if (born != NoField)
+    if (born != NoField && IsPlausibleBirthYear(NumberOf(born), ListMonth{}))
         read.birthYear = NumberOf(born);
     identity = std::move(read);
     return true;
@@ -115,7 +115,9 @@ std::string IdentityComment(const PlayerIdentity& identity) {
     std::string text = CommentOf(IdentityWord) + std::to_string(identity.fideId);
     AppendField(text, identity.federation);
     AppendField(text, identity.title);
-    AppendField(text, identity.birthYear > 0 ? std::to_string(identity.birthYear) : "");
+    AppendField(text, IsPlausibleBirthYear(identity.birthYear, ListMonth{})
+                          ? std::to_string(identity.birthYear)
+                          : "");
     return text;
 }
 
@@ -138,6 +140,33 @@ bool ParseListMonthComment(std::string_view comment, ListMonth& month) {
 std::string ListMonthComment(const ListMonth& month) {
     return CommentOf(MonthWord) + std::to_string(month.year) + (month.month < 10 ? "-0" : "-") +
            std::to_string(month.month);
+}
+
+bool IsPlausibleBirthYear(int year, const ListMonth& latest) {
+    return year >= EarliestBirthYear && year <= 9999 && (latest.year == 0 || year <= latest.year);
+}
+
+bool IsPlausibleListMonth(const ListMonth& month, const ListMonth& latest) {
+    return latest.year == 0 || month.year < latest.year ||
+           (month.year == latest.year && month.month <= latest.month);
+}
+
+ListMonth MonthOfTime(long long seconds) {
+    ListMonth month;
+    if (seconds < 0)
+        return month;
+    // Days to a civil date (the proleptic Gregorian calendar).
+    const long long days = seconds / 86400 + 719468;
+    const long long era = days / 146097;
+    const long long dayOfEra = days - era * 146097;
+    const long long yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long shifted = (5 * dayOfYear + 2) / 153; // March is 0
+    const int m = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+    month.year = static_cast<int>(yearOfEra + era * 400 + (m <= 2 ? 1 : 0));
+    month.month = m;
+    return month;
 }
 
 uint64_t FideIdFromText(std::string_view text) {

@@ -9,7 +9,8 @@
 // The four fields after "fide" are the ID (1 to 10 digits), the federation
 // (three capital letters), the title (GM, WFM, ...) and the birth year (four
 // digits); a field that the list does not give is "-". A comment of any other
-// shape is an ordinary comment.
+// shape is an ordinary comment. A year below 1000 ("0988", a slip in FIDE's
+// column) is read as an unknown year and never written.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,22 @@ std::string IdentityComment(const PlayerIdentity& identity);
 bool ParseListMonthComment(std::string_view comment, ListMonth& month);
 // The month line's comment, ';' included: ";fide-list 2025-02".
 std::string ListMonthComment(const ListMonth& month);
+
+// The earliest year a birth year can be: FIDE's lists write four digits, and
+// anything below is a slip of the column.
+constexpr int EarliestBirthYear = 1000;
+
+// True when year can be a player's birth year in a list of month latest (a
+// list, or a file, cannot name a player born after it was made); latest may
+// be unknown (year 0), and then only the year's own form counts.
+bool IsPlausibleBirthYear(int year, const ListMonth& latest);
+// True when month can be the month of a list made no later than latest: a
+// month line naming a month after its own file's date is no month. An unknown
+// latest lets every month stand.
+bool IsPlausibleListMonth(const ListMonth& month, const ListMonth& latest);
+// The month of a time (seconds since 1970, in UTC); unknown for a time before
+// 1970.
+ListMonth MonthOfTime(long long seconds);
 
 // A FIDE ID as games write it in their WhiteFideId and BlackFideId tags: 1 to
 // 10 digits and nothing else; 0 for anything else (an empty tag, "?", "-").

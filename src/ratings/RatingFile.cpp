@@ -129,6 +129,17 @@ const PlayerIdentity* IdentityOfLine(const RatingTable& table, int line) {
     return identity.fideId != 0 ? &identity : nullptr;
 }
 
+void ForgetImpossibleDates(RatingTable& table, const ListMonth& fileMonth) {
+    // The list cannot be younger than its file: the years between a game and
+    // the list are then counted from the file's date.
+    if (!IsPlausibleListMonth(table.month, fileMonth))
+        table.month = fileMonth;
+    const ListMonth latest = table.month.year > 0 ? table.month : fileMonth;
+    for (PlayerIdentity& identity : table.identities)
+        if (identity.birthYear != 0 && !IsPlausibleBirthYear(identity.birthYear, latest))
+            identity.birthYear = 0;
+}
+
 void IndexIdentities(RatingTable& table) {
     table.idOrder.clear();
     for (size_t i = 0; i < table.identities.size(); ++i)

@@ -46,6 +46,11 @@ bool IsListFederation(const RatingTable& table, std::string_view code);
 // The identity of rating line (1-based), or nullptr when the table has none
 // for it.
 const PlayerIdentity* IdentityOfLine(const RatingTable& table, int line);
+// Forgets what a file made in fileMonth (the month of its modification date)
+// cannot truly say: a month line naming a later month (the list's month is
+// then fileMonth), and birth years after the list's month (or after fileMonth
+// where the file names none).
+void ForgetImpossibleDates(RatingTable& table, const ListMonth& fileMonth);
 // Builds idOrder and federations from identities (ReadRatingFile does it; for tables made
 // otherwise).
 void IndexIdentities(RatingTable& table);

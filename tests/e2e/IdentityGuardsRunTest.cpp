@@ -103,3 +103,24 @@ TEST(IdentityRun, WithoutIdentityCommentsTakesAndAsksAsAlways) {
         << shown;
     EXPECT_EQ(shown.find("game Elo"), std::string::npos) << shown;
 }
+
+TEST(IdentityRun, AMonthLineAfterTheFilesDateIsNoMonth) {
+    // 9999-12 cannot be the month of a file made today: the years between
+    // game and list are counted from the file's own date, and the far game
+    // Elo is asked about as with the true month.
+    TempFolder truth, future;
+    PrepareIdentityFolder(truth, "identity_ratings.txt");
+    PrepareIdentityFolder(future, "identity_ratings.txt");
+    std::string ratings = ReadFixture("e2e/identity_ratings.txt");
+    ratings.replace(ratings.find("2025-02"), 7, "9999-12");
+    future.Write("RateAll.txt", ratings);
+    const RunOutcome expected = RunCadmelon(truth, "\nG\n\n2\n\n\n");
+    const RunOutcome run = RunCadmelon(future, "\nG\n\n2\n\n\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.transcript.find("     game Elo 2699, list 1883\n"), std::string::npos)
+        << run.transcript;
+    EXPECT_EQ(TextFrom(run.transcript, "\n 5 rated players read"),
+              TextFrom(expected.transcript, "\n 5 rated players read"));
+    EXPECT_EQ(future.Read("TrialOut.txt"), truth.Read("TrialOut.txt"));
+    EXPECT_EQ(future.Read("RateAll.txt"), ratings);
+}

@@ -311,3 +311,37 @@ TEST(ListIdentity, TheLinesOfTheIdsComeBeforeEveryNamesLines) {
     EXPECT_EQ(result.kept, (std::vector<size_t>{2, 0}));
     EXPECT_EQ(result.namesCut, 0u);
 }
+
+TEST(ListIdentity, ABirthYearThatCannotBeOneIsWrittenAsUnknown) {
+    // FIDE's column sometimes holds "0988"; a year after the list's month
+    // cannot be a birth year either.
+    std::string list = FileBytes(ListFixture("standard_rating_list.txt"));
+    const size_t first = list.find(" 1976 ");
+    const size_t second = list.find(" 1983 ");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    list.replace(first + 1, 4, "0988");
+    list.replace(second + 1, 4, "3000");
+    TempFolder folder;
+    folder.Write("list.txt", list);
+    const std::vector<std::string> lines = Lines(Output({folder.File("list.txt")}));
+    bool sawStanford = false, sawRichards = false;
+    for (const std::string& line : lines) {
+        if (line.rfind("Stanford, Maxim Barth ", 0) == 0) {
+            EXPECT_NE(line.find(" ;fide 408280 NOR IM -"), std::string::npos) << line;
+            sawStanford = true;
+        }
+        if (line.rfind("Richards, Heather S ", 0) == 0) {
+            EXPECT_NE(line.find(" ;fide 408697 AUS WIM -"), std::string::npos) << line;
+            sawRichards = true;
+        }
+        PlayerIdentity identity;
+        const size_t comment = line.find(" ;fide ");
+        if (comment != std::string::npos) {
+            ASSERT_TRUE(ParseIdentityComment(line.substr(comment + 2), identity)) << line;
+            EXPECT_EQ(line.substr(comment + 1), IdentityComment(identity));
+        }
+    }
+    EXPECT_TRUE(sawStanford);
+    EXPECT_TRUE(sawRichards);
+}

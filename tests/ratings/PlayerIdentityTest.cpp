@@ -30,6 +30,9 @@ TEST(IdentityComment, ReadsWhatItWritesAndNothingElse) {
         {"fide 1503014 NOR GM 1990 extra", false, 0, "", "", 0},
         {"fide 1503014 nor GM 1990", false, 0, "", "", 0},
         {"fide 1503014 NOR GM 90", false, 0, "", "", 0},
+        // A year below 1000 is a slip of the list's column: no birth year.
+        {"fide 652865 NOR - 0988", true, 652865, "NOR", "", 0},
+        {"fide 652865 NOR - 0000", true, 652865, "NOR", "", 0},
         {"FIDE 1503014 NOR GM 1990", false, 0, "", "", 0},
         {"a comment of the user's", false, 0, "", "", 0},
         {"", false, 0, "", "", 0},
@@ -55,6 +58,63 @@ TEST(IdentityComment, ReadsWhatItWritesAndNothingElse) {
     }
     EXPECT_EQ(IdentityComment({1503014, "NOR", "GM", 1990}), ";fide 1503014 NOR GM 1990");
     EXPECT_EQ(IdentityComment({4100018, "", "", 0}), ";fide 4100018 - - -");
+    EXPECT_EQ(IdentityComment({652865, "NOR", "", 988}), ";fide 652865 NOR - -");
+}
+
+TEST(PlausibleDates, ABirthYearHasFourDigitsAndComesNoLaterThanTheList) {
+    const ListMonth feb25{2025, 2}, unknown{};
+    EXPECT_TRUE(IsPlausibleBirthYear(1990, feb25));
+    EXPECT_TRUE(IsPlausibleBirthYear(2025, feb25));
+    EXPECT_TRUE(IsPlausibleBirthYear(1000, unknown));
+    EXPECT_TRUE(IsPlausibleBirthYear(3000, unknown));
+    EXPECT_FALSE(IsPlausibleBirthYear(2026, feb25));
+    EXPECT_FALSE(IsPlausibleBirthYear(3000, feb25));
+    EXPECT_FALSE(IsPlausibleBirthYear(988, unknown));
+    EXPECT_FALSE(IsPlausibleBirthYear(0, unknown));
+    EXPECT_TRUE(IsPlausibleListMonth({2025, 2}, feb25));
+    EXPECT_TRUE(IsPlausibleListMonth({2024, 12}, feb25));
+    EXPECT_FALSE(IsPlausibleListMonth({2025, 3}, feb25));
+    EXPECT_FALSE(IsPlausibleListMonth({9999, 12}, feb25));
+    EXPECT_TRUE(IsPlausibleListMonth({9999, 12}, unknown));
+}
+
+TEST(PlausibleDates, TheMonthOfATime) {
+    struct Case {
+        long long seconds;
+        int year, month;
+    };
+    const Case cases[] = {
+        {0, 1970, 1},           {2678399, 1970, 1},    {2678400, 1970, 2},
+        {951782400, 2000, 2},   {951868800, 2000, 3},  {1738368000, 2025, 2},
+        {1735689599, 2024, 12}, {4102444800, 2100, 1}, {-1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const ListMonth month = MonthOfTime(c.seconds);
+        EXPECT_EQ(month.year, c.year);
+        EXPECT_EQ(month.month, c.month);
+    }
+}
+
+TEST(ReadRatingFileIdentity, ForgetsDatesTheFileCannotTrulyGive) {
+    const std::string bytes = ";fide-list 2025-02\r\n"
+                              "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990\r\n"
+                              "Later, Born 2700 ;fide 777 NOR - 3000\r\n";
+    RatingRead read = ReadRatingBytes(bytes);
+    ForgetImpossibleDates(read.table, {2025, 3});
+    EXPECT_EQ(read.table.month.year, 2025);
+    EXPECT_EQ(read.table.identities[0].birthYear, 1990);
+    EXPECT_EQ(read.table.identities[1].birthYear, 0);
+    // A month line after the file's own date names no month: the file's date
+    // stands for it.
+    RatingRead future = ReadRatingBytes(";fide-list 9999-12\r\n"
+                                        "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990\r\n"
+                                        "Young, Player 2100 ;fide 778 NOR - 2026\r\n");
+    ForgetImpossibleDates(future.table, {2025, 3});
+    EXPECT_EQ(future.table.month.year, 2025);
+    EXPECT_EQ(future.table.month.month, 3);
+    EXPECT_EQ(future.table.identities[0].birthYear, 1990);
+    EXPECT_EQ(future.table.identities[1].birthYear, 0);
 }
 
 TEST(ListMonthComment, NamesTheListsMonth) {
