@@ -3,6 +3,8 @@
 // The bytes are copied as they are, so the files joined in order are the
 // collection again, and each cut stands where the program's reader ends a
 // game: after a line whose last word is a result token, outside comments.
+// The collection is read twice, a block at a time, so that neither it nor a
+// game nor a line is ever held whole: once to find the cuts, once to copy.
 //
 //     cadmelon-split big.pgn
 //     cadmelon-split -h | --help | --version
@@ -49,9 +51,10 @@ const char* const UsageText =
     "\n"
     "Cuts a collection of games larger than one run of cadmelon reads into files of\n"
     "at most 4000 games, 1.pgn, 2.pgn and so on in the current folder (files of\n"
-    "these names are replaced), and names each file it writes. The bytes are copied\n"
-    "as they are, so the files joined in order are the collection again, and each\n"
-    "cut stands right after the line that ends a game for cadmelon.\n"
+    "these names are replaced, those left from an earlier, larger split removed;\n"
+    "a name that is a symbolic link stops it), and names each file it writes. The\n"
+    "bytes are copied as they are, so the files joined in order are the collection\n"
+    "again, and each cut stands right after the line that ends a game for cadmelon.\n"
     "\n"
     "  -h, --help  show this text and exit\n"
     "  --version   show the version and exit\n"
