@@ -202,22 +202,30 @@ size_t WriteHugeCollection(const std::string& path) {
 
 } // namespace
 
-// The collection is read a block at a time: the memory the split takes does
-// not grow with the collection, nor with a game, nor with a line.
-TEST(LargeCollection, SplitInMemorySmallerThanTheCollectionOrOneOfItsGames) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+constexpr bool UnderAddressSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+constexpr bool UnderAddressSanitizer = true;
+#else
+constexpr bool UnderAddressSanitizer = false;
 #endif
+#else
+constexpr bool UnderAddressSanitizer = false;
 #endif
+
+// The collection is read a block at a time: the memory the split takes does
+// not grow with the collection, nor with a game, nor with a line. (Under
+// AddressSanitizer, which reserves more address space than any such limit,
+// the split runs without the limit.)
+TEST(LargeCollection, SplitInMemorySmallerThanTheCollectionOrOneOfItsGames) {
     TempFolder folder;
     const size_t firstFile = WriteHugeCollection(folder.File("big.pgn"));
     ASSERT_GT(std::filesystem::file_size(folder.File("big.pgn")), 40 * MiB);
     // 32 MiB of address space: the program, its libraries and its buffers.
-    CommandOutcome split = RunCommand(
-        {"sh", "-c", "ulimit -v 32768 && exec \"$0\" big.pgn", CADMELON_SPLIT_BINARY}, folder.path);
+    const std::string limit = UnderAddressSanitizer ? "" : "ulimit -v 32768 && ";
+    CommandOutcome split =
+        RunCommand({"sh", "-c", limit + "exec \"$0\" big.pgn", CADMELON_SPLIT_BINARY}, folder.path);
     ASSERT_EQ(split.exitCode, 0) << split.err;
     EXPECT_EQ(split.err, "");
     EXPECT_EQ(split.out, "1.pgn\n2.pgn\n");
