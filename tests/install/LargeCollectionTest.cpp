@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "CommandRun.h"
 #include "RunProgram.h"
+#include "pgn/GameReader.h"
 
 namespace {
 
@@ -165,4 +167,83 @@ TEST(LargeCollection, SplitRunOneAfterAnotherAndJoinedAsTheReadmeSays) {
         from = marker + lines.size();
     }
     EXPECT_TRUE(joined == expected) << "the joined output differs from the collection";
+}
+
+namespace {
+
+constexpr size_t MiB = 1 << 20;
+
+// Appends count copies of piece to file.
+void WriteRepeated(std::ofstream& file, const std::string& piece, size_t count) {
+    for (size_t n = 0; n < count; ++n)
+        file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+}
+
+// A collection of some 40 MiB, nearly all of it its 4000th game: a
+// comment of many lines, a line of 20 MiB (longer than any buffer) with result
+// tokens inside, and a line of 16 MiB whose last word is a result token, which
+// ends no game, as only the first 65534 characters of a line count. Returns
+// the size of the games 1 to 4000, which is where the first file ends.
+size_t WriteHugeCollection(const std::string& path) {
+    std::ofstream file(path, std::ios::binary);
+    const std::string game = "[White \"A\"]\r\n[Black \"B\"]\r\n\r\n1. e4 e5 1-0\r\n\r\n";
+    WriteRepeated(file, game, MaxGames - 1);
+    file << "[White \"Long\"]\r\n[Black \"Game\"]\r\n\r\n1. e4 {";
+    WriteRepeated(file, "a comment 1-0\n", 4 * MiB / 14);
+    WriteRepeated(file, "1-0 1/2 0-1 ", 20 * MiB / 12);
+    file << "\r\n} e5 ";
+    WriteRepeated(file, "2. Nf3 Nc6 ", 16 * MiB / 11);
+    file << "1-0\r\n3. Bb5 a6 0-1\r\n";
+    const size_t firstFile = static_cast<size_t>(file.tellp());
+    WriteRepeated(file, game, 5);
+    file << "\r\n\n\r\n";
+    return firstFile;
+}
+
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool UnderAddressSanitizer = true;
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+
+// The collection is read a block at a time: the memory the split takes does
+// not grow with the collection, nor with a game, nor with a line. (Under
+// AddressSanitizer, which reserves more address space than any such limit,
+// the split runs without the limit.)
+TEST(LargeCollection, SplitInMemorySmallerThanTheCollectionOrOneOfItsGames) {
+    TempFolder folder;
+    const size_t firstFile = WriteHugeCollection(folder.File("big.pgn"));
+    ASSERT_GT(std::filesystem::file_size(folder.File("big.pgn")), 40 * MiB);
+    // 32 MiB of address space: the program, its libraries and its buffers.
+    const std::string limit = UnderAddressSanitizer ? "" : "ulimit -v 32768 && ";
+    CommandOutcome split =
+        RunCommand({"sh", "-c", limit + "exec \"$0\" big.pgn", CADMELON_SPLIT_BINARY}, folder.path);
+    ASSERT_EQ(split.exitCode, 0) << split.err;
+    EXPECT_EQ(split.err, "");
+    EXPECT_EQ(split.out, "1.pgn\n2.pgn\n");
+    EXPECT_EQ(std::filesystem::file_size(folder.File("1.pgn")), firstFile);
+    CommandOutcome joined =
+        RunCommand({"sh", "-c", "cat 1.pgn 2.pgn | cmp - big.pgn"}, folder.path);
+    EXPECT_EQ(joined.exitCode, 0) << joined.out << joined.err;
+}
+
+// The README's first command builds every program that its recipes call.
+TEST(LargeCollection, ReadmeSetUpBuildsTheSplitToolItsRecipeCalls) {
+    const std::string readme = FileBytes(std::string(CADMELON_SOURCE_DIR) + "/README.md");
+    const size_t command = readme.find("\n    ");
+    ASSERT_NE(command, std::string::npos);
+    const std::string first =
+        readme.substr(command + 1, readme.find('\n', command + 1) - command - 1);
+    EXPECT_NE(first.find("cmake --build"), std::string::npos) << first;
+    for (const char* program : {" cadmelon ", " cadmelon-list ", " cadmelon-split "})
+        EXPECT_NE(first.find(program), std::string::npos) << program << " in " << first;
+    EXPECT_NE(readme.find("\n    cadmelon-split big.pgn"), std::string::npos);
 }

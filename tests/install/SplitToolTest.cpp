@@ -3,7 +3,10 @@
 // file fills one run and the files joined are the collection again.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "CommandRun.h"
 #include "RunProgram.h"
@@ -119,4 +122,127 @@ TEST(SplitTool, FailsWhenItCannotNameTheFilesItWrote) {
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err, "cadmelon-split: cannot write to standard output\n");
     EXPECT_EQ(folder.Read("1.pgn"), bytes);
+}
+
+namespace {
+
+// Two files' worth of games: 1.pgn and 2.pgn are written.
+std::string TwoFilesOfGames() {
+    std::string bytes;
+    for (int n = 1; n <= MaxGames + 3; ++n)
+        bytes += Game(n, "\n");
+    return bytes;
+}
+
+} // namespace
+
+// The files are written in the current folder and nowhere else: a name of
+// theirs that is a symbolic link is refused before anything is written,
+// wherever it leads, and the file it leads to stays as it was (or is not
+// made).
+TEST(SplitTool, RefusesAnOutputNameThatIsASymbolicLink) {
+    struct Case {
+        const char* link;
+        bool leadsToAFile; // else it leads to nothing
+    } cases[] = {{"1.pgn", true}, {"2.pgn", true}, {"1.pgn", false}, {"2.pgn", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.link) + (c.leadsToAFile ? " to a file" : " to nothing"));
+        TempFolder folder;
+        TempFolder elsewhere;
+        folder.Write("big.pgn", TwoFilesOfGames());
+        if (c.leadsToAFile)
+            elsewhere.Write("theirs.pgn", "their own games\n");
+        ASSERT_EQ(symlink(elsewhere.File("theirs.pgn").c_str(), folder.File(c.link).c_str()), 0);
+        const auto here = FolderSnapshot(folder);
+        const auto there = FolderSnapshot(elsewhere);
+
+        CommandOutcome outcome = RunCommand({CADMELON_SPLIT_BINARY, "big.pgn"}, folder.path);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, "cadmelon-split: " + std::string(c.link) +
+                                   " is a symbolic link; nothing is written\n");
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_TRUE(FolderSnapshot(folder) == here) << "the folder changed";
+        EXPECT_TRUE(FolderSnapshot(elsewhere) == there) << "the folder linked to changed";
+    }
+}
+
+// A file name in a message shows its control characters as '?', so that a
+// name cannot move the cursor, clear the screen or retitle the terminal.
+TEST(SplitTool, ShowsTheControlCharactersOfAFileNameSafely) {
+    struct Case {
+        std::string name;
+        bool folder; // the name is a folder, else nothing
+        std::string err;
+    } cases[] = {
+        {"missing\x1b[2J.pgn", false,
+         "cadmelon-split: missing?[2J.pgn: No such file or directory\n"},
+        {"games\n\x1b]0;x\x07", true, "cadmelon-split: games??]0;x?: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        TempFolder folder;
+        if (c.folder)
+            std::filesystem::create_directory(folder.File(c.name));
+        const auto before = FolderSnapshot(folder);
+        CommandOutcome outcome =
+            RunCommand({CADMELON_SPLIT_BINARY, c.name}, folder.path, CommandOutput::Terminal);
+        EXPECT_EQ(outcome.exitCode, 1);
+        // A terminal shows each line end as CR LF.
+        EXPECT_EQ(outcome.out, c.err.substr(0, c.err.size() - 1) + "\r\n");
+        EXPECT_TRUE(FolderSnapshot(folder) == before) << "the folder changed";
+    }
+}
+
+// After a run the folder holds this split alone: the higher-numbered files
+// left from an earlier, larger split, which would be taken for parts of this
+// one, are removed and named. Only ordinary files go, and only the run of
+// them that follows the last file written; a gap, or anything else of such
+// a name, ends that run, and the file read is never removed.
+TEST(SplitTool, RemovesTheHigherNumberedFilesOfAnEarlierSplit) {
+    struct Case {
+        const char* what;
+        std::string input;
+        std::vector<std::string> files;   // ordinary files there before
+        std::vector<std::string> folders; // folders there before
+        std::vector<std::string> links;   // links to the input there before
+        std::vector<std::string> removed;
+    } cases[] = {
+        {"a run of three",
+         "big.pgn",
+         {"1.pgn", "2.pgn", "3.pgn", "4.pgn", "5.pgn"},
+         {},
+         {},
+         {"3.pgn", "4.pgn", "5.pgn"}},
+        {"a gap", "big.pgn", {"3.pgn", "5.pgn"}, {}, {}, {"3.pgn"}},
+        {"a folder", "big.pgn", {"3.pgn", "5.pgn"}, {"4.pgn"}, {}, {"3.pgn"}},
+        {"a link", "big.pgn", {"3.pgn", "5.pgn"}, {}, {"4.pgn"}, {"3.pgn"}},
+        {"the file read", "4.pgn", {"3.pgn", "5.pgn"}, {}, {}, {"3.pgn"}},
+        {"none", "big.pgn", {"4.pgn", "03.pgn", "3.pgn.bak"}, {}, {}, {}},
+    };
+    const std::string games = TwoFilesOfGames();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        for (const std::string& name : c.files)
+            folder.Write(name, "an earlier split's games\n");
+        for (const std::string& name : c.folders)
+            std::filesystem::create_directory(folder.File(name));
+        folder.Write(c.input, games);
+        for (const std::string& name : c.links)
+            std::filesystem::create_symlink(c.input, folder.File(name));
+        auto expected = FolderSnapshot(folder);
+        for (const std::string& name : c.removed)
+            expected.erase(name);
+        CommandOutcome outcome = RunCommand({CADMELON_SPLIT_BINARY, c.input}, folder.path);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, "1.pgn\n2.pgn\n");
+        std::string err;
+        for (const std::string& name : c.removed)
+            err += "cadmelon-split: removed " + name + ", left from an earlier split\n";
+        EXPECT_EQ(outcome.err, err);
+        expected["1.pgn"] = folder.Read("1.pgn");
+        expected["2.pgn"] = folder.Read("2.pgn");
+        EXPECT_TRUE(FolderSnapshot(folder) == expected) << "not this split alone";
+        EXPECT_TRUE(folder.Read("1.pgn") + folder.Read("2.pgn") == games);
+    }
 }
