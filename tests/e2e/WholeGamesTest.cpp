@@ -311,7 +311,7 @@ std::vector<std::string> GamesOf(const std::string& path) {
         for (; carried != table.carried.end() && carried->before <= g; ++carried)
             games.push_back(carried->raw);
         if (g < table.games.size())
-            games.push_back(table.games[g].raw);
+            games.emplace_back(GameLines(table, table.games[g]));
     }
     return games;
 }

@@ -483,9 +483,9 @@ TEST(ReadGameFile, KeepsEachGameAsItStood) {
     ReadResult result = ReadBytes(bytes);
     ASSERT_EQ(result.table.games.size(), 2u);
     EXPECT_EQ(result.table.games[0].text, "; a file header\r[White \"A.B\"]\r1.e4 e5 1-0");
-    EXPECT_EQ(result.table.games[0].raw,
+    EXPECT_EQ(GameLines(result.table, result.table.games[0]),
               "; a file header\r\n[White \"A.  B\"]  \r\n\t\r\n1. e4\te5 1-0\r\n");
-    EXPECT_EQ(result.table.games[1].raw, "[White \"C\"]\r\n\r\n1. d4 0-1\r\n");
+    EXPECT_EQ(GameLines(result.table, result.table.games[1]), "[White \"C\"]\r\n\r\n1. d4 0-1\r\n");
     EXPECT_TRUE(result.table.carried.empty());
 }
 

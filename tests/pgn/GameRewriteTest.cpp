@@ -34,10 +34,11 @@ Rewritten Rewrite(const std::string& text, const std::string& white, const std::
                   const std::string& whiteElo, const std::string& blackElo) {
     TagLineState state;
     CaptureFrom(text, state);
-    GameEntry game{text, 1, true};
+    GameTable table;
+    table.games.push_back(GameEntry{text, 1, true});
     ScriptedConsole sc;
-    RewriteGame(sc.con, state, game, white, black, whiteElo, blackElo);
-    return {game.text, sc.Output()};
+    RewriteGame(sc.con, state, table, 0, white, black, whiteElo, blackElo);
+    return {table.games[0].text, sc.Output()};
 }
 
 } // namespace
@@ -193,23 +194,26 @@ TEST(RewriteGame, BeepsForEachLineItCannotFind) {
     CaptureFrom(captured, state);
     ScriptedConsole sc;
     // Another text: its White and Result lines differ from the captured ones.
-    GameEntry game{"[White \"Doe \"]\r[Black \"Roe\"]\r[Result \"0-1\"]\r1.e4 0-1", 3, true};
-    RewriteGame(sc.con, state, game, "Doe, J", "Roe", "2700", "   ");
-    EXPECT_EQ(game.text, "[White \"Doe \"]\r[Black \"Roe\"]\r[Result \"0-1\"]\r1.e4 0-1");
+    GameTable table;
+    table.games.push_back(
+        GameEntry{"[White \"Doe \"]\r[Black \"Roe\"]\r[Result \"0-1\"]\r1.e4 0-1", 3, true});
+    RewriteGame(sc.con, state, table, 0, "Doe, J", "Roe", "2700", "   ");
+    EXPECT_EQ(table.games[0].text, "[White \"Doe \"]\r[Black \"Roe\"]\r[Result \"0-1\"]\r1.e4 0-1");
     EXPECT_EQ(sc.Output(), Bell + Bell);
 
     // An unchanged name is not looked for, so its absence does not beep.
     ScriptedConsole quiet;
-    RewriteGame(quiet.con, state, game, "Doe", "Roe", "   ", "   ");
+    RewriteGame(quiet.con, state, table, 0, "Doe", "Roe", "   ", "   ");
     EXPECT_EQ(quiet.Output(), "");
 }
 
 TEST(RewriteGame, DoesNothingWithoutAValidCapture) {
     TagLineState state;
     ScriptedConsole sc;
-    GameEntry game{"[White \"Doe\"]\r[Black \"Roe\"]\r1.e4 1-0", 1, true};
-    RewriteGame(sc.con, state, game, "X", "Y", "2700", "2600");
-    EXPECT_EQ(game.text, "[White \"Doe\"]\r[Black \"Roe\"]\r1.e4 1-0");
+    GameTable table;
+    table.games.push_back(GameEntry{"[White \"Doe\"]\r[Black \"Roe\"]\r1.e4 1-0", 1, true});
+    RewriteGame(sc.con, state, table, 0, "X", "Y", "2700", "2600");
+    EXPECT_EQ(table.games[0].text, "[White \"Doe\"]\r[Black \"Roe\"]\r1.e4 1-0");
     EXPECT_EQ(sc.Output(), "");
 }
 
@@ -304,13 +308,13 @@ TEST(RewriteGame, ChangesTheLinesAsTheyStoodOnlyWhereTheTextChanges) {
         ASSERT_EQ(ReadOneGame(input, table), GameOutcome::Stored);
         CloseLineReader(input.file);
         GameEntry& game = table.games[0];
-        EXPECT_EQ(game.raw, c.raw);
+        EXPECT_EQ(GameLines(table, game), c.raw);
         TagLineState state;
         CaptureFrom(game.text, state);
         ScriptedConsole sc;
         game.selected = true;
-        RewriteGame(sc.con, state, game, c.white, c.black, c.whiteElo, c.blackElo);
-        EXPECT_EQ(game.raw, c.rewritten);
+        RewriteGame(sc.con, state, table, 0, c.white, c.black, c.whiteElo, c.blackElo);
+        EXPECT_EQ(GameLines(table, game), c.rewritten);
         EXPECT_EQ(sc.Output(), "");
     }
 }
