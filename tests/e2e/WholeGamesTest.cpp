@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "GameTables.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "WholeRunSupport.h"
@@ -92,6 +93,7 @@ struct Case {
     std::string games; // the per-game dialogue
     int gamesWritten;
     std::vector<Edit> edits; // the changes from the input to the output
+    std::vector<Edit> made = {}; // the changes from the fixture to the input
 };
 
 } // namespace
@@ -101,6 +103,11 @@ TEST(WholeGames, EveryGameComesOutAsItStood) {
     const std::string drawnGame = ExactGame(Kasparov, Karpov, '=');
     const Edit firstElo = EloAfter("1-0", "2851", "2700");
     const Edit drawnElo = EloAfter("1/2-1/2", "2851", "2700");
+    const std::string periodsGame =
+        GameLine({' ', "Kasparov, Garri", "", '<', "Smith, J.", "", "St.Petersburg", " ", -1, -1}) +
+        "\n" +
+        GameLine({'*', Kasparov, "2851", '<', "Smith, J.", "", "St.Petersburg", " ", 9, 0}) + "\n";
+    const std::string pastTheLimit = std::string(MaxGameLine, ' ') + "\tpast the limit";
     const Case cases[] = {
         {"fen_game.pgn",
          Rejected(16, 1, "Move 1 not found"),
@@ -129,14 +136,21 @@ TEST(WholeGames, EveryGameComesOutAsItStood) {
         {"periods_and_blanks.pgn",
          "",
          1,
-         GameLine(
-             {' ', "Kasparov, Garri", "", '<', "Smith, J.", "", "St.Petersburg", " ", -1, -1}) +
-             "\n" +
-             GameLine({'*', Kasparov, "2851", '<', "Smith, J.", "", "St.Petersburg", " ", 9, 0}) +
-             "\n",
+         periodsGame,
          1,
          {{"[White   \"Kasparov,  Garri\"]   ", "[White   \"Kasparov, Garry\"]   "},
           EloAfter("1-0", "2851", "")}},
+        // A line of blanks with text past the bytes the game text takes of a
+        // line, before the game and among its tags: it comes out as it stood,
+        // and the name still goes into the White line.
+        {"periods_and_blanks.pgn",
+         "",
+         1,
+         periodsGame,
+         1,
+         {{"[White   \"Kasparov,  Garri\"]   ", "[White   \"Kasparov, Garry\"]   "},
+          EloAfter("1-0", "2851", "")},
+         {{"[Event", pastTheLimit + "\r\n[Event"}, {"[Site", pastTheLimit + "\r\n[Site"}}},
         // A placeholder gets the rating in place; a real rating stays.
         {"placeholder_elo.pgn",
          "",
@@ -160,7 +174,8 @@ TEST(WholeGames, EveryGameComesOutAsItStood) {
         SCOPED_TRACE(c.fixture);
         TempFolder folder;
         PrepareFolder(folder, TestSettings(), "one_game.pgn", "");
-        const std::string input = ReadFixture(std::string("whole/") + c.fixture);
+        SCOPED_TRACE(c.made.size());
+        const std::string input = Apply(ReadFixture(std::string("whole/") + c.fixture), c.made);
         folder.Write("Trial.txt", input);
         // Enter at the settings, at each report and at the end; G to go.
         std::string answers(c.reports.empty() ? 1 : 2, '\n');
@@ -175,8 +190,9 @@ TEST(WholeGames, EveryGameComesOutAsItStood) {
                       " games written to TrialOut.txt\n" + RunEnd);
         // The input begins with an empty line and has one before each game,
         // as the output has.
-        EXPECT_EQ(folder.Read("TrialOut.txt"), Apply(WithCrLf(input), c.edits));
-        EXPECT_EQ(folder.Read("Trial.txt"), input);
+        EXPECT_EQ(ShortenedBlanks(folder.Read("TrialOut.txt")),
+                  ShortenedBlanks(Apply(WithCrLf(input), c.edits)));
+        EXPECT_TRUE(folder.Read("Trial.txt") == input);
     }
 }
 
