@@ -273,8 +273,7 @@ void ProcessGame(Console& con, RunState& run, ResolveContext& ctx, int gameNumbe
         RewriteGame(con, run.tagLines, run.games, index, tags.white, tags.black, tags.whiteElo,
                     tags.blackElo);
         if (ctx.identity != nullptr)
-            AddFideIdTags(run.tagLines, run.games, index, ctx.whiteLineFideId,
-                          ctx.blackLineFideId);
+            AddFideIdTags(run.tagLines, run.games, index, ctx.whiteLineFideId, ctx.blackLineFideId);
     }
 }
 

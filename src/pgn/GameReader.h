@@ -78,15 +78,15 @@ enum class GameOutcome {
 // ReadOneGame, so that a run of games reuses the same storage.
 struct GameInput {
     LineReader file;
-    int32_t lineCount = 0;  // lines read so far, blank ones included
-    bool ended = false;     // ReadOneGame met the end of the file
-    bool inComment = false; // a brace comment is open at the start of the next line
-    int32_t rejectedAt = 0; // the line at which the last game was found too long
-    std::string line;       // the line being read
-    std::string work;       // the game text being built
-    std::string raw;        // the lines of the last game not stored, as read
+    int32_t lineCount = 0;          // lines read so far, blank ones included
+    bool ended = false;             // ReadOneGame met the end of the file
+    bool inComment = false;         // a brace comment is open at the start of the next line
+    int32_t rejectedAt = 0;         // the line at which the last game was found too long
+    std::string line;               // the line being read
+    std::string work;               // the game text being built
+    std::string raw;                // the lines of the last game not stored, as read
     std::vector<size_t> lineStarts; // where the game's text lines begin among its lines
-    std::string scratch;    // a line of a too-long game, squeezed
+    std::string scratch;            // a line of a too-long game, squeezed
 };
 
 // Reads the games of path into table; false with a message for the user when

@@ -202,8 +202,7 @@ void ReplaceNameLine(Console& con, const std::string& templateLine, const std::s
         return;
     const std::string value = TagValueOf(name);
     newLine = FillTemplate(templateLine, value);
-    if (newLine != capturedLine &&
-        !ReplaceTagLine(capturedLine, newLine, value, text, table, game))
+    if (newLine != capturedLine && !ReplaceTagLine(capturedLine, newLine, value, text, table, game))
         Beep(con);
 }
 
@@ -213,8 +212,7 @@ void ReplaceNameLine(Console& con, const std::string& templateLine, const std::s
 // rating put into the game's own tag when that holds a placeholder.
 void AddElo(Console& con, bool missing, bool placeholder, const std::string& templateLine,
             const std::string& capturedLine, const std::string& resultLine,
-            const std::string& rating, std::string& text, const GameTable& table,
-            GameEntry& game) {
+            const std::string& rating, std::string& text, const GameTable& table, GameEntry& game) {
     if ((!missing && !placeholder) || !IsRatingText(rating))
         return;
     std::string newLine = FillTemplate(templateLine, rating);

@@ -92,7 +92,7 @@ struct Case {
     int gamesRead;
     std::string games; // the per-game dialogue
     int gamesWritten;
-    std::vector<Edit> edits; // the changes from the input to the output
+    std::vector<Edit> edits;     // the changes from the input to the output
     std::vector<Edit> made = {}; // the changes from the fixture to the input
 };
 
@@ -105,8 +105,8 @@ TEST(WholeGames, EveryGameComesOutAsItStood) {
     const Edit drawnElo = EloAfter("1/2-1/2", "2851", "2700");
     const std::string periodsGame =
         GameLine({' ', "Kasparov, Garri", "", '<', "Smith, J.", "", "St.Petersburg", " ", -1, -1}) +
-        "\n" +
-        GameLine({'*', Kasparov, "2851", '<', "Smith, J.", "", "St.Petersburg", " ", 9, 0}) + "\n";
+        "\n" + GameLine({'*', Kasparov, "2851", '<', "Smith, J.", "", "St.Petersburg", " ", 9, 0}) +
+        "\n";
     const std::string pastTheLimit = std::string(MaxGameLine, ' ') + "\tpast the limit";
     const Case cases[] = {
         {"fen_game.pgn",
@@ -246,6 +246,12 @@ Collection MakeCollection(unsigned seed) {
         lines.push_back("[Event " + pick({"\"FIDE-Wch k.o.  final\"", "\"Open\"", "\"?\""}) + "]");
         lines.push_back("[Site \"" + pick({"St. Petersburg", "Wijk aan  Zee", "Linares"}) + "\"]");
         lines.push_back("[Round \"" + std::to_string(g + 1) + "\"]");
+        // Lines the game text does not take: blank ones, and one of blanks
+        // with text past the bytes the text takes of a line.
+        if (random() % 4 == 0)
+            lines.push_back(pick({"", "\t ", "  "}));
+        else if (random() % 16 == 0)
+            lines.push_back(std::string(MaxGameLine, ' ') + "past the limit");
         lines.push_back(pick({"[White \"", "[White  \"", "[White\t\""}) +
                         pick({"Kasparov, Garry", "Kasparov, Garri", "Karpov,  Anatoly",
                               "Smith, J. R.", "Nobody, Known", "Kasparov, G"}) +
@@ -315,6 +321,36 @@ std::vector<std::string> OtherLines(const std::string& game) {
     return lines;
 }
 
+// The lines of a game with the values of its White, Black, WhiteElo and
+// BlackElo tag lines shown as '@'; the Elo lines of the run's own, right
+// after the Result line, are left out when the input game had none.
+std::vector<std::string> MaskedLines(const std::string& game, const std::string& input) {
+    std::vector<std::string> lines;
+    bool afterResult = false;
+    for (size_t at = 0; at < game.size();) {
+        const size_t lineEnd = game.find("\r\n", at);
+        std::string line = game.substr(at, lineEnd - at);
+        at = lineEnd + 2;
+        const size_t first = line.find_first_not_of(" \t");
+        const std::string key =
+            first == std::string::npos
+                ? ""
+                : line.substr(first, line.find_first_of(" \t\"", first) - first);
+        if (key == "[White" || key == "[Black" || key == "[WhiteElo" || key == "[BlackElo") {
+            const size_t open = line.find('"');
+            const size_t close = line.find("\"]", open + 1);
+            if (open != std::string::npos && close != std::string::npos)
+                line.replace(open + 1, close - open - 1, 1, '@');
+        }
+        const bool added = afterResult && (key == "[WhiteElo" || key == "[BlackElo") &&
+                           input.find(key) == std::string::npos;
+        afterResult = key == "[Result" || (afterResult && added);
+        if (!added)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
 // The games of a file as the program cuts them, carried ones in their places.
 std::vector<std::string> GamesOf(const std::string& path) {
     ScriptedConsole sc(std::string(1000, '\n'));
@@ -357,6 +393,8 @@ TEST(WholeGames, GeneratedCollectionsComeOutGameForGame) {
         for (size_t g = 0; g < written.size(); ++g) {
             SCOPED_TRACE("game " + std::to_string(g + 1));
             EXPECT_EQ(OtherLines(written[g]), OtherLines(c.games[g]));
+            // Nothing but the players' values changed, and their Elo lines added.
+            EXPECT_EQ(MaskedLines(written[g], c.games[g]), MaskedLines(c.games[g], c.games[g]));
             rewritten += written[g] != c.games[g];
         }
         // Names were corrected and ratings added on the way.

@@ -499,10 +499,14 @@ TEST(ReadGameFile, KeepsEachGameAsItStood) {
 TEST(ReadGameFile, RecordsTheLineAsItStoodOfEveryTextLine) {
     std::mt19937 random(1871);
     const char* const blanks[] = {"", " ", "\t", " \t  "};
-    const char* const lines[] = {"[Event \"Open  St. Petersburg\"]", "[Date \"1995.03.12\"]",
-                                 "[White  \"Doe,  J. R.\"]  ",       "\t[Black \"Roe\"]",
-                                 "; a note 1-0",                     "{ Qa5+ . was best }",
-                                 "1. e4 e5  2. Nf3",                 "[Result \"1-0\"]"};
+    const char* const lines[] = {"[Event \"Open  St. Petersburg\"]",
+                                 "[Date \"1995.03.12\"]",
+                                 "[White  \"Doe,  J. R.\"]  ",
+                                 "\t[Black \"Roe\"]",
+                                 "; a note 1-0",
+                                 "{ Qa5+ . was best }",
+                                 "1. e4 e5  2. Nf3",
+                                 "[Result \"1-0\"]"};
     auto pickBlank = [&] { return std::string(blanks[random() % std::size(blanks)]); };
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
@@ -588,7 +592,8 @@ TEST(ReadGameFile, KeepsALineOfBlanksWithTextPastTheLineLimit) {
         ASSERT_EQ(result.table.games.size(), c.lines.size());
         for (size_t g = 0; g < c.lines.size(); ++g) {
             EXPECT_EQ(result.table.games[g].text, text);
-            EXPECT_EQ(ShortenedBlanks(GameLines(result.table, result.table.games[g])), ShortenedBlanks(c.lines[g]));
+            EXPECT_EQ(ShortenedBlanks(GameLines(result.table, result.table.games[g])),
+                      ShortenedBlanks(c.lines[g]));
         }
         std::vector<std::string> carried;
         for (const CarriedGame& piece : result.table.carried)
