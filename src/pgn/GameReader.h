@@ -30,8 +30,8 @@ struct GameEntry {
     std::string text;       // lines joined by a single CR, see ReadOneGame
     int16_t resultCode = 0; // 0 no result, 1 White won, 2 drawn, 3 Black won
     bool selected = false;
-    // The game's lines as they stood in the file, from its first non-blank
-    // line through its terminator line, each ended by CR LF: the bytes of
+    // The game's lines as they stood in the file, from its first line that
+    // is not blank through its terminator line, each ended by CR LF: the bytes of
     // the table that raw spans. None for a game made by hand, which is then
     // written from text.
     RawSpan raw = {};
@@ -49,7 +49,7 @@ struct GameEntry {
 // before is the game count).
 struct CarriedGame {
     size_t before = 0;
-    std::string raw; // as GameEntry::raw
+    std::string raw; // its lines as they stood, each ended by CR LF
 };
 
 // Games numbered from 1: game i is games[i - 1]. The carried games have no
@@ -70,7 +70,7 @@ enum class GameOutcome {
     Stored,       // a game was appended to the table
     TooLong,      // more than MaxGameText characters; read on to its terminator line
     NoMoveOne,    // terminated, but no first move in the text
-    CleanEnd,     // only blank lines were left
+    CleanEnd,     // only lines without game text were left (those not blank stay in raw)
     TrailingText, // text without a terminator line at the end of the file
 };
 
