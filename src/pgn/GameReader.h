@@ -31,9 +31,9 @@ struct GameEntry {
     int16_t resultCode = 0; // 0 no result, 1 White won, 2 drawn, 3 Black won
     bool selected = false;
     // The game's lines as they stood in the file, from its first line that
-    // is not blank through its terminator line, each ended by CR LF: the bytes of
-    // the table that raw spans. None for a game made by hand, which is then
-    // written from text.
+    // is not blank through its terminator line, each ended by CR LF: the
+    // bytes of the table that raw spans. None for a game made by hand, which
+    // is then written from text.
     RawSpan raw = {};
     // For each line of text, where the line it was made from begins among
     // the game's lines as they stood (from the first byte of the game).
