@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!CreateTextFile(sink, "/dev/null"))
             return 0;
         TagLineState state;
-        for (GameEntry& game : table.games) {
+        for (size_t g = 0; g < table.games.size(); ++g) {
+            GameEntry& game = table.games[g];
             std::string white, black, whiteElo = "    ", blackElo = "    ", result;
             if (!TagWindow(game.text, "[White", 46, white) ||
                 !TagWindow(game.text, "[Black", 46, black))
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CaptureTagLines(state, white, black, result, whiteElo, blackElo);
             if (CheckTagValue(white, true) && CheckTagValue(black, true)) {
                 std::string longName(63, 'N');
-                RewriteGame(fc.con, state, game, white + longName, black, "2700", "9999");
+                RewriteGame(fc.con, state, table, g, white + longName, black, "2700", "9999");
             }
             WriteGame(fc.con, sink, game.text);
         }

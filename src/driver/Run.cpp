@@ -271,9 +271,11 @@ void ProcessGame(Console& con, RunState& run, ResolveContext& ctx, int gameNumbe
                                        tags.blackElo, tags.site, tags.year, game.resultCode) != 0;
     PauseAfterGame(con, run, gameNumber);
     if (game.selected && normalize) {
-        RewriteGame(con, run.tagLines, game, tags.white, tags.black, tags.whiteElo, tags.blackElo);
+        const size_t index = static_cast<size_t>(gameNumber - 1);
+        RewriteGame(con, run.tagLines, run.games, index, tags.white, tags.black, tags.whiteElo,
+                    tags.blackElo);
         if (ctx.identity != nullptr)
-            AddFideIdTags(run.tagLines, game, ctx.whiteLineFideId, ctx.blackLineFideId);
+            AddFideIdTags(run.tagLines, run.games, index, ctx.whiteLineFideId, ctx.blackLineFideId);
     }
 }
 

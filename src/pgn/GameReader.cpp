@@ -5,14 +5,19 @@
 // game) is one game. The game's text, which the program reads its tags from,
 // has each line's white space collapsed, blank lines dropped, lines joined
 // with a bare CR and the spaces next to periods removed, so "1. e4" is kept
-// as "1.e4"; the game's lines as they stood are kept beside it for the
-// outputs. A game the table does not take is kept only as it stood.
+// as "1.e4". The game's lines as they stood are kept for the outputs once,
+// in the bytes of the table, which hold the stored games one after another,
+// and each line of the text records where the line it came from begins among
+// them, so that a rewrite of a text line finds its line as it stood. A game
+// the table does not take is kept only as it stood.
 #include "pgn/GameReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "MiscUnit/ByteScan.h"
 #include "MiscUnit/Text.h"
@@ -27,6 +32,10 @@ constexpr std::ptrdiff_t ScanBlock = 16;
 // The spaces next to it are removed from the game text.
 constexpr char Period = '.';
 constexpr int OpenErrorWidth = 3;
+// The room for the game bytes: a CR for every LineEndRoom bytes of the file
+// (PGN lines are seldom shorter), and no more than MaxReservedBytes at once.
+constexpr size_t LineEndRoom = 16;
+constexpr size_t MaxReservedBytes = size_t{64} << 20;
 
 struct ResultToken {
     std::string_view token;
@@ -130,6 +139,24 @@ bool IsTerminatorText(std::string_view line, int16_t& code) {
     return false;
 }
 
+// A line as read that holds nothing but blanks.
+bool IsBlankLine(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// What the text of a game read to its end makes of it: stored unless it is
+// too long, has no terminator line (unterminated) or no move 1.
+GameOutcome JudgeGame(const std::string& work, bool tooLong, bool unterminated) {
+    if (tooLong)
+        return GameOutcome::TooLong;
+    if (unterminated)
+        return work.size() == 1 && work[0] == LineBreak ? GameOutcome::CleanEnd
+                                                        : GameOutcome::TrailingText;
+    if (FindMoveOne(work) < 0)
+        return GameOutcome::NoMoveOne;
+    return GameOutcome::Stored;
+}
+
 // A line as read and its CR LF, appended to raw.
 void AppendRawLine(std::string& raw, std::string_view line) {
     raw.append(line);
@@ -191,10 +218,23 @@ void CarryTheBalance(GameInput& input, GameTable& table) {
     while (!input.ended) {
         balance.games.clear();
         GameOutcome outcome = ReadOneGame(input, balance);
-        std::string& raw = outcome == GameOutcome::Stored ? balance.games.back().raw : input.raw;
+        std::string raw = outcome == GameOutcome::Stored
+                              ? std::string(GameLines(balance, balance.games.back()))
+                              : std::move(input.raw);
         if (!raw.empty())
             table.carried.push_back(CarriedGame{table.games.size(), std::move(raw)});
     }
+}
+
+// Room for the lines of the file's games as they stood: the file's size and
+// a little more for the CRs that line ends of a bare LF get, up to a bound,
+// so that the bytes are rarely moved as they grow.
+void ReserveGameBytes(const LineReader& file, std::string& bytes) {
+    struct stat info;
+    if (file.file == nullptr || fstat(fileno(file.file), &info) != 0 || info.st_size <= 0)
+        return;
+    const size_t size = static_cast<size_t>(info.st_size);
+    bytes.reserve(std::min(size + size / LineEndRoom, MaxReservedBytes));
 }
 
 // A file that failed while it was read: what was read of it is no use.
@@ -255,15 +295,22 @@ bool IsMissingFileError(int error) {
 
 GameOutcome ReadOneGame(GameInput& input, GameTable& table) {
     std::string& work = input.work;
-    std::string& raw = input.raw;
+    // The bytes belong to the games stored: a caller that empties the table
+    // between games does not keep the lines of the ones before.
+    if (table.games.empty())
+        table.bytes.clear();
+    std::string& raw = table.bytes;
+    const size_t gameBegin = raw.size();
     work.clear();
-    raw.clear();
+    input.raw.clear();
+    input.lineStarts.clear();
     // The limit counts the text as read, CRs included, before the spaces
     // next to periods go; those go line by line on the way into work. A
     // squeezed line neither begins nor ends with a space, so they are the
     // spaces next to periods in the joined text.
     size_t readSize = 0;
-    size_t rawKept = 0; // raw through its last non-blank line
+    size_t rawKept = gameBegin; // raw through the game's last line that is not blank
+    bool begun = false;         // a line that is not blank was read
     bool terminated = false;
     bool tooLong = false;
     int16_t code = 0;
@@ -298,12 +345,21 @@ GameOutcome ReadOneGame(GameInput& input, GameTable& table) {
         }
         atEnd = AtEndOfText(input.file);
         if (line.empty()) {
-            if (rawKept == 0)
+            // A line of blanks is no line of the game's text. One whose text
+            // stands past the bytes the game text takes of a line is none of
+            // its text either, but it is one of its lines as they stood.
+            if (!IsBlankLine(whole)) {
+                begun = true;
+                rawKept = raw.size();
+            } else if (!begun) {
                 raw.resize(rawBefore); // blank lines before a game are not its own
+            }
             if (!atEnd)
                 continue;
         } else {
+            begun = true;
             rawKept = raw.size();
+            input.lineStarts.push_back(rawBefore - gameBegin);
         }
         terminated = IsTerminatorText(line, code) && outside;
         if (!tooLong) {
@@ -325,22 +381,29 @@ GameOutcome ReadOneGame(GameInput& input, GameTable& table) {
     raw.resize(rawKept);
     if (atEnd)
         input.ended = true;
-    if (tooLong)
-        return GameOutcome::TooLong;
-    if (atEnd && !terminated)
-        return work.size() == 1 && work[0] == LineBreak ? GameOutcome::CleanEnd
-                                                        : GameOutcome::TrailingText;
-    if (FindMoveOne(work) < 0)
-        return GameOutcome::NoMoveOne;
-    // The copies take only the room the texts need, so the table grows with
-    // the games actually stored.
-    table.games.push_back(GameEntry{work, code, false, raw});
+    const GameOutcome outcome = JudgeGame(work, tooLong, atEnd && !terminated);
+    if (outcome != GameOutcome::Stored) {
+        input.raw.assign(raw, gameBegin);
+        raw.resize(gameBegin);
+        return outcome;
+    }
+    // The copies take only the room they need, so the table grows with the
+    // games actually stored.
+    table.games.push_back(
+        GameEntry{work, code, false, RawSpan{gameBegin, rawKept - gameBegin}, input.lineStarts});
     return GameOutcome::Stored;
+}
+
+std::string_view GameLines(const GameTable& table, const GameEntry& game) {
+    if (!game.rewrittenRaw.empty())
+        return game.rewrittenRaw;
+    return std::string_view(table.bytes).substr(game.raw.begin, game.raw.size);
 }
 
 bool ReadGameFile(Console& con, const std::string& path, GameTable& table, std::string& message) {
     table.games.clear();
     table.carried.clear();
+    table.bytes.clear();
     table.readError = 0;
     message.clear();
     GameInput input;
@@ -362,11 +425,12 @@ bool ReadGameFile(Console& con, const std::string& path, GameTable& table, std::
     // The table never grows past MaxGames entries: room for them at once
     // spares the moves of a growing table.
     table.games.reserve(static_cast<size_t>(MaxGames));
+    ReserveGameBytes(input.file, table.bytes);
     do {
         GameOutcome outcome = ReadOneGame(input, table);
         ReportOutcome(con, outcome, input, table);
         if (outcome != GameOutcome::Stored && !input.raw.empty())
-            table.carried.push_back(CarriedGame{table.games.size(), input.raw});
+            table.carried.push_back(CarriedGame{table.games.size(), std::move(input.raw)});
     } while (!input.ended && table.games.size() < static_cast<size_t>(MaxGames));
     if (table.games.size() >= static_cast<size_t>(MaxGames)) {
         WriteLineEnd(con);

@@ -1,8 +1,9 @@
 // The PGN game file reader: splits the input into games at their terminator
-// lines and keeps each game twice: its normalized text, which the program
-// reads names, tags and results from, and its lines as they stood in the
-// file, which is what the outputs get. A game the program cannot resolve is
-// kept too, as it stood, to be carried into the output in its place.
+// lines and keeps of each game its normalized text, which the program reads
+// names, tags and results from, and where its lines as they stood in the
+// file lie among the table's bytes, which is what the outputs get. A game
+// the program cannot resolve is kept too, as it stood, to be carried into
+// the output in its place.
 #pragma once
 
 #include <cstdint>
@@ -19,14 +20,27 @@ constexpr int MaxGameText = 7000;
 constexpr size_t MaxGameLine = 65534;
 constexpr int MaxResultTokenLength = 7;
 
+// Where a game's lines as they stood lie in its table's bytes.
+struct RawSpan {
+    size_t begin = 0;
+    size_t size = 0;
+};
+
 struct GameEntry {
     std::string text;       // lines joined by a single CR, see ReadOneGame
     int16_t resultCode = 0; // 0 no result, 1 White won, 2 drawn, 3 Black won
     bool selected = false;
-    // The game's lines as they stood in the file, from its first non-blank
-    // line through its terminator line, each ended by CR LF. Empty for a game
-    // made by hand, which is then written from text.
-    std::string raw = {};
+    // The game's lines as they stood in the file, from its first line that
+    // is not blank through its terminator line, each ended by CR LF: the
+    // bytes of the table that raw spans. None for a game made by hand, which
+    // is then written from text.
+    RawSpan raw = {};
+    // For each line of text, where the line it was made from begins among
+    // the game's lines as they stood (from the first byte of the game).
+    std::vector<size_t> rawLineStarts = {};
+    // The game's lines once a rewrite changed them (rawLineStarts then tells
+    // where its text's lines stand in these); empty while they stand as read.
+    std::string rewrittenRaw = {};
 };
 
 // A game the program does not resolve, carried into the output unchanged:
@@ -35,7 +49,7 @@ struct GameEntry {
 // before is the game count).
 struct CarriedGame {
     size_t before = 0;
-    std::string raw; // as GameEntry::raw
+    std::string raw; // its lines as they stood, each ended by CR LF
 };
 
 // Games numbered from 1: game i is games[i - 1]. The carried games have no
@@ -43,6 +57,9 @@ struct CarriedGame {
 struct GameTable {
     std::vector<GameEntry> games;
     std::vector<CarriedGame> carried;
+    // The lines as they stood of the stored games, one game after another,
+    // each game's own lines as GameEntry::raw says. Held once for the table.
+    std::string bytes;
     // The errno value when the file exists but could not be opened or failed
     // while it was read; ENOENT when it is missing; 0 otherwise.
     int readError = 0;
@@ -53,7 +70,7 @@ enum class GameOutcome {
     Stored,       // a game was appended to the table
     TooLong,      // more than MaxGameText characters; read on to its terminator line
     NoMoveOne,    // terminated, but no first move in the text
-    CleanEnd,     // only blank lines were left
+    CleanEnd,     // only lines without game text were left (those not blank stay in raw)
     TrailingText, // text without a terminator line at the end of the file
 };
 
@@ -61,14 +78,15 @@ enum class GameOutcome {
 // ReadOneGame, so that a run of games reuses the same storage.
 struct GameInput {
     LineReader file;
-    int32_t lineCount = 0;  // lines read so far, blank ones included
-    bool ended = false;     // ReadOneGame met the end of the file
-    bool inComment = false; // a brace comment is open at the start of the next line
-    int32_t rejectedAt = 0; // the line at which the last game was found too long
-    std::string line;       // the line being read
-    std::string work;       // the game text being built
-    std::string raw;        // the game's lines as read; a rejected game's stay here
-    std::string scratch;    // a line of a too-long game, squeezed
+    int32_t lineCount = 0;          // lines read so far, blank ones included
+    bool ended = false;             // ReadOneGame met the end of the file
+    bool inComment = false;         // a brace comment is open at the start of the next line
+    int32_t rejectedAt = 0;         // the line at which the last game was found too long
+    std::string line;               // the line being read
+    std::string work;               // the game text being built
+    std::string raw;                // the lines of the last game not stored, as read
+    std::vector<size_t> lineStarts; // where the game's text lines begin among its lines
+    std::string scratch;            // a line of a too-long game, squeezed
 };
 
 // Reads the games of path into table; false with a message for the user when
@@ -79,8 +97,14 @@ bool ReadGameFile(Console& con, const std::string& path, GameTable& table, std::
 // a terminator line and a first move; sets input.ended at the end of the file.
 // A game ends at a terminator line only where the line ends outside a brace
 // comment and a ';' comment. A too-long game is read on to its end. The lines
-// of a game not stored are left in input.raw.
+// of a stored game go to table.bytes (which starts anew when the table holds
+// no game), those of a game not stored are left in input.raw.
 GameOutcome ReadOneGame(GameInput& input, GameTable& table);
+
+// The lines of a game of table as they now stand (as read, or as a rewrite
+// left them), each ended by CR LF; empty for a game made by hand. The view
+// holds while the table and the game are not changed.
+std::string_view GameLines(const GameTable& table, const GameEntry& game);
 
 // Follows the comments of one line as read: a brace comment may span lines
 // (inComment tells whether one is open, before and after), a ';' comment runs

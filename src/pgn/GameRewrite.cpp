@@ -5,14 +5,17 @@
 // which the value is the marker '@'; the rewrite fills the templates, so a
 // rewritten line keeps its key, its spacing and any text after the bracket.
 //
-// The game's lines as they stood (raw) get the same changes: the normalized
-// text holds the non-blank raw lines in order, so the line changed there is
-// found among them by its number, and its value is replaced where it stands.
+// The game's lines as they stood (raw) get the same changes: the reader
+// recorded where the raw line of each line of the normalized text begins, so
+// the line changed there is found among them by its number, and its value is
+// replaced where it stands. A line inserted into the text gets its raw line
+// and its record too.
 #include "pgn/GameRewrite.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "MiscUnit/Text.h"
 #include "driver/Console.h"
@@ -82,29 +85,51 @@ TextPlace PlaceOf(const std::string& text, size_t at) {
     return place;
 }
 
-bool IsBlankLine(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
+// Where line n (from 0) of the game's text stands among its lines as they
+// now stand, without its CR LF, as the reader recorded it; false for a game
+// made by hand.
+bool RawLineBounds(const GameTable& table, const GameEntry& game, size_t n, size_t& begin,
+                   size_t& end) {
+    const std::string_view raw = GameLines(table, game);
+    if (n >= game.rawLineStarts.size() || game.rawLineStarts[n] >= raw.size())
+        return false;
+    begin = game.rawLineStarts[n];
+    end = raw.find(RawLineEnd, begin);
+    return end != std::string_view::npos;
 }
 
-// The bounds of raw's non-blank line number n (from 0), without its CR LF;
-// false when raw has fewer lines.
-bool RawLineBounds(const std::string& raw, size_t n, size_t& begin, size_t& end) {
-    size_t seen = 0;
-    for (size_t at = 0; at < raw.size();) {
-        size_t lineEnd = raw.find(RawLineEnd, at);
-        if (lineEnd == std::string::npos)
-            lineEnd = raw.size();
-        if (!IsBlankLine(std::string_view(raw).substr(at, lineEnd - at))) {
-            if (seen == n) {
-                begin = at;
-                end = lineEnd;
-                return true;
-            }
-            ++seen;
-        }
-        at = lineEnd + RawLineEnd.size();
-    }
-    return false;
+// The game's lines, to be changed: they leave the table's bytes for the
+// game's own at the first change.
+std::string& OwnLines(const GameTable& table, GameEntry& game) {
+    if (game.rewrittenRaw.empty())
+        game.rewrittenRaw.assign(GameLines(table, game));
+    return game.rewrittenRaw;
+}
+
+// Puts line in the place of the bytes from begin to end of the raw line of
+// text line n; the raw lines after it move with it.
+void ReplaceRawBytes(const GameTable& table, GameEntry& game, size_t n, size_t begin, size_t end,
+                     std::string_view line) {
+    OwnLines(table, game).replace(begin, end - begin, line);
+    for (size_t k = n + 1; k < game.rawLineStarts.size(); ++k)
+        game.rawLineStarts[k] = game.rawLineStarts[k] - (end - begin) + line.size();
+}
+
+// Inserts line (ended by its CR, which gets its LF here) after the raw line
+// of text line n, as the raw line of text line n + 1, which the caller has
+// just inserted into the text.
+void InsertRawLineAfter(const GameTable& table, GameEntry& game, size_t n,
+                        const std::string& line) {
+    size_t begin = 0;
+    size_t end = 0;
+    if (!RawLineBounds(table, game, n, begin, end))
+        return;
+    const size_t at = end + RawLineEnd.size();
+    OwnLines(table, game).insert(at, line + '\n');
+    std::vector<size_t>& starts = game.rawLineStarts;
+    starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(n) + 1, at);
+    for (size_t k = n + 2; k < starts.size(); ++k)
+        starts[k] += line.size() + 1;
 }
 
 // The raw tag line with value between its quotes: the key, the blanks and
@@ -141,41 +166,43 @@ std::string_view TextLine(const std::string& text, size_t lineNumber) {
 // The raw line of a tag line that the normalized text got at place, now
 // holding value: the value put in where it stands, or, for a line the raw
 // form does not show the same way, the normalized line as it now reads.
-void RewriteRawLine(std::string& raw, const std::string& text, TextPlace place,
-                    const std::string& value) {
+void RewriteRawLine(const GameTable& table, GameEntry& game, const std::string& text,
+                    TextPlace place, const std::string& value) {
     size_t begin = 0;
     size_t end = 0;
-    if (!RawLineBounds(raw, place.lineNumber, begin, end))
+    if (!RawLineBounds(table, game, place.lineNumber, begin, end))
         return;
     std::string line;
     if (!place.wholeLine ||
-        !PutRawValue(std::string_view(raw).substr(begin, end - begin), value, line))
+        !PutRawValue(GameLines(table, game).substr(begin, end - begin), value, line))
         line.assign(TextLine(text, place.lineNumber));
-    raw.replace(begin, end - begin, line);
+    ReplaceRawBytes(table, game, place.lineNumber, begin, end, line);
 }
 
 // Replaces the first capturedLine of text by newLine, and its raw line with
 // value put in; false when text does not hold capturedLine.
 bool ReplaceTagLine(const std::string& capturedLine, const std::string& newLine,
-                    const std::string& value, std::string& text, std::string& raw) {
+                    const std::string& value, std::string& text, const GameTable& table,
+                    GameEntry& game) {
     size_t at = text.find(capturedLine);
     if (at == std::string::npos)
         return false;
     text.replace(at, capturedLine.size(), newLine);
-    RewriteRawLine(raw, text, PlaceOf(text, at), value);
+    RewriteRawLine(table, game, text, PlaceOf(text, at), value);
     return true;
 }
 
 // A line that already holds the name as the game wrote it stays as it is;
 // any other name goes in as a tag value.
 void ReplaceNameLine(Console& con, const std::string& templateLine, const std::string& capturedLine,
-                     const std::string& name, std::string& text, std::string& raw) {
+                     const std::string& name, std::string& text, const GameTable& table,
+                     GameEntry& game) {
     std::string newLine = FillTemplate(templateLine, name);
     if (newLine == capturedLine)
         return;
     const std::string value = TagValueOf(name);
     newLine = FillTemplate(templateLine, value);
-    if (newLine != capturedLine && !ReplaceTagLine(capturedLine, newLine, value, text, raw))
+    if (newLine != capturedLine && !ReplaceTagLine(capturedLine, newLine, value, text, table, game))
         Beep(con);
 }
 
@@ -185,12 +212,12 @@ void ReplaceNameLine(Console& con, const std::string& templateLine, const std::s
 // rating put into the game's own tag when that holds a placeholder.
 void AddElo(Console& con, bool missing, bool placeholder, const std::string& templateLine,
             const std::string& capturedLine, const std::string& resultLine,
-            const std::string& rating, std::string& text, std::string& raw) {
+            const std::string& rating, std::string& text, const GameTable& table, GameEntry& game) {
     if ((!missing && !placeholder) || !IsRatingText(rating))
         return;
     std::string newLine = FillTemplate(templateLine, rating);
     if (placeholder) {
-        if (!ReplaceTagLine(capturedLine, newLine, rating, text, raw))
+        if (!ReplaceTagLine(capturedLine, newLine, rating, text, table, game))
             Beep(con);
         return;
     }
@@ -200,12 +227,7 @@ void AddElo(Console& con, bool missing, bool placeholder, const std::string& tem
         return;
     }
     text.insert(at + resultLine.size(), newLine);
-    size_t begin = 0;
-    size_t end = 0;
-    if (RawLineBounds(raw, PlaceOf(text, at).lineNumber, begin, end)) {
-        newLine.back() = '\r'; // the line's CR, then its LF
-        raw.insert(end + RawLineEnd.size(), newLine + '\n');
-    }
+    InsertRawLineAfter(table, game, PlaceOf(text, at).lineNumber, newLine);
 }
 
 // The value between the first two quotes of a tag line.
@@ -234,22 +256,21 @@ size_t TagKeyAt(const std::string& text, std::string_view key, bool lineStart) {
 
 // Inserts line (ended by its CR) after the normalized text's line at at, and
 // into the raw lines after the same line.
-void InsertLineAfter(std::string& text, std::string& raw, size_t at, const std::string& line) {
+void InsertLineAfter(std::string& text, const GameTable& table, GameEntry& game, size_t at,
+                     const std::string& line) {
     const size_t end = text.find(LineBreak, at);
     if (end == std::string::npos)
         return;
     const TextPlace place = PlaceOf(text, at);
     text.insert(end + 1, line);
-    size_t begin = 0;
-    size_t rawEnd = 0;
-    if (RawLineBounds(raw, place.lineNumber, begin, rawEnd))
-        raw.insert(rawEnd + RawLineEnd.size(), line + '\n');
+    InsertRawLineAfter(table, game, place.lineNumber, line);
 }
 
 // One player's ID line, when the game lacks the tag: after the first of the
 // lines named by after that the game has, else after the Result line.
-void AddFideIdTag(const TagLines& captured, GameEntry& game, std::string_view idKey,
-                  std::initializer_list<std::string_view> after, uint64_t fideId) {
+void AddFideIdTag(const TagLines& captured, const GameTable& table, GameEntry& game,
+                  std::string_view idKey, std::initializer_list<std::string_view> after,
+                  uint64_t fideId) {
     if (fideId == 0 || TagKeyAt(game.text, idKey, false) != std::string::npos)
         return;
     size_t at = std::string::npos;
@@ -260,7 +281,7 @@ void AddFideIdTag(const TagLines& captured, GameEntry& game, std::string_view id
         at = game.text.find(captured.resultLine);
     if (at == std::string::npos)
         return;
-    InsertLineAfter(game.text, game.raw, at,
+    InsertLineAfter(game.text, table, game, at,
                     std::string(idKey) + " \"" + std::to_string(fideId) + "\"]" + LineBreak);
 }
 
@@ -347,29 +368,31 @@ void CaptureTagLines(TagLineState& state, const std::string& whiteRaw, const std
     state.templates.valid = true;
 }
 
-void RewriteGame(Console& con, const TagLineState& state, GameEntry& game, const std::string& white,
-                 const std::string& black, const std::string& whiteElo,
+void RewriteGame(Console& con, const TagLineState& state, GameTable& table, size_t gameIndex,
+                 const std::string& white, const std::string& black, const std::string& whiteElo,
                  const std::string& blackElo) {
     const TagLines& captured = state.captured;
     const TagLines& templates = state.templates;
     if (!captured.valid)
         return;
+    GameEntry& game = table.games[gameIndex];
     std::string text = game.text;
-    ReplaceNameLine(con, templates.whiteLine, captured.whiteLine, white, text, game.raw);
-    ReplaceNameLine(con, templates.blackLine, captured.blackLine, black, text, game.raw);
+    ReplaceNameLine(con, templates.whiteLine, captured.whiteLine, white, text, table, game);
+    ReplaceNameLine(con, templates.blackLine, captured.blackLine, black, text, table, game);
     AddElo(con, captured.blackEloMissing, captured.blackEloPlaceholder, templates.blackEloLine,
-           captured.blackEloLine, captured.resultLine, blackElo, text, game.raw);
+           captured.blackEloLine, captured.resultLine, blackElo, text, table, game);
     AddElo(con, captured.whiteEloMissing, captured.whiteEloPlaceholder, templates.whiteEloLine,
-           captured.whiteEloLine, captured.resultLine, whiteElo, text, game.raw);
+           captured.whiteEloLine, captured.resultLine, whiteElo, text, table, game);
     game.text = std::move(text);
 }
 
-void AddFideIdTags(const TagLineState& state, GameEntry& game, uint64_t whiteFideId,
-                   uint64_t blackFideId) {
+void AddFideIdTags(const TagLineState& state, GameTable& table, size_t gameIndex,
+                   uint64_t whiteFideId, uint64_t blackFideId) {
     if (!state.captured.valid)
         return;
-    AddFideIdTag(state.captured, game, WhiteFideIdKey, {"[WhiteElo"}, whiteFideId);
+    GameEntry& game = table.games[gameIndex];
+    AddFideIdTag(state.captured, table, game, WhiteFideIdKey, {"[WhiteElo"}, whiteFideId);
     // Black's follows White's when Black has no Elo line.
-    AddFideIdTag(state.captured, game, BlackFideIdKey, {"[BlackElo", WhiteFideIdKey, "[WhiteElo"},
-                 blackFideId);
+    AddFideIdTag(state.captured, table, game, BlackFideIdKey,
+                 {"[BlackElo", WhiteFideIdKey, "[WhiteElo"}, blackFideId);
 }

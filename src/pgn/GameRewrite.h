@@ -4,11 +4,12 @@
 // normalized text and in its lines as they stood, which keep every other byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 struct Console;
-struct GameEntry;
+struct GameTable;
 
 constexpr int MaxTagLine = 63;    // whiteLine, blackLine and the Elo lines
 constexpr int MaxResultLine = 31; // resultLine
@@ -53,16 +54,17 @@ void CaptureTagLines(TagLineState& state, const std::string& whiteRaw, const std
 // (blanks around it aside).
 bool IsEloPlaceholder(const std::string& value);
 
-// Rewrites game.text and game.raw with the resolved names and rating texts
-// (only when the capture was valid); beeps when a line to replace is missing.
-// A rating goes into an Elo tag that holds a placeholder, where it stands.
-void RewriteGame(Console& con, const TagLineState& state, GameEntry& game, const std::string& white,
-                 const std::string& black, const std::string& whiteElo,
+// Rewrites the text and the lines as they stood of the game of table at
+// gameIndex (from 0) with the resolved names and rating texts (only when the
+// capture was valid); beeps when a line to replace is missing. A rating goes
+// into an Elo tag that holds a placeholder, where it stands.
+void RewriteGame(Console& con, const TagLineState& state, GameTable& table, size_t gameIndex,
+                 const std::string& white, const std::string& black, const std::string& whiteElo,
                  const std::string& blackElo);
 
 // Adds a [WhiteFideId "N"] / [BlackFideId "N"] line for each non-zero ID
 // whose tag the game lacks (an existing tag, whatever it holds, stays), right
 // after the player's Elo line, or after the Result line when the game has no
 // Elo line for the player; only when the capture was valid.
-void AddFideIdTags(const TagLineState& state, GameEntry& game, uint64_t whiteFideId,
-                   uint64_t blackFideId);
+void AddFideIdTags(const TagLineState& state, GameTable& table, size_t gameIndex,
+                   uint64_t whiteFideId, uint64_t blackFideId);

@@ -190,22 +190,23 @@ void AppendGameBytes(std::string& out, const std::string& text) {
 
 // Appends the bytes written for a game as it stood: an empty line, then its
 // lines, each already ended by CR LF.
-void AppendRawGame(std::string& out, const std::string& raw) {
+void AppendRawGame(std::string& out, std::string_view raw) {
     out += LineEnd;
     out += raw;
 }
 
-void AppendGame(std::string& out, const CarriedGame& game) {
+void AppendGame(std::string& out, const GameTable&, const CarriedGame& game) {
     AppendRawGame(out, game.raw);
 }
 
 // A game known only by its normalized text (one made by hand rather than
 // read) is written in the form WriteGame writes.
-void AppendGame(std::string& out, const GameEntry& game) {
-    if (game.raw.empty())
+void AppendGame(std::string& out, const GameTable& table, const GameEntry& game) {
+    const std::string_view raw = GameLines(table, game);
+    if (raw.empty())
         AppendGameBytes(out, game.text);
     else
-        AppendRawGame(out, game.raw);
+        AppendRawGame(out, raw);
 }
 
 // Writes one file; false when the user cancelled at the existing-file question.
@@ -240,7 +241,7 @@ bool WriteOneFile(Console& con, const OutputFile& output, const GameTable& table
     block.reserve(2 * WriteBlock);
     // False when an append ran out of room and was cut back.
     auto put = [&](const auto& game) {
-        AppendGame(block, game);
+        AppendGame(block, table, game);
         ++count;
         if (block.size() >= WriteBlock) {
             WriteBytes(file, block);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "GameTables.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "WholeRunSupport.h"
@@ -91,7 +92,8 @@ struct Case {
     int gamesRead;
     std::string games; // the per-game dialogue
     int gamesWritten;
-    std::vector<Edit> edits; // the changes from the input to the output
+    std::vector<Edit> edits;     // the changes from the input to the output
+    std::vector<Edit> made = {}; // the changes from the fixture to the input
 };
 
 } // namespace
@@ -101,6 +103,11 @@ TEST(WholeGames, EveryGameComesOutAsItStood) {
     const std::string drawnGame = ExactGame(Kasparov, Karpov, '=');
     const Edit firstElo = EloAfter("1-0", "2851", "2700");
     const Edit drawnElo = EloAfter("1/2-1/2", "2851", "2700");
+    const std::string periodsGame =
+        GameLine({' ', "Kasparov, Garri", "", '<', "Smith, J.", "", "St.Petersburg", " ", -1, -1}) +
+        "\n" + GameLine({'*', Kasparov, "2851", '<', "Smith, J.", "", "St.Petersburg", " ", 9, 0}) +
+        "\n";
+    const std::string pastTheLimit = std::string(MaxGameLine, ' ') + "\tpast the limit";
     const Case cases[] = {
         {"fen_game.pgn",
          Rejected(16, 1, "Move 1 not found"),
@@ -129,14 +136,21 @@ TEST(WholeGames, EveryGameComesOutAsItStood) {
         {"periods_and_blanks.pgn",
          "",
          1,
-         GameLine(
-             {' ', "Kasparov, Garri", "", '<', "Smith, J.", "", "St.Petersburg", " ", -1, -1}) +
-             "\n" +
-             GameLine({'*', Kasparov, "2851", '<', "Smith, J.", "", "St.Petersburg", " ", 9, 0}) +
-             "\n",
+         periodsGame,
          1,
          {{"[White   \"Kasparov,  Garri\"]   ", "[White   \"Kasparov, Garry\"]   "},
           EloAfter("1-0", "2851", "")}},
+        // A line of blanks with text past the bytes the game text takes of a
+        // line, before the game and among its tags: it comes out as it stood,
+        // and the name still goes into the White line.
+        {"periods_and_blanks.pgn",
+         "",
+         1,
+         periodsGame,
+         1,
+         {{"[White   \"Kasparov,  Garri\"]   ", "[White   \"Kasparov, Garry\"]   "},
+          EloAfter("1-0", "2851", "")},
+         {{"[Event", pastTheLimit + "\r\n[Event"}, {"[Site", pastTheLimit + "\r\n[Site"}}},
         // A placeholder gets the rating in place; a real rating stays.
         {"placeholder_elo.pgn",
          "",
@@ -160,7 +174,8 @@ TEST(WholeGames, EveryGameComesOutAsItStood) {
         SCOPED_TRACE(c.fixture);
         TempFolder folder;
         PrepareFolder(folder, TestSettings(), "one_game.pgn", "");
-        const std::string input = ReadFixture(std::string("whole/") + c.fixture);
+        SCOPED_TRACE(c.made.size());
+        const std::string input = Apply(ReadFixture(std::string("whole/") + c.fixture), c.made);
         folder.Write("Trial.txt", input);
         // Enter at the settings, at each report and at the end; G to go.
         std::string answers(c.reports.empty() ? 1 : 2, '\n');
@@ -175,8 +190,9 @@ TEST(WholeGames, EveryGameComesOutAsItStood) {
                       " games written to TrialOut.txt\n" + RunEnd);
         // The input begins with an empty line and has one before each game,
         // as the output has.
-        EXPECT_EQ(folder.Read("TrialOut.txt"), Apply(WithCrLf(input), c.edits));
-        EXPECT_EQ(folder.Read("Trial.txt"), input);
+        EXPECT_EQ(ShortenedBlanks(folder.Read("TrialOut.txt")),
+                  ShortenedBlanks(Apply(WithCrLf(input), c.edits)));
+        EXPECT_TRUE(folder.Read("Trial.txt") == input);
     }
 }
 
@@ -230,6 +246,12 @@ Collection MakeCollection(unsigned seed) {
         lines.push_back("[Event " + pick({"\"FIDE-Wch k.o.  final\"", "\"Open\"", "\"?\""}) + "]");
         lines.push_back("[Site \"" + pick({"St. Petersburg", "Wijk aan  Zee", "Linares"}) + "\"]");
         lines.push_back("[Round \"" + std::to_string(g + 1) + "\"]");
+        // Lines the game text does not take: blank ones, and one of blanks
+        // with text past the bytes the text takes of a line.
+        if (random() % 4 == 0)
+            lines.push_back(pick({"", "\t ", "  "}));
+        else if (random() % 16 == 0)
+            lines.push_back(std::string(MaxGameLine, ' ') + "past the limit");
         lines.push_back(pick({"[White \"", "[White  \"", "[White\t\""}) +
                         pick({"Kasparov, Garry", "Kasparov, Garri", "Karpov,  Anatoly",
                               "Smith, J. R.", "Nobody, Known", "Kasparov, G"}) +
@@ -299,6 +321,36 @@ std::vector<std::string> OtherLines(const std::string& game) {
     return lines;
 }
 
+// The lines of a game with the values of its White, Black, WhiteElo and
+// BlackElo tag lines shown as '@'; the Elo lines of the run's own, right
+// after the Result line, are left out when the input game had none.
+std::vector<std::string> MaskedLines(const std::string& game, const std::string& input) {
+    std::vector<std::string> lines;
+    bool afterResult = false;
+    for (size_t at = 0; at < game.size();) {
+        const size_t lineEnd = game.find("\r\n", at);
+        std::string line = game.substr(at, lineEnd - at);
+        at = lineEnd + 2;
+        const size_t first = line.find_first_not_of(" \t");
+        const std::string key =
+            first == std::string::npos
+                ? ""
+                : line.substr(first, line.find_first_of(" \t\"", first) - first);
+        if (key == "[White" || key == "[Black" || key == "[WhiteElo" || key == "[BlackElo") {
+            const size_t open = line.find('"');
+            const size_t close = line.find("\"]", open + 1);
+            if (open != std::string::npos && close != std::string::npos)
+                line.replace(open + 1, close - open - 1, 1, '@');
+        }
+        const bool added = afterResult && (key == "[WhiteElo" || key == "[BlackElo") &&
+                           input.find(key) == std::string::npos;
+        afterResult = key == "[Result" || (afterResult && added);
+        if (!added)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
 // The games of a file as the program cuts them, carried ones in their places.
 std::vector<std::string> GamesOf(const std::string& path) {
     ScriptedConsole sc(std::string(1000, '\n'));
@@ -311,7 +363,7 @@ std::vector<std::string> GamesOf(const std::string& path) {
         for (; carried != table.carried.end() && carried->before <= g; ++carried)
             games.push_back(carried->raw);
         if (g < table.games.size())
-            games.push_back(table.games[g].raw);
+            games.emplace_back(GameLines(table, table.games[g]));
     }
     return games;
 }
@@ -341,6 +393,8 @@ TEST(WholeGames, GeneratedCollectionsComeOutGameForGame) {
         for (size_t g = 0; g < written.size(); ++g) {
             SCOPED_TRACE("game " + std::to_string(g + 1));
             EXPECT_EQ(OtherLines(written[g]), OtherLines(c.games[g]));
+            // Nothing but the players' values changed, and their Elo lines added.
+            EXPECT_EQ(MaskedLines(written[g], c.games[g]), MaskedLines(c.games[g], c.games[g]));
             rewritten += written[g] != c.games[g];
         }
         // Names were corrected and ratings added on the way.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GameTables.h"
 #include "ScriptedConsole.h"
 #include "pgn/GameReader.h"
 #include "pgn/GameRewrite.h"
@@ -72,7 +73,11 @@ TEST(FideIdTags, StandNextToTheirPlayersEloLinesAndNeverReplaceATag) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> lines = c.tags;
         lines.push_back(moves);
-        GameEntry game{Joined(lines, "\r"), 1, true, Joined(lines, "\r\n")};
+        GameTable table = ReadGamesFrom(Joined(lines, "\r\n"));
+        ASSERT_EQ(table.games.size(), 1u);
+        GameEntry& game = table.games[0];
+        ASSERT_EQ(game.text, Joined(lines, "\r"));
+        game.selected = true;
         TagLineState state;
         std::string white, black, whiteElo = "    ", blackElo = "    ", result;
         ASSERT_TRUE(TagWindow(game.text, "[White", 46, white));
@@ -82,18 +87,20 @@ TEST(FideIdTags, StandNextToTheirPlayersEloLinesAndNeverReplaceATag) {
         TagWindow(game.text, "[Result", 21, result);
         CaptureTagLines(state, white, black, result, whiteElo, blackElo);
         ScriptedConsole sc;
-        RewriteGame(sc.con, state, game, "A", "B", c.whiteElo, c.blackElo);
-        AddFideIdTags(state, game, c.whiteId, c.blackId);
+        RewriteGame(sc.con, state, table, 0, "A", "B", c.whiteElo, c.blackElo);
+        AddFideIdTags(state, table, 0, c.whiteId, c.blackId);
         std::vector<std::string> expected = c.after;
         expected.push_back(moves);
         EXPECT_EQ(game.text, Joined(expected, "\r"));
-        EXPECT_EQ(game.raw, Joined(expected, "\r\n"));
+        EXPECT_EQ(GameLines(table, game), Joined(expected, "\r\n"));
     }
 }
 
 TEST(FideIdTags, NoneWithoutAValidCapture) {
-    GameEntry game{"[White \"A\"]\r1.e4 *", 0, true, "[White \"A\"]\r\n1.e4 *\r\n"};
+    GameTable table = ReadGamesFrom("[White \"A\"]\r\n1.e4 *\r\n");
+    ASSERT_EQ(table.games.size(), 1u);
     TagLineState state; // nothing captured
-    AddFideIdTags(state, game, 11, 22);
-    EXPECT_EQ(game.text, "[White \"A\"]\r1.e4 *");
+    AddFideIdTags(state, table, 0, 11, 22);
+    EXPECT_EQ(table.games[0].text, "[White \"A\"]\r1.e4 *");
+    EXPECT_EQ(GameLines(table, table.games[0]), "[White \"A\"]\r\n1.e4 *\r\n");
 }

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "GameTables.h"
 #include "MiscUnit/Text.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
@@ -483,10 +485,124 @@ TEST(ReadGameFile, KeepsEachGameAsItStood) {
     ReadResult result = ReadBytes(bytes);
     ASSERT_EQ(result.table.games.size(), 2u);
     EXPECT_EQ(result.table.games[0].text, "; a file header\r[White \"A.B\"]\r1.e4 e5 1-0");
-    EXPECT_EQ(result.table.games[0].raw,
+    EXPECT_EQ(GameLines(result.table, result.table.games[0]),
               "; a file header\r\n[White \"A.  B\"]  \r\n\t\r\n1. e4\te5 1-0\r\n");
-    EXPECT_EQ(result.table.games[1].raw, "[White \"C\"]\r\n\r\n1. d4 0-1\r\n");
+    EXPECT_EQ(GameLines(result.table, result.table.games[1]), "[White \"C\"]\r\n\r\n1. d4 0-1\r\n");
     EXPECT_TRUE(result.table.carried.empty());
+}
+
+// Each line of a game's text knows the line it was made from among the
+// game's lines as they stood: squeezed, with the spaces next to periods
+// gone, that line is the text's line, and the lines no text line was made
+// from are blank. Blank lines stand everywhere in these games: before them,
+// among their tags and in their moves.
+TEST(ReadGameFile, RecordsTheLineAsItStoodOfEveryTextLine) {
+    std::mt19937 random(1871);
+    const char* const blanks[] = {"", " ", "\t", " \t  "};
+    const char* const lines[] = {"[Event \"Open  St. Petersburg\"]",
+                                 "[Date \"1995.03.12\"]",
+                                 "[White  \"Doe,  J. R.\"]  ",
+                                 "\t[Black \"Roe\"]",
+                                 "; a note 1-0",
+                                 "{ Qa5+ . was best }",
+                                 "1. e4 e5  2. Nf3",
+                                 "[Result \"1-0\"]"};
+    auto pickBlank = [&] { return std::string(blanks[random() % std::size(blanks)]); };
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        std::string bytes;
+        const int games = 1 + static_cast<int>(random() % 5);
+        for (int g = 0; g < games; ++g) {
+            const int count = static_cast<int>(random() % 10);
+            for (int i = 0; i < count; ++i)
+                bytes += (random() % 3 == 0 ? pickBlank() : lines[random() % std::size(lines)]) +
+                         std::string(random() % 2 == 0 ? "\r\n" : "\n");
+            bytes += "1. d4 d5\n" + pickBlank() + "\n3. c4 1-0\n" + pickBlank() + "\n";
+        }
+        ReadResult result = ReadBytes(bytes);
+        ASSERT_EQ(result.table.games.size(), static_cast<size_t>(games));
+        for (const GameEntry& game : result.table.games) {
+            const std::string raw(GameLines(result.table, game));
+            std::vector<std::string> textLines;
+            for (size_t at = 0;; ++at) {
+                const size_t end = game.text.find('\r', at);
+                textLines.push_back(game.text.substr(at, end - at));
+                if (end == std::string::npos)
+                    break;
+                at = end;
+            }
+            ASSERT_EQ(game.rawLineStarts.size(), textLines.size());
+            size_t n = 0;
+            for (size_t at = 0; at < raw.size();) {
+                const size_t end = raw.find("\r\n", at);
+                ASSERT_NE(end, std::string::npos);
+                std::string line = raw.substr(at, end - at);
+                SqueezeLongText(line);
+                if (n < textLines.size() && game.rawLineStarts[n] == at) {
+                    while (StrReplaceFirst(".", " .", line)) {
+                    }
+                    while (StrReplaceFirst(".", ". ", line)) {
+                    }
+                    EXPECT_EQ(line, textLines[n]);
+                    ++n;
+                } else {
+                    EXPECT_EQ(line, "") << "a line of the text's own left out at " << at;
+                }
+                at = end + 2;
+            }
+            EXPECT_EQ(n, textLines.size());
+        }
+    }
+}
+
+// A line whose first MaxGameLine bytes are blanks gives the game text
+// nothing, as a blank line does, but it is one of the lines as they stood
+// wherever it stands: before a game or among its tags, and after the last
+// game, where it is carried.
+TEST(ReadGameFile, KeepsALineOfBlanksWithTextPastTheLineLimit) {
+    const std::string longLine = std::string(MaxGameLine - 2, ' ') + "\t " + "Zugzwang";
+    const std::string game = "[White \"A\"]\r\n[Black \"B\"]\r\n1. e4 1-0\r\n";
+    const std::string text = "[White \"A\"]\r[Black \"B\"]\r1.e4 1-0";
+    struct Case {
+        const char* where;
+        std::string bytes;
+        std::vector<std::string> lines; // of each game as it stood
+        std::vector<std::string> carried;
+    };
+    const Case cases[] = {
+        {"before the first game",
+         "\r\n" + longLine + "\r\n\r\n" + game,
+         {longLine + "\r\n\r\n" + game},
+         {}},
+        {"between two games",
+         game + "\r\n" + longLine + "\n" + game,
+         {game, longLine + "\r\n" + game},
+         {}},
+        {"among the tags",
+         "[White \"A\"]\r\n" + longLine + "\r\n[Black \"B\"]\r\n1. e4 1-0\r\n",
+         {"[White \"A\"]\r\n" + longLine + "\r\n[Black \"B\"]\r\n1. e4 1-0\r\n"},
+         {}},
+        {"after the last game", game + "\r\n" + longLine, {game}, {longLine + "\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ReadResult result = ReadBytes(c.bytes);
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(result.output, "");
+        ASSERT_EQ(result.table.games.size(), c.lines.size());
+        for (size_t g = 0; g < c.lines.size(); ++g) {
+            EXPECT_EQ(result.table.games[g].text, text);
+            EXPECT_EQ(ShortenedBlanks(GameLines(result.table, result.table.games[g])),
+                      ShortenedBlanks(c.lines[g]));
+        }
+        std::vector<std::string> carried;
+        for (const CarriedGame& piece : result.table.carried)
+            carried.push_back(ShortenedBlanks(piece.raw));
+        std::vector<std::string> expected;
+        for (const std::string& piece : c.carried)
+            expected.push_back(ShortenedBlanks(piece));
+        EXPECT_EQ(carried, expected);
+    }
 }
 
 // The games the reader does not store are carried, as they stood, in their

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "GameTables.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "pgn/GameReader.h"
@@ -34,10 +35,11 @@ Rewritten Rewrite(const std::string& text, const std::string& white, const std::
                   const std::string& whiteElo, const std::string& blackElo) {
     TagLineState state;
     CaptureFrom(text, state);
-    GameEntry game{text, 1, true};
+    GameTable table;
+    table.games.push_back(GameEntry{text, 1, true});
     ScriptedConsole sc;
-    RewriteGame(sc.con, state, game, white, black, whiteElo, blackElo);
-    return {game.text, sc.Output()};
+    RewriteGame(sc.con, state, table, 0, white, black, whiteElo, blackElo);
+    return {table.games[0].text, sc.Output()};
 }
 
 } // namespace
@@ -193,23 +195,26 @@ TEST(RewriteGame, BeepsForEachLineItCannotFind) {
     CaptureFrom(captured, state);
     ScriptedConsole sc;
     // Another text: its White and Result lines differ from the captured ones.
-    GameEntry game{"[White \"Doe \"]\r[Black \"Roe\"]\r[Result \"0-1\"]\r1.e4 0-1", 3, true};
-    RewriteGame(sc.con, state, game, "Doe, J", "Roe", "2700", "   ");
-    EXPECT_EQ(game.text, "[White \"Doe \"]\r[Black \"Roe\"]\r[Result \"0-1\"]\r1.e4 0-1");
+    GameTable table;
+    table.games.push_back(
+        GameEntry{"[White \"Doe \"]\r[Black \"Roe\"]\r[Result \"0-1\"]\r1.e4 0-1", 3, true});
+    RewriteGame(sc.con, state, table, 0, "Doe, J", "Roe", "2700", "   ");
+    EXPECT_EQ(table.games[0].text, "[White \"Doe \"]\r[Black \"Roe\"]\r[Result \"0-1\"]\r1.e4 0-1");
     EXPECT_EQ(sc.Output(), Bell + Bell);
 
     // An unchanged name is not looked for, so its absence does not beep.
     ScriptedConsole quiet;
-    RewriteGame(quiet.con, state, game, "Doe", "Roe", "   ", "   ");
+    RewriteGame(quiet.con, state, table, 0, "Doe", "Roe", "   ", "   ");
     EXPECT_EQ(quiet.Output(), "");
 }
 
 TEST(RewriteGame, DoesNothingWithoutAValidCapture) {
     TagLineState state;
     ScriptedConsole sc;
-    GameEntry game{"[White \"Doe\"]\r[Black \"Roe\"]\r1.e4 1-0", 1, true};
-    RewriteGame(sc.con, state, game, "X", "Y", "2700", "2600");
-    EXPECT_EQ(game.text, "[White \"Doe\"]\r[Black \"Roe\"]\r1.e4 1-0");
+    GameTable table;
+    table.games.push_back(GameEntry{"[White \"Doe\"]\r[Black \"Roe\"]\r1.e4 1-0", 1, true});
+    RewriteGame(sc.con, state, table, 0, "X", "Y", "2700", "2600");
+    EXPECT_EQ(table.games[0].text, "[White \"Doe\"]\r[Black \"Roe\"]\r1.e4 1-0");
     EXPECT_EQ(sc.Output(), "");
 }
 
@@ -260,6 +265,8 @@ TEST(RewriteGame, EscapesQuotesAndBackslashesInNames) {
 // Result line as it stood, a rating into a placeholder where it stands; every
 // other byte, blank lines and blanks included, stays.
 TEST(RewriteGame, ChangesTheLinesAsTheyStoodOnlyWhereTheTextChanges) {
+    // Blanks through the bytes the game text takes of a line, then text.
+    const std::string pastTheLimit = std::string(MaxGameLine, ' ') + "past the limit";
     struct Case {
         const char* what;
         std::string raw; // as read; the text is the reader's
@@ -293,6 +300,21 @@ TEST(RewriteGame, ChangesTheLinesAsTheyStoodOnlyWhereTheTextChanges) {
          "{x} [White \"Doe\"]\r\n[Black \"Roe\"]\r\n[Result \"1-0\"]\r\n\r\n1. e4 1-0\r\n",
          "Doe, J", "Roe", "   ", "   ",
          "{x} [White \"Doe, J\"]\r\n[Black \"Roe\"]\r\n[Result \"1-0\"]\r\n\r\n1. e4 1-0\r\n"},
+        {"blank lines among the tags",
+         "[Event \"Open\"]\r\n\r\n \t\r\n[White \"Doe\"]\r\n\r\n[Black \"Roe\"]\r\n\t\r\n"
+         "[Result \"1-0\"]\r\n\r\n[Round \"1\"]\r\n\r\n1. e4 1-0\r\n",
+         "Doe, J", "Roe, R", "2700", "2600",
+         "[Event \"Open\"]\r\n\r\n \t\r\n[White \"Doe, J\"]\r\n\r\n[Black \"Roe, R\"]\r\n\t\r\n"
+         "[Result \"1-0\"]\r\n[WhiteElo \"2700\"]\r\n[BlackElo \"2600\"]\r\n\r\n"
+         "[Round \"1\"]\r\n\r\n1. e4 1-0\r\n"},
+        {"a line of blanks past the line limit among the tags",
+         "[Event \"Open\"]\r\n" + pastTheLimit + "\r\n[Date \"1995.03.12\"]\r\n" +
+             "[White \"Castellano, R\"]\r\n" + pastTheLimit + "\r\n[Black \"Roe\"]\r\n" +
+             "[Result \"1-0\"]\r\n\r\n1. e4 1-0\r\n",
+         "Castellano, Rosa", "Roe", "2300", "   ",
+         "[Event \"Open\"]\r\n" + pastTheLimit + "\r\n[Date \"1995.03.12\"]\r\n" +
+             "[White \"Castellano, Rosa\"]\r\n" + pastTheLimit + "\r\n[Black \"Roe\"]\r\n" +
+             "[Result \"1-0\"]\r\n[WhiteElo \"2300\"]\r\n\r\n1. e4 1-0\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,13 +326,13 @@ TEST(RewriteGame, ChangesTheLinesAsTheyStoodOnlyWhereTheTextChanges) {
         ASSERT_EQ(ReadOneGame(input, table), GameOutcome::Stored);
         CloseLineReader(input.file);
         GameEntry& game = table.games[0];
-        EXPECT_EQ(game.raw, c.raw);
+        EXPECT_EQ(ShortenedBlanks(GameLines(table, game)), ShortenedBlanks(c.raw));
         TagLineState state;
         CaptureFrom(game.text, state);
         ScriptedConsole sc;
         game.selected = true;
-        RewriteGame(sc.con, state, game, c.white, c.black, c.whiteElo, c.blackElo);
-        EXPECT_EQ(game.raw, c.rewritten);
+        RewriteGame(sc.con, state, table, 0, c.white, c.black, c.whiteElo, c.blackElo);
+        EXPECT_EQ(ShortenedBlanks(GameLines(table, game)), ShortenedBlanks(c.rewritten));
         EXPECT_EQ(sc.Output(), "");
     }
 }
