@@ -27,9 +27,10 @@ bool BackupLearnFile(const std::string& learningFile, std::string& backupName);
 // rating table the new rating, then each entry of the learned list (the
 // decisions of a journal); lists the unmatched entries on the console and
 // empties the slots after the loaded count. An entry with a FIDE ID, against
-// a table that carries identities, takes the line of its ID whole (a player
-// renamed in the list keeps his entry); where the ID is not in the table it
-// is matched as any entry, but never to a line of another ID.
+// a table that carries identities, keeps its own line while that stands (with
+// its ID, or without any ID) and otherwise takes the one line of its ID whole
+// (a player renamed in the list keeps his entry); it never goes to a line of
+// another ID, nor to one of several lines that share its ID under other names.
 void RefreshLearnedRatings(Console& con, const RatingTable& table, LearnLists& lists);
 
 // The whole refresh of the run sequence: backup, refresh, rewrite (through
