@@ -1,8 +1,11 @@
 // The learning file at 100,000 entries, fifty times the 2000 the lists once
 // held: loading it whole, looking names up (in the file and among this run's
 // decisions), the end-of-run rewrite that keeps every entry, and one decision
-// kept in the journal (appended and flushed to disk); and the file with a
-// FIDE ID on every line, loaded whole.
+// kept in the journal (appended and flushed to disk); the file with a FIDE
+// ID on every line, loaded whole; and damaged files of a few entries whose
+// end was filled with zero bytes: to 1 GB (sparse, refused from its size)
+// and to just within the capacity (read, then refused for its zero bytes).
+// Each reports the process's peak memory.
 //
 // The file is made once, in a temporary folder, in the form the program
 // writes: "use level [Variant] [Target]" with CR LF line ends.
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +45,8 @@ struct BenchFolder {
     std::string learningWithIds; // the same decisions, each with its player's FIDE ID
     RunRec rec;
     RunRec recWithIds;
+    RunRec recZeroFilled; // a few entries, then zero bytes to 1 GB
+    RunRec recZeroWithin; // a few entries, then zero bytes to the capacity
 
     BenchFolder() {
         char pattern[] = "/tmp/cadmelon-learnbench-XXXXXX";
@@ -67,8 +73,27 @@ struct BenchFolder {
             std::abort();
         recWithIds = rec;
         recWithIds.LearningFile = learningWithIds;
+        recZeroFilled = rec;
+        recZeroFilled.LearningFile = ZeroFilled("ZeroFilled.lrn", off_t{1} << 30);
+        recZeroWithin = rec;
+        recZeroWithin.LearningFile =
+            ZeroFilled("ZeroWithin.lrn", static_cast<off_t>(MaxLearnFileBytes));
+    }
+    // A learning file of a few entries whose end, up to size bytes, holds
+    // zero bytes (sparse: it takes no room on disk).
+    std::string ZeroFilled(const std::string& name, off_t size) const {
+        const std::string path = folder + "/" + name;
+        int error = 0;
+        std::string entries;
+        for (int i = 1; i <= 5; ++i)
+            entries += "3 9 [" + VariantOf(i) + "] [" + VariantOf(i) + ", Given 2100]\r\n";
+        if (!ReplaceFileAtomically(path, entries, error) || truncate(path.c_str(), size) != 0)
+            std::abort();
+        return path;
     }
     ~BenchFolder() {
+        std::remove(recZeroFilled.LearningFile.c_str());
+        std::remove(recZeroWithin.LearningFile.c_str());
         std::remove(learningWithIds.c_str());
         std::remove((learning + "-journal").c_str());
         std::remove(learning.c_str());
@@ -112,6 +137,35 @@ void LoadWholeFileWithIds(benchmark::State& state) {
         benchmark::DoNotOptimize(lists.loaded.slots.data());
     }
     state.counters["entries"] = Entries;
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A damaged file is refused, whatever its size, and holds no more memory
+// than its capacity.
+void LoadDamaged(benchmark::State& state, const RunRec& rec) {
+    std::ostringstream out;
+    Console con = QuietConsole(out);
+    for (auto _ : state) {
+        LearnLists lists;
+        if (LoadLearnList(con, rec, lists) != LearnFileDamaged || lists.loadedPresent)
+            std::abort();
+        benchmark::DoNotOptimize(lists.loadDamage.data());
+    }
+    // The process's peak so far: run alone, the memory of the load.
+    state.counters["peakMB"] = static_cast<double>(PeakKilobytes()) / 1024;
+}
+
+void LoadZeroFilledGigabyte(benchmark::State& state) {
+    LoadDamaged(state, Files().recZeroFilled);
+}
+
+void LoadZeroFilledToCapacity(benchmark::State& state) {
+    LoadDamaged(state, Files().recZeroWithin);
 }
 
 // Every entry of the file looked up once, as the players of a collection are.
@@ -185,6 +239,8 @@ void JournalOneDecision(benchmark::State& state) {
 
 BENCHMARK(LoadWholeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadWholeFileWithIds)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadZeroFilledGigabyte)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoadZeroFilledToCapacity)->Unit(benchmark::kMillisecond);
 BENCHMARK(LookUpEveryEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(LookUpLearnedNames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RewriteWholeFile)->Unit(benchmark::kMillisecond);

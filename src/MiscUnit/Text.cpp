@@ -109,6 +109,11 @@ void Squeeze(std::string& text) {
         SqueezeBlanks(text);
 }
 
+void DropLineBreakingBytes(std::string& text) {
+    std::erase_if(text,
+                  [](char ch) { return ch == '\0' || ch == '\r' || ch == '\n' || ch == 0x1A; });
+}
+
 int CountChar(char ch, const std::string& text) {
     int count = 0;
     for (char c : text)

@@ -17,6 +17,10 @@ constexpr int MaxShortText = 255;
 // Cuts text to at most maxLength bytes (the one helper for every field limit).
 void CutText(std::string& text, size_t maxLength);
 
+// Takes out of text, in place, the bytes that end a line or the whole text
+// in the files the program reads: zero, CR, LF and Ctrl-Z.
+void DropLineBreakingBytes(std::string& text);
+
 // First position of ch at or after start, else -1.
 int FindCharFrom(char ch, int start, const std::string& text);
 // Removes leading spaces (tabs stay).

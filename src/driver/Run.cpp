@@ -129,7 +129,8 @@ void LockLearning(Console& con, const RunRec& rec) {
 }
 
 // The learning file, read whole, and the decisions of its journal. A file
-// that exists but cannot be read whole stops the run before the games:
+// that exists but cannot be read whole (or is damaged: a rewrite from what
+// could be read would lose the rest) stops the run before the games:
 // answering again what the file already knows, and then keeping or losing the
 // answers, would both cost the user.
 void LoadLearning(Console& con, RunState& run) {
@@ -137,7 +138,7 @@ void LoadLearning(Console& con, RunState& run) {
     const int error = LoadLearnList(con, rec, run.learn);
     if (error != 0) {
         WriteLineEnd(con);
-        ReportLearnFileNotRead(con, rec.LearningFile, error);
+        ReportLearnFileNotRead(con, rec.LearningFile, error, run.learn.loadDamage);
         EndProgram(con, InputUnreadableExitCode, true);
     }
     LoadLearnJournal(rec.LearningFile, run.learn);

@@ -9,9 +9,11 @@
 // ID carries it after the target: '0 8 [Castelano Rosa] [Castellano, Rosa
 // 2601] fide 1503014'. The writer produces exactly this form with CR LF line
 // ends; the reader is lenient, as LoadLearnList tells. A line ends at CR LF,
-// a lone CR or a lone LF, and a Ctrl-Z ends the text. The file
-// holds as many lines as the user's decisions: it is read whole, in one go,
-// and a file that cannot be read whole is never taken for a shorter one.
+// a lone CR or a lone LF; a Ctrl-Z ends the text, and may stand only as the
+// file's last byte. The file holds as many lines as the user's decisions, up
+// to its capacity (MaxLearnEntries): it is read whole, in one go, and a file
+// that cannot be read whole (a zero byte, a Ctrl-Z before its end, more than
+// its capacity) is never taken for a shorter one.
 #include "ratings/LearnFile.h"
 
 #include <algorithm>
@@ -49,6 +51,7 @@ constexpr int32_t MaxLevel = 10;
 constexpr int16_t IoLearnClose = 549;
 const char* const LineEnd = "\r\n";
 constexpr char CtrlZ = 0x1A;
+static_assert(MaxLearnLineBytes == MaxLearnLine + 2, "a line the reader reads whole and CR LF");
 
 // The FIDE ID that the squeezed line carries from at on (after its target
 // group): " fide 1503014" and nothing more. 0 for anything else, which is
@@ -135,6 +138,37 @@ template <class Take> void ForEachLine(std::string_view text, size_t maxChars, T
     }
 }
 
+// The line (from 1) that byte pos of text stands on.
+size_t LineNumberAt(std::string_view text, size_t pos) {
+    size_t line = 1;
+    for (size_t i = 0; i < pos && i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++line;
+    return line;
+}
+
+// What keeps the reader from reading text to its end, for the user, or ""
+// when nothing does: a zero byte (no learning file the program writes holds
+// one; a file filled up with them is a damaged one), or a Ctrl-Z that more
+// bytes follow (the entries after it would be lost).
+std::string DamageOf(std::string_view text) {
+    const size_t zero = text.find('\0');
+    const size_t ctrlZ = text.find(CtrlZ);
+    if (zero != std::string_view::npos && zero < ctrlZ)
+        return "a zero byte on line " + std::to_string(LineNumberAt(text, zero));
+    if (ctrlZ != std::string_view::npos && ctrlZ + 1 < text.size())
+        return "a Ctrl-Z on line " + std::to_string(LineNumberAt(text, ctrlZ)) +
+               " ends its text before the end of the file";
+    return std::string();
+}
+
+// The entry's texts without the bytes that would end its line or the text.
+std::string WithoutLineBreaks(const std::string& text) {
+    std::string kept = text;
+    DropLineBreakingBytes(kept);
+    return kept;
+}
+
 // Halves the use counts of entries 0..count-1 and takes HalvingLoss more off
 // each.
 void HalveUseCounts(std::vector<LearnEntry>& slots, int count) {
@@ -193,20 +227,38 @@ void ParseLearnText(std::string_view text, std::vector<LearnEntry>& entries, boo
 int LoadLearnList(Console& /*con*/, const RunRec& rec, LearnLists& lists) {
     if (lists.loadedPresent)
         return 0;
+    lists.loadDamage.clear();
     std::string bytes;
     int error = 0;
-    switch (ReadFileBytes(rec.LearningFile, bytes, error)) {
+    // A file bigger than its capacity is refused by its size, unread.
+    switch (ReadFileBytes(rec.LearningFile, bytes, error, MaxLearnFileBytes)) {
     case FileReadResult::Missing:
         return 0;
     case FileReadResult::Failed:
+        if (error == EFBIG) {
+            lists.loadDamage = "more than the " + std::to_string(MaxLearnFileBytes) +
+                               " bytes that its " + std::to_string(MaxLearnEntries) +
+                               " entries can take";
+            return LearnFileDamaged;
+        }
         return error != 0 ? error : EIO;
     case FileReadResult::Read:
         break;
     }
+    lists.loadDamage = DamageOf(bytes);
+    if (!lists.loadDamage.empty())
+        return LearnFileDamaged;
     std::vector<LearnEntry>& slots = lists.loaded.slots;
     slots.clear();
     bool halve = false;
     ParseLearnText(bytes, slots, halve);
+    if (slots.size() > MaxLearnEntries) {
+        slots.clear();
+        slots.shrink_to_fit();
+        lists.loadDamage = "more than the " + std::to_string(MaxLearnEntries) +
+                           " entries that a learning file holds";
+        return LearnFileDamaged;
+    }
     int count = static_cast<int>(slots.size());
     if (count < 1) {
         slots.clear();
@@ -224,9 +276,11 @@ int LoadLearnList(Console& /*con*/, const RunRec& rec, LearnLists& lists) {
     return 0;
 }
 
-void ReportLearnFileNotRead(Console& con, const std::string& name, int error) {
+void ReportLearnFileNotRead(Console& con, const std::string& name, int error,
+                            const std::string& damage) {
     Beep(con);
-    WriteUserText(con, " could not read " + name + " - " + ErrorText(error));
+    const std::string reason = error == LearnFileDamaged ? "damaged: " + damage : ErrorText(error);
+    WriteUserText(con, " could not read " + name + " - " + reason);
     WriteLineEnd(con);
 }
 
@@ -242,9 +296,9 @@ std::string FormatLearnLine(const LearnEntry& entry) {
     line += ' ';
     line += std::to_string(entry.Level);
     line += " [";
-    line += entry.Variant;
+    line += WithoutLineBreaks(entry.Variant);
     line += "] [";
-    line += entry.Target;
+    line += WithoutLineBreaks(entry.Target);
     line += ']';
     // Only where the reader reads it whole: a longer line goes without ID.
     if (entry.FideId != 0 && !entry.Target.empty()) {
@@ -285,6 +339,7 @@ bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, boo
             return false;
         update.path = path;
         update.content.clear();
+        update.entries = 0;
         update.started = true;
     }
     assert(last >= 0 && last <= static_cast<int>(list.slots.size()));
@@ -292,8 +347,13 @@ bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, boo
         const LearnEntry& entry = list.slots[static_cast<size_t>(i)];
         if (entry.Variant.empty())
             break;
-        update.content += FormatLearnLine(entry);
-        update.content += LineEnd;
+        // A full file takes no more: the next run must read it whole.
+        const std::string line = FormatLearnLine(entry) + LineEnd;
+        if (update.entries >= MaxLearnEntries ||
+            update.content.size() + line.size() > MaxLearnFileBytes)
+            break;
+        update.content += line;
+        ++update.entries;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 // ID is written exactly as before.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +18,15 @@
 struct Console;
 struct RunRec;
 struct RatingTable;
+
+// The capacity of a learning file: at most MaxLearnEntries entries, each a
+// line of at most the 255 characters the reader reads of a line and its CR
+// LF. The reader takes no file of more bytes than those entries can fill and
+// the writer writes no more of either; 500,000 decisions is room for a
+// lifetime of collections (the lists once held 2000).
+constexpr size_t MaxLearnEntries = 500000;
+constexpr size_t MaxLearnLineBytes = 255 + 2;
+constexpr size_t MaxLearnFileBytes = MaxLearnEntries * MaxLearnLineBytes;
 
 struct LearnEntry {
     std::string Variant; // the name key as met in a game; empty marks an empty slot
@@ -40,6 +50,8 @@ struct LearnLists {
     LearnList loaded; // from the learning file, sorted by Variant
     bool loadedPresent = false;
     int loadedCount = 0;
+    // What LoadLearnList found wrong in a damaged learning file, for the user.
+    std::string loadDamage;
     LearnList learned; // this run's decisions, in the order made
     bool learnedPresent = false;
     // Where each Variant of the learned list first stands (its index in
@@ -70,16 +82,24 @@ using FileReplacer =
 struct LearnUpdate {
     std::string path;
     std::string content;
+    size_t entries = 0; // lines the writes put into content, up to MaxLearnEntries
     bool started = false;
     FileReplacer replace; // empty: ReplaceFileAtomically
 };
 
-// Reads the learning file whole into lists.loaded: every valid line, however
-// many. Returns 0 when it was read, or when no file of that name exists (the
-// list is then absent, as for a file without a valid line); otherwise the
-// errno of why the file, which exists, could not be opened or read whole,
-// and the list stays absent. Does nothing (0) when the loaded list already
-// exists.
+// The result of LoadLearnList for a file that is damaged: it holds a zero
+// byte, a Ctrl-Z with more bytes after it (the text would end before the
+// file does), more bytes or entries than a learning file can hold.
+constexpr int LearnFileDamaged = -1;
+
+// Reads the learning file whole into lists.loaded: every valid line. Returns
+// 0 when it was read, or when no file of that name exists (the list is then
+// absent, as for a file without a valid line); otherwise the errno of why the
+// file, which exists, could not be opened or read whole, or LearnFileDamaged
+// with lists.loadDamage telling what is wrong (found before more than
+// MaxLearnFileBytes are read); the list then stays absent, so that a file
+// read only in part is never rewritten from that part. Does nothing (0) when
+// the loaded list already exists.
 int LoadLearnList(Console& con, const RunRec& rec, LearnLists& lists);
 
 // The entries of text in the learning file's form, in the order of its lines,
@@ -88,14 +108,17 @@ int LoadLearnList(Console& con, const RunRec& rec, LearnLists& lists);
 void ParseLearnText(std::string_view text, std::vector<LearnEntry>& entries, bool& halve);
 
 // " could not read " and the learning file's name, with a beep, and the
-// reason, as one console line.
-void ReportLearnFileNotRead(Console& con, const std::string& name, int error);
+// reason (for LearnFileDamaged "damaged: " and damage), as one console line.
+void ReportLearnFileNotRead(Console& con, const std::string& name, int error,
+                            const std::string& damage = std::string());
 
 // Adds entries to the update: replace mode starts the file anew with all the
 // list's slots up to the first empty one (count ignored), append mode sorts entries
 // 1..count by use and adds them after what the update holds (the current file
 // when the update holds nothing yet). False for an absent list, and when the
 // learning file cannot be opened for writing (replace) or for appending.
+// The update takes no more than MaxLearnEntries entries and MaxLearnFileBytes
+// bytes: the entries after those (in append mode the least used) are left out.
 bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, bool present,
                     LearnWriteMode mode, int count);
 
@@ -113,7 +136,9 @@ void ReportLearnFileNotWritten(Console& con, const std::string& name, int error)
 // One entry as the learning file holds it, without its line end: the ID,
 // when the entry has one, after the target (" fide 1503014"), unless the
 // line would then pass the 255 characters the reader reads of a line (the
-// reader takes no ID from a line longer than that).
+// reader takes no ID from a line longer than that). A zero byte, CR, LF or
+// Ctrl-Z in the name or target (from a game or rating file) is left out: it
+// would end the line or the file's text.
 std::string FormatLearnLine(const LearnEntry& entry);
 
 // The word that comes before a decision's FIDE ID in the learning file.

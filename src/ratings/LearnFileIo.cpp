@@ -8,8 +8,9 @@ void SetReadCallForTests(ReadCall call) {
     SetWholeFileReadForTests(call);
 }
 
-FileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int& error) {
-    if (ReadWholeFile(path, bytes, error))
+FileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int& error,
+                             size_t maxBytes) {
+    if (ReadWholeFile(path, bytes, error, maxBytes))
         return FileReadResult::Read;
     return error == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
 }

@@ -4,6 +4,7 @@
 // replacement of a file by a copy that takes the mode of the file it copies.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 
@@ -20,8 +21,10 @@ enum class FileReadResult { Read, Missing, Failed };
 // Reads the ordinary file path whole into bytes. Missing only when nothing of
 // that name exists (ENOENT); Failed, with error set, when it exists but could
 // not be opened, is no ordinary file (EISDIR, EINVAL) or failed while it was
-// read: bytes are then empty, never a part of the file.
-FileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int& error);
+// read: bytes are then empty, never a part of the file. A file of more than
+// maxBytes is Failed with EFBIG, found from its size before it is read.
+FileReadResult ReadFileBytes(const std::string& path, std::string& bytes, int& error,
+                             size_t maxBytes = static_cast<size_t>(-1));
 
 // Replaces path by a complete file with content, written under a temporary
 // name in its folder, flushed to disk and renamed into place; the new file

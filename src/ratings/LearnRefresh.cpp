@@ -1,6 +1,8 @@
 #include "ratings/LearnRefresh.h"
 
+#include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
@@ -81,39 +83,71 @@ bool BackupLearnFile(const std::string& learningFile, std::string& backupName) {
     return true;
 }
 
+// Whether line is the entry's own line again: for a Target that ends in a
+// rating, a line of the same name and blank and of the same length (the
+// rating may have changed); otherwise the same text.
+bool IsPerfectMatch(const std::string& line, const std::string& target) {
+    if (!HasRatingAtEnd(target))
+        return line == target;
+    const size_t nameLength = target.size() - RatingDigits;
+    return line.size() == target.size() && line.compare(0, nameLength, target, 0, nameLength) == 0;
+}
+
+// The first perfect match for target among the lines whose identity passes
+// take (1-based), or 0.
+template <class Take>
+int FirstPerfectMatch(const RatingTable& table, const std::string& target, Take take) {
+    for (size_t i = 0; i < table.lines.size(); ++i)
+        if (IsPerfectMatch(table.lines[i], target) &&
+            take(IdentityOfLine(table, static_cast<int>(i + 1))))
+            return static_cast<int>(i + 1);
+    return 0;
+}
+
+// The line of an entry that knows its player's FIDE ID, in a table with
+// identities, or 0. The player is where his line still stands: a line of
+// the entry's name that carries his ID, else one of that name without any
+// ID (the list does not say it is someone else). Only when his line is gone
+// does the entry follow the ID to its one line under a new name; an ID the
+// list gives to several other names tells no one, and a line of another ID
+// is another player.
+int LineOfIdentifiedPlayer(const RatingTable& table, const LearnEntry& entry) {
+    const uint64_t id = entry.FideId;
+    const int own = FirstPerfectMatch(table, entry.Target, [id](const PlayerIdentity* identity) {
+        return identity != nullptr && identity->fideId == id;
+    });
+    if (own > 0)
+        return own;
+    const int unnamed = FirstPerfectMatch(
+        table, entry.Target, [](const PlayerIdentity* identity) { return identity == nullptr; });
+    if (unnamed > 0)
+        return unnamed;
+    const auto lines = std::equal_range(
+        table.idOrder.begin(), table.idOrder.end(), std::pair<uint64_t, int32_t>(id, 0),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    return lines.second - lines.first == 1 ? lines.first->second : 0;
+}
+
 // Gives entry the rating of its perfect match in table, or lists it. An
-// entry that knows its player's FIDE ID follows the ID, when the table
-// carries identities: the player's line, under whatever name the list now
-// gives him, is the entry's new Target.
+// entry that knows its player's FIDE ID, against a table that carries
+// identities, takes its player's line whole (LineOfIdentifiedPlayer): under
+// whatever name the list now gives him, that line is the entry's new Target.
 void RefreshEntry(Console& con, const RatingTable& table, LearnEntry& entry, bool& headerShown) {
     if (entry.Target.empty())
         return;
-    const bool byId = entry.FideId != 0 && HasIdentities(table);
-    if (byId) {
-        const int line = FindLineByFideId(table, entry.FideId);
-        if (line > 0) {
-            entry.Target = table.lines[static_cast<size_t>(line) - 1];
-            return;
-        }
-    }
-    if (!HasRatingAtEnd(entry.Target))
-        return;
-    // A perfect match begins with the Target's name and blank and is as
-    // long as the Target; the first such line of the file gives the rating.
-    // For an entry with an ID, a line that carries another ID is another
-    // player of the same name.
-    const size_t nameLength = entry.Target.size() - RatingDigits;
-    for (size_t i = 0; i < table.lines.size(); ++i) {
-        const std::string& line = table.lines[i];
-        if (line.size() != entry.Target.size() ||
-            line.compare(0, nameLength, entry.Target, 0, nameLength) != 0)
-            continue;
-        if (byId && IdentityOfLine(table, static_cast<int>(i + 1)) != nullptr)
-            continue;
-        entry.Target.replace(nameLength, RatingDigits, line, nameLength, RatingDigits);
+    int line = 0;
+    if (entry.FideId != 0 && HasIdentities(table)) {
+        line = LineOfIdentifiedPlayer(table, entry);
+    } else if (HasRatingAtEnd(entry.Target)) {
+        // The first perfect match of the file gives the rating.
+        line = FirstPerfectMatch(table, entry.Target, [](const PlayerIdentity*) { return true; });
+    } else {
         return;
     }
-    WriteUnmatched(con, entry, headerShown);
+    if (line > 0)
+        entry.Target = table.lines[static_cast<size_t>(line) - 1];
+    else if (HasRatingAtEnd(entry.Target))
+        WriteUnmatched(con, entry, headerShown);
 }
 
 // The entries of the learned list: those a journal gave the run.
@@ -154,9 +188,13 @@ bool RunLearnRefresh(Console& con, const RunRec& rec, const RatingTable& table, 
         WriteUserText(con, " " + name + " backed up to " + backupName);
         WriteLineEnd(con);
     } else {
+        // Without its copy the file is not rewritten: a refresh that goes
+        // wrong could not be undone.
         Beep(con);
         WriteUserText(con, " could not create " + name + " backup");
         WriteLineEnd(con);
+        WriteUserLine(con, " " + name + " not refreshed");
+        return false;
     }
     RefreshLearnedRatings(con, table, lists);
 

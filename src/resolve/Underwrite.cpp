@@ -69,6 +69,10 @@ void Underwrite(Console& con, const std::string& label, std::string& text) {
 
         WriteText(con, inputLead);
         std::string input = ReadAnswer(con, UnderwriteInputLength);
+        // A CR or Ctrl-Z typed into a name would end its line, or the whole
+        // text, in the files it is written to; such bytes take no column on
+        // the screen, and go.
+        DropLineBreakingBytes(input);
         if (input.empty())
             return;
         if (input.size() == 1 && IsEditorCommand(input[0])) {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int RefusedExit = 1;
 constexpr int InputUnreadableExit = 3;
+constexpr int LearnNotWrittenExit = 4;
 
 // Accept the settings, go, take the first candidate for "Castelano, Rosa",
 // reject "Nobody, Known"; then Enter at the end.
@@ -133,6 +135,19 @@ std::string LargeFileWithCastelanoLate() {
            "] [Castellano, Rosa 2601]\r\n";
 }
 
+// OldLearningFile(53) with one byte put into the target of line line.
+std::string OldLearningFileHolding(char byte, int line) {
+    std::string bytes = OldLearningFile(53);
+    const std::string target = "[Player" + std::to_string(line) + ",";
+    bytes.insert(bytes.find(target) + target.size(), 1, byte);
+    return bytes;
+}
+
+// A refresh run, for the table's settings.
+void Refresh(RunRec& rec) {
+    rec.Process = 2;
+}
+
 } // namespace
 
 TEST(LearningFileSafety, NoRunLosesADecisionOfTheLearningFile) {
@@ -175,6 +190,67 @@ TEST(LearningFileSafety, NoRunLosesADecisionOfTheLearningFile) {
             .showsNot = {" backed up to ", " updated records written to ", "could not create"},
             .learningUnchanged = true,
             .check = [](const TempFolder& folder) { EXPECT_FALSE(folder.Exists("RateAll.bak")); },
+        },
+        {
+            .what = "a Ctrl-Z inside the learning file stops the run before the games",
+            .learning = OldLearningFileHolding('\x1a', 5),
+            .answers = "\n",
+            .exitCode = InputUnreadableExit,
+            .shows = {" rated players read\n\n\a could not read RateAll.lrn - damaged: a Ctrl-Z "
+                      "on line 5 ends its text before the end of the file\n"},
+            .showsNot = {" Reading games...", " updating Learning file..."},
+            .learningUnchanged = true,
+        },
+        {
+            .what = "a zero byte inside the learning file stops the run before the games",
+            .learning = OldLearningFileHolding('\0', 7),
+            .answers = "\n",
+            .exitCode = InputUnreadableExit,
+            .shows = {"\n\a could not read RateAll.lrn - damaged: a zero byte on line 7\n"},
+            .showsNot = {" Reading games...", " updating Learning file..."},
+            .learningUnchanged = true,
+        },
+        {
+            .what = "a refresh of a file with a Ctrl-Z inside makes no backup, writes nothing",
+            .settings = Refresh,
+            .learning = OldLearningFileHolding('\x1a', 50),
+            .answers = "\n",
+            .exitCode = InputUnreadableExit,
+            .shows = {"\n\a could not read RateAll.lrn - damaged: a Ctrl-Z on line 50 ends its "
+                      "text before the end of the file\n"},
+            .showsNot = {" backed up to ", " updated records written to ", "could not create"},
+            .learningUnchanged = true,
+            .check = [](const TempFolder& folder) { EXPECT_FALSE(folder.Exists("RateAll.bak")); },
+        },
+        {
+            .what = "a refresh of a file whose end was filled with zero bytes writes nothing",
+            .settings = Refresh,
+            .learning = OldLearningFile(4) + std::string(size_t{1} << 20, '\0'),
+            .answers = "\n",
+            .exitCode = InputUnreadableExit,
+            .shows = {"\n\a could not read RateAll.lrn - damaged: a zero byte on line 5\n"},
+            .showsNot = {" backed up to ", " updated records written to ", "could not create"},
+            .learningUnchanged = true,
+            .check = [](const TempFolder& folder) { EXPECT_FALSE(folder.Exists("RateAll.bak")); },
+        },
+        {
+            .what = "a refresh that cannot make its backup does not rewrite the file",
+            // A name without a dot has no backup name.
+            .settings =
+                [](RunRec& rec) {
+                    rec.Process = 2;
+                    rec.LearningFile = "Learned";
+                },
+            .answers = "\n\n",
+            .exitCode = LearnNotWrittenExit,
+            .shows = {"\n\a could not create Learned backup\n Learned not refreshed\n"},
+            .showsNot = {" updated records written to "},
+            .prepare =
+                [](const TempFolder& folder) { folder.Write("Learned", OldLearningFile(53)); },
+            .check =
+                [](const TempFolder& folder) {
+                    EXPECT_TRUE(folder.Read("Learned") == OldLearningFile(53));
+                },
         },
         {
             .what = "a learning file past 2000 entries is read and written whole",
@@ -398,4 +474,92 @@ TEST(LearningFileSafety, ASecondRunOnASharedLearningFileIsRefusedWhileTheFirstWa
             ASSERT_EQ(ReadFileBytes(sample + file, bytes, error), FileReadResult::Read);
             EXPECT_TRUE(root.Read(std::string(folder) + file) == bytes) << folder << file;
         }
+}
+
+// A name typed at the menu (choice 9) with a byte that would end a line, or
+// the text, of the learning file: the byte is left out, the file reads back
+// whole, and the next run keeps every entry.
+TEST(LearningFileSafety, ANameTypedWithAnEndOfTextByteKeepsEveryEntry) {
+    const struct {
+        const char* what;
+        std::string typed;
+    } cases[] = {
+        {"a Ctrl-Z", "Rosa\x1a*Castellano 2605"},
+        {"a CR", "Rosa\r*Castellano 2605"},
+        {"a Ctrl-Z and a CR at the start", "\x1a\rRosa*Castellano 2605"},
+    };
+    const std::string old = OldLearningFile(53);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        CopySample(folder);
+        folder.Write("Cadmelon.INI", SettingsFileFor(TestSettings()));
+        folder.Write("RateAll.lrn", old);
+        const std::string ratings = folder.Read("RateAll.txt");
+        const std::string games = folder.Read("Trial.txt");
+
+        // 9 at the menu for "Castelano, Rosa", the typed line, Enter to
+        // accept it; 0 rejects "Nobody, Known".
+        const Outcome first = RunHere(folder.path, "\ng\n9\n" + c.typed + "\n\n0\n\n", false);
+        EXPECT_EQ(first.exitCode, 0) << first.transcript;
+        EXPECT_TRUE(Contains(first.transcript, " > Rosa Castellano 2605 (press Enter if ok)\n"))
+            << first.transcript;
+        const std::string written = folder.Read("RateAll.lrn");
+        EXPECT_EQ(written.find_first_of(std::string("\x1a\0", 2)), std::string::npos);
+        EXPECT_TRUE(
+            Contains(written, "[" + KeyOf("Castelano, Rosa") + "] [Rosa Castellano 2605]\r\n"))
+            << written;
+        // Every older entry, and this run's decisions on top of them.
+        const std::set<std::string> expected = VariantsIn(written);
+        for (const std::string& variant : VariantsIn(old))
+            EXPECT_EQ(expected.count(variant), 1u) << "lost " << variant;
+        EXPECT_EQ(expected.count(KeyOf("Nobody, Known")), 1u);
+        EXPECT_EQ(expected.size(), VariantsIn(old).size() + 3);
+
+        // The next run finds the decisions and keeps every entry.
+        const Outcome second = RunHere(folder.path, "\ng\n\n", false);
+        EXPECT_EQ(second.exitCode, 0) << second.transcript;
+        EXPECT_FALSE(Contains(second.transcript, CastelanoMenu));
+        EXPECT_EQ(VariantsIn(folder.Read("RateAll.lrn")), expected);
+        EXPECT_TRUE(folder.Read("RateAll.txt") == ratings);
+        EXPECT_TRUE(folder.Read("Trial.txt") == games);
+        EXPECT_EQ(HiddenFilesIn(folder), "");
+    }
+}
+
+// A learning file of a few entries whose end was filled with zero bytes up to
+// 1 GB (sparse, taking no room on disk): refused by its size at once, in a
+// run of games and in a refresh, and left as it is, with no backup.
+TEST(LearningFileSafety, AFileFarBeyondItsCapacityIsRefusedUnreadAndLeftAlone) {
+    for (const bool refresh : {false, true}) {
+        SCOPED_TRACE(refresh ? "refresh" : "games");
+        TempFolder folder;
+        CopySample(folder);
+        RunRec rec = TestSettings();
+        if (refresh)
+            Refresh(rec);
+        folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+        const std::string entries = OldLearningFile(4);
+        folder.Write("RateAll.lrn", entries);
+        constexpr off_t Size = off_t{1} << 30;
+        ASSERT_EQ(truncate(folder.File("RateAll.lrn").c_str(), Size), 0);
+
+        const Outcome run = RunHere(folder.path, "\n", false);
+        EXPECT_EQ(run.exitCode, InputUnreadableExit) << run.transcript;
+        EXPECT_TRUE(Contains(run.transcript,
+                             "\n\a could not read RateAll.lrn - damaged: more than the 128500000 "
+                             "bytes that its 500000 entries can take\n"))
+            << run.transcript;
+        EXPECT_FALSE(Contains(run.transcript, " Reading games..."));
+        EXPECT_FALSE(Contains(run.transcript, "backup"));
+        EXPECT_FALSE(folder.Exists("RateAll.bak"));
+        EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
+        EXPECT_EQ(std::filesystem::file_size(folder.File("RateAll.lrn")),
+                  static_cast<uintmax_t>(Size));
+        std::ifstream file(folder.File("RateAll.lrn"), std::ios::binary);
+        std::string start(entries.size(), ' ');
+        file.read(start.data(), static_cast<std::streamsize>(start.size()));
+        EXPECT_TRUE(start == entries);
+        EXPECT_EQ(HiddenFilesIn(folder), "");
+    }
 }

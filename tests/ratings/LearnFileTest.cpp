@@ -3,6 +3,7 @@
 // the older entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -148,13 +149,13 @@ TEST(LoadLearnList, LeavesAnExistingLoadedListAlone) {
     EXPECT_TRUE(lists.loaded.slots.empty());
 }
 
-TEST(LoadLearnList, ReadsEveryLineEndAndStopsAtCtrlZ) {
+TEST(LoadLearnList, ReadsEveryLineEndAndAFinalCtrlZ) {
     const struct {
         const char* fixture;
         int count;
     } cases[] = {{"cr_only_lines.lrn", 3},
                  {"lf_only_lines.lrn", 3},
-                 {"ctrl_z_end.lrn", 2},
+                 {"ctrl_z_last_byte.lrn", 2},
                  {"no_final_line_end.lrn", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -164,6 +165,75 @@ TEST(LoadLearnList, ReadsEveryLineEndAndStopsAtCtrlZ) {
         EXPECT_EQ(Slot(lists, 1).Variant, "Doe John");
         EXPECT_EQ(Slot(lists, 2).Variant, c.count == 3 ? "Lee K" : "Smith J");
     }
+}
+
+// A file that the reader cannot read to its end is no shorter file: it is
+// refused, and says what is wrong, so that no rewrite is made from its part.
+TEST(LoadLearnList, RefusesADamagedFileAndSaysWhatIsWrong) {
+    const struct {
+        const char* fixture;
+        const char* damage;
+    } cases[] = {
+        {"ctrl_z_before_end.lrn", "a Ctrl-Z on line 3 ends its text before the end of the file"},
+        {"zero_byte_inside.lrn", "a zero byte on line 2"},
+        {"zero_filled_tail.lrn", "a zero byte on line 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string bytes = ReadFixture(std::string("learn/") + c.fixture);
+        TempFolder folder;
+        folder.Write("RateAll.lrn", bytes);
+        ScriptedConsole sc;
+        LearnLists lists;
+        EXPECT_EQ(LoadLearnList(sc.con, LearnRec(folder.File("RateAll.lrn")), lists),
+                  LearnFileDamaged);
+        EXPECT_EQ(lists.loadDamage, c.damage);
+        EXPECT_FALSE(lists.loadedPresent);
+        EXPECT_EQ(lists.loadedCount, 0);
+        EXPECT_TRUE(lists.loaded.slots.empty());
+        EXPECT_TRUE(folder.Read("RateAll.lrn") == bytes);
+        ReportLearnFileNotRead(sc.con, "RateAll.lrn", LearnFileDamaged, lists.loadDamage);
+        EXPECT_EQ(sc.Output(),
+                  std::string("\a could not read RateAll.lrn - damaged: ") + c.damage + "\n");
+    }
+}
+
+// A few entries and then zero bytes up to far beyond what the entries of a
+// learning file can take: refused by its size, before a byte is read.
+TEST(LoadLearnList, RefusesAFileBeyondItsCapacityWithoutReadingIt) {
+    for (const off_t size : {static_cast<off_t>(MaxLearnFileBytes) + 1, off_t{1} << 30}) {
+        SCOPED_TRACE(size);
+        TempFolder folder;
+        const std::string name = folder.File("RateAll.lrn");
+        folder.Write("RateAll.lrn", ReadFixture("learn/written_by_program.lrn"));
+        ASSERT_EQ(truncate(name.c_str(), size), 0); // sparse: takes no room on disk
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        ScriptedConsole sc;
+        LearnLists lists;
+        EXPECT_EQ(LoadLearnList(sc.con, LearnRec(name), lists), LearnFileDamaged);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes grown";
+        EXPECT_EQ(lists.loadDamage,
+                  "more than the 128500000 bytes that its 500000 entries can take");
+        EXPECT_FALSE(lists.loadedPresent);
+        EXPECT_EQ(std::filesystem::file_size(name), static_cast<uintmax_t>(size));
+    }
+}
+
+TEST(LoadLearnList, RefusesMoreEntriesThanItsCapacity) {
+    std::string full;
+    for (size_t i = 1; i <= MaxLearnEntries; ++i)
+        full += "1 5 [P" + std::to_string(i) + " Q] [x]\r\n";
+    LearnLists fits = LoadBytes(full);
+    EXPECT_EQ(fits.loadedCount, static_cast<int>(MaxLearnEntries));
+    EXPECT_EQ(fits.loadDamage, "");
+
+    LearnLists over = LoadBytes(full + "1 5 [One More] [x]\r\n");
+    EXPECT_FALSE(over.loadedPresent);
+    EXPECT_TRUE(over.loaded.slots.empty());
+    EXPECT_EQ(over.loadDamage, "more than the 500000 entries that a learning file holds");
 }
 
 TEST(LoadLearnList, SortsByNameAndKeepsTheEarliestLineOfEachVariant) {
@@ -263,6 +333,13 @@ TEST(LoadLearnList, SurvivesRandomBytesAndHugeFiles) {
             ch = random() % 4 == 0 ? static_cast<char>(random())
                                    : pick[random() % (sizeof pick - 1)];
         }
+        // A zero byte, or a Ctrl-Z before the last byte, refuses the file;
+        // without them the lines are read by their rules.
+        const size_t ctrlZ = bytes.find('\x1a');
+        if (bytes.find('\0') != std::string::npos || ctrlZ + 1 < bytes.size()) {
+            EXPECT_FALSE(LoadBytes(bytes).loadedPresent);
+        }
+        std::erase_if(bytes, [](char ch) { return ch == '\0' || ch == '\x1a'; });
         LearnLists lists = LoadBytes(bytes);
         EXPECT_EQ(lists.loaded.slots.size(), static_cast<size_t>(lists.loadedCount));
         for (int i = 1; i <= lists.loadedCount; ++i) {
@@ -306,6 +383,33 @@ TEST(FormatLearnLine, RoundsHalfToEvenAndWritesNegativesAsZero) {
     }
     LearnEntry rejected{"Doe John", "", 3, 2, 0};
     EXPECT_EQ(FormatLearnLine(rejected), "3 2 [Doe John] []");
+}
+
+// Names and targets from games and rating files may hold bytes that would
+// end the line, or the text, when read back: they are left out.
+TEST(FormatLearnLine, LeavesOutBytesThatWouldBreakItsLine) {
+    const struct {
+        const char* variant;
+        const char* target;
+        const char* line;
+    } cases[] = {
+        {"Smith J", "Smith,\x1a John 2200", "0 9 [Smith J] [Smith, John 2200]"},
+        {"Smi\rth J", "Smith, John\r\n 2200", "0 9 [Smith J] [Smith, John 2200]"},
+        {"Smith\n J", "\x1aSmith, John 2200\x1a", "0 9 [Smith J] [Smith, John 2200]"},
+        {"Smith\x01 J", "Smith, John\t2200", "0 9 [Smith\x01 J] [Smith, John\t2200]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        LearnEntry entry;
+        entry.Variant = c.variant;
+        entry.Target = c.target;
+        entry.Level = 9;
+        EXPECT_EQ(FormatLearnLine(entry), c.line);
+    }
+    LearnEntry zero;
+    zero.Variant = std::string("Smith J\0", 8);
+    zero.Target = std::string("Smith, \0John 2200", 18);
+    EXPECT_EQ(FormatLearnLine(zero), "0 0 [Smith J] [Smith, John 2200]");
 }
 
 TEST(SortLearnList, OrdersByUseLeavingTiesWhereTheSortPutsThem) {
@@ -462,6 +566,34 @@ TEST(UpdateLearningFile, WritesLearnedNamesOnTopThenLoadedOnesByUse) {
                                           "1 5 [Smith, J] [Smith, John 2200]\r\n"
                                           "1 3 [Kasparov] [Kasparov, Garry 2851]\r\n");
     EXPECT_EQ(sc.Output(), "");
+}
+
+// The file the next run must read whole never passes the capacity: this
+// run's decisions go on top and the least used older entries are left out.
+TEST(UpdateLearningFile, WritesNoMoreEntriesThanTheFileHolds) {
+    TempFolder folder;
+    RunRec rec = LearnRec(folder.File("RateAll.lrn"));
+    LearnLists lists;
+    for (size_t i = 1; i <= MaxLearnEntries; ++i) {
+        lists.loaded.slots.push_back(LearnEntry{"Player " + std::to_string(1000000 + i),
+                                                std::string(1, 'x'), static_cast<double>(i), 5, 0,
+                                                0});
+    }
+    lists.loadedCount = static_cast<int>(MaxLearnEntries);
+    lists.loadedPresent = true;
+    AddLearned(lists, "New, Decision", "New, Decision 2000", 1, 8);
+    ScriptedConsole sc;
+    ASSERT_TRUE(UpdateLearningFile(sc.con, rec, lists));
+
+    const std::string written = folder.Read("RateAll.lrn");
+    EXPECT_EQ(static_cast<size_t>(std::count(written.begin(), written.end(), '\n')),
+              MaxLearnEntries);
+    EXPECT_EQ(written.substr(0, 40), "0 8 [New Decision] [New, Decision 2000]\r");
+    EXPECT_EQ(written.find("[Player 1000001]"), std::string::npos) << "the least used stays";
+    EXPECT_NE(written.find("[Player 1000002]"), std::string::npos);
+    LearnLists next;
+    EXPECT_EQ(LoadLearnList(sc.con, rec, next), 0);
+    EXPECT_EQ(next.loadedCount, static_cast<int>(MaxLearnEntries));
 }
 
 TEST(UpdateLearningFile, LeavesTheFileAsItWasWhenNothingWasLearned) {

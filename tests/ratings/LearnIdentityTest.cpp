@@ -427,6 +427,54 @@ TEST(RefreshLearnedRatings, MatchesEntriesWithIdsByTheirLineWithoutIdentities) {
               "3 9 [Smith J] [Smith, John 2215] fide 2299902");
 }
 
+// An ID that the list carries on more than one line, or a learned line that
+// still stands while its ID sits on a line of another name: the entry stays
+// with the player it names.
+TEST(RefreshLearnedRatings, KeepsThePlayerWhoseLineStillStands) {
+    const struct {
+        const char* what;
+        std::vector<std::string> list;
+        const char* target; // after the refresh
+        bool listed;        // shown as unmatched
+    } cases[] = {
+        {"the learned line with its ID, the ID on an earlier line too",
+         {"Adams, Bob 2650 ;fide 2299901 ENG - 1980",
+          "Castellano, Rosa 2601 ;fide 2299901 ESP WGM 1990"},
+         "Castellano, Rosa 2601",
+         false},
+        {"a new rating on the learned line with its ID, the ID on an earlier line too",
+         {"Adams, Bob 2650 ;fide 2299901 ENG - 1980",
+          "Castellano, Rosa 2615 ;fide 2299901 ESP WGM 1990"},
+         "Castellano, Rosa 2615",
+         false},
+        {"the learned line without ID, the ID on a line of another name",
+         {"Adams, Bob 2650 ;fide 2299901 ENG - 1980", "Castellano, Rosa 2615"},
+         "Castellano, Rosa 2615",
+         false},
+        {"the ID on two lines of other names: neither is known to be the player",
+         {"Adams, Bob 2650 ;fide 2299901 ENG - 1980", "Brown, Al 2400 ;fide 2299901 USA - 1975"},
+         "Castellano, Rosa 2601",
+         true},
+        {"the learned line gone, the ID on one line under a new name",
+         {"Adams, Bob 2650 ;fide 2299905 ENG - 1980",
+          "Castellano Garcia, Rosa 2611 ;fide 2299901 ESP WGM 1990"},
+         "Castellano Garcia, Rosa 2611",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LearnLists lists =
+            Loaded({Entry("Castelano Rosa", "Castellano, Rosa 2601", 4, 8, 2299901)});
+        ScriptedConsole sc;
+        RefreshLearnedRatings(sc.con, TableOf(c.list), lists);
+        EXPECT_EQ(lists.loaded.slots[0].Target, c.target);
+        EXPECT_EQ(lists.loaded.slots[0].FideId, 2299901u);
+        EXPECT_EQ(sc.Output(), c.listed ? "\n unmatched .LRN items\n\n"
+                                          "                 Castelano Rosa  Castellano, Rosa 2601\n"
+                                        : "");
+    }
+}
+
 TEST(RunLearnRefresh, FollowsTheIdsOfTheFileAndOfTheJournal) {
     Released released;
     TempFolder folder;

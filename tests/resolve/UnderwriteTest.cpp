@@ -115,3 +115,26 @@ TEST(Underwrite, EndOfInputEndsTheProgram) {
     std::string text = "Doe,John";
     EXPECT_EQ(ExitCodeOf([&] { Underwrite(sc.con, "name", text); }), 0);
 }
+
+// A CR or Ctrl-Z typed into the line would end the name's line, or the whole
+// text, of the file it is written to; they take no column and are left out.
+TEST(Underwrite, LeavesOutBytesThatWouldEndALineOfAFile) {
+    const EditCase cases[] = {
+        {"a Ctrl-Z inside the name", "Castelano, Rosa", "Rosa\x1a*Castellano 2605\n\n",
+         "Rosa Castellano 2605"},
+        {"a CR inside the name", "Castelano, Rosa", "Rosa\r*Castellano 2605\n\n",
+         "Rosa Castellano 2605"},
+        {"several of them, the columns after them kept", "Doe,John", "\x1aHa\rr\x1at\n\n",
+         "Hart"
+         "John"},
+        {"nothing but such bytes is an empty line", "Doe,John", "\x1a\r\x1a\n", "Doe,John"},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedConsole sc(c.script);
+        std::string text = c.text;
+        EXPECT_EQ(ExitCodeOf([&] { Underwrite(sc.con, "change as required", text); }), -1);
+        EXPECT_EQ(text, c.result);
+        EXPECT_EQ(sc.Output().find_first_of("\r\x1a"), std::string::npos);
+    }
+}
