@@ -188,13 +188,9 @@ bool RunLearnRefresh(Console& con, const RunRec& rec, const RatingTable& table, 
         WriteUserText(con, " " + name + " backed up to " + backupName);
         WriteLineEnd(con);
     } else {
-        // Without its copy the file is not rewritten: a refresh that goes
-        // wrong could not be undone.
         Beep(con);
         WriteUserText(con, " could not create " + name + " backup");
         WriteLineEnd(con);
-        WriteUserLine(con, " " + name + " not refreshed");
-        return false;
     }
     RefreshLearnedRatings(con, table, lists);
 

@@ -37,7 +37,7 @@ void RefreshLearnedRatings(Console& con, const RatingTable& table, LearnLists& l
 // replace, ReplaceFileAtomically when empty) and the console lines; the caller
 // finishes the run. Decisions that a journal gave the learned list are
 // refreshed too and written on top of the file's entries. A file that cannot
-// be backed up is neither refreshed nor rewritten (" not refreshed"). True
-// when the learning file was rewritten.
+// be backed up is refreshed all the same. True when the learning file was
+// rewritten.
 bool RunLearnRefresh(Console& con, const RunRec& rec, const RatingTable& table, LearnLists& lists,
                      const FileReplacer& replace = {});

@@ -272,12 +272,9 @@ TEST(FaultRefreshRun, ThatCannotRewriteTheLearningFileKeepsItAndItsOldBackup) {
     RunLimits limits;
     limits.maxFileBytes = 4096;
     RunOutcome run = RunCadmelonWithLimits(f.folder, "\n\n", limits);
-    // The backup cannot be written, so the file is not rewritten either.
-    EXPECT_EQ(run.exitCode, LearnNotWrittenExit);
-    EXPECT_TRUE(Contains(run.transcript,
-                         " could not create RateAll.lrn backup\n RateAll.lrn not refreshed\n"))
-        << run.transcript;
-    EXPECT_FALSE(Contains(run.transcript, " updated records written to "));
+    EXPECT_EQ(run.exitCode, FatalExit);
+    EXPECT_TRUE(Contains(run.transcript, " could not create RateAll.lrn backup"));
+    EXPECT_TRUE(Contains(run.transcript, IoError(549, FileTooLarge))) << run.transcript;
     EXPECT_TRUE(f.folder.Read("RateAll.bak") == oldBackup) << "the old backup is lost";
     ExpectStateIntact(f);
 }

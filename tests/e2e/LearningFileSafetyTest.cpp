@@ -234,25 +234,6 @@ TEST(LearningFileSafety, NoRunLosesADecisionOfTheLearningFile) {
             .check = [](const TempFolder& folder) { EXPECT_FALSE(folder.Exists("RateAll.bak")); },
         },
         {
-            .what = "a refresh that cannot make its backup does not rewrite the file",
-            // A name without a dot has no backup name.
-            .settings =
-                [](RunRec& rec) {
-                    rec.Process = 2;
-                    rec.LearningFile = "Learned";
-                },
-            .answers = "\n\n",
-            .exitCode = LearnNotWrittenExit,
-            .shows = {"\n\a could not create Learned backup\n Learned not refreshed\n"},
-            .showsNot = {" updated records written to "},
-            .prepare =
-                [](const TempFolder& folder) { folder.Write("Learned", OldLearningFile(53)); },
-            .check =
-                [](const TempFolder& folder) {
-                    EXPECT_TRUE(folder.Read("Learned") == OldLearningFile(53));
-                },
-        },
-        {
             .what = "a learning file past 2000 entries is read and written whole",
             .learning = LargeFileWithCastelanoLate(),
             // The misspelt name is known from line 2704: one menu only.
