@@ -70,11 +70,6 @@ struct OtherRunsLock {
     ~OtherRunsLock() { close(fd); }
 };
 
-// Releases whatever a test left held.
-struct Released {
-    ~Released() { ReleaseLearnLock(); }
-};
-
 } // namespace
 
 TEST(ReadFileBytes, TellsAMissingFileFromOneThatCannotBeRead) {
@@ -132,19 +127,20 @@ TEST(LearnJournalName, StandsBesideTheFileTheNameLeadsTo) {
 }
 
 TEST(LockLearnFile, IsRefusedWhileAnotherRunHoldsIt) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
     {
         OtherRunsLock other(LearnJournalName(learning));
-        EXPECT_EQ(LockLearnFile(learning), LearnLockResult::InUse);
+        EXPECT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::InUse);
     }
-    EXPECT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    EXPECT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     // While held, another run cannot have it.
     const int fd = open(LearnJournalName(learning).c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
-    ReleaseLearnLock();
+    ReleaseLearnLock(journal);
     EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
     close(fd);
     // An empty journal goes with the lock.
@@ -152,39 +148,42 @@ TEST(LockLearnFile, IsRefusedWhileAnotherRunHoldsIt) {
 }
 
 TEST(LockLearnFile, TakesAJournalMadeAgainAfterTheOldOneWasRemoved) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
-    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
-    ClearLearnJournal();
+    ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
+    ClearLearnJournal(journal);
     EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
-    EXPECT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    EXPECT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     EXPECT_TRUE(folder.Exists("RateAll.lrn-journal"));
 }
 
 TEST(LockLearnFile, MakesTheJournalWithTheLearningFilesMode) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     folder.Write("RateAll.lrn", "1 5 [A B] [c]\r\n");
     ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), 0600), 0);
-    ASSERT_EQ(LockLearnFile(folder.File("RateAll.lrn")), LearnLockResult::Held);
+    ASSERT_EQ(LockLearnFile(journal, folder.File("RateAll.lrn"), trouble), LearnLockResult::Held);
     EXPECT_EQ(ModeOf(folder.File("RateAll.lrn-journal")), 0600u);
 }
 
 TEST(JournalDecision, KeepsEachDecisionOnDiskForTheNextRun) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
     folder.Write("RateAll.lrn",
                  "5 9 [Smith J] [Smith, John 2200]\r\n3 4 [Lee K] [Lee, Kim 2105]\r\n");
-    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     LearnLists run;
-    AddAnswered(run, "Doe, J.", "Doe, Jim 1800", 1, 6);
-    AddAnswered(run, "Nobody", "ignored", 0, 2);
+    AddAnswered(run, &journal, "Doe, J.", "Doe, Jim 1800", 1, 6);
+    AddAnswered(run, &journal, "Nobody", "ignored", 0, 2);
     AddLearned(run, "Auto, A", "Auto, Anna 2000", 1, 9); // not from a menu: not journaled
     EXPECT_EQ(folder.Read("RateAll.lrn-journal"), "0 6 [Doe J] [Doe, Jim 1800]\r\n"
                                                   "0 2 [Nobody] []\r\n");
-    ReleaseLearnLock();
+    ReleaseLearnLock(journal);
     // A journal that holds decisions outlives the run.
     ASSERT_TRUE(folder.Exists("RateAll.lrn-journal"));
 
@@ -192,7 +191,7 @@ TEST(JournalDecision, KeepsEachDecisionOnDiskForTheNextRun) {
     ScriptedConsole sc;
     LearnLists next;
     ASSERT_EQ(LoadLearnList(sc.con, LearnRec(learning), next), 0);
-    LoadLearnJournal(learning, next);
+    LoadLearnJournal(journal, learning, next);
     std::string result;
     int16_t hasTarget = 0;
     int16_t level = 0;
@@ -205,7 +204,8 @@ TEST(JournalDecision, KeepsEachDecisionOnDiskForTheNextRun) {
 }
 
 TEST(LoadLearnJournal, TakesTheLatestLineOfANameAndDropsWhatTheFileHolds) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
     folder.Write("RateAll.lrn", "5 9 [Smith J] [Smith, John 2200]\r\n");
@@ -213,11 +213,11 @@ TEST(LoadLearnJournal, TakesTheLatestLineOfANameAndDropsWhatTheFileHolds) {
                                         "0 9 [Smith J] [Smith, John 2200]\r\n"
                                         "0 7 [Doe J] [Doe, Jane 1900]\r\n"
                                         "0 5 [Cut Short] [Cut, Sh");
-    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     ScriptedConsole sc;
     LearnLists lists;
     ASSERT_EQ(LoadLearnList(sc.con, LearnRec(learning), lists), 0);
-    LoadLearnJournal(learning, lists);
+    LoadLearnJournal(journal, learning, lists);
     ASSERT_TRUE(lists.learnedPresent);
     ASSERT_EQ(lists.learned.slots.size(), 1u);
     EXPECT_EQ(lists.learned.slots[0].Variant, "Doe J");
@@ -230,40 +230,42 @@ TEST(LoadLearnJournal, TakesTheLatestLineOfANameAndDropsWhatTheFileHolds) {
 
     // The run's end puts it on top of the file; the journal then goes.
     ASSERT_TRUE(UpdateLearningFile(sc.con, LearnRec(learning), lists));
-    ClearLearnJournal();
+    ClearLearnJournal(journal);
     EXPECT_EQ(folder.Read("RateAll.lrn"), "0 7 [Doe J] [Doe, Jane 1900]\r\n"
                                           "5 9 [Smith J] [Smith, John 2200]\r\n");
     EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
 }
 
 TEST(DropRunDecisions, KeepsOnlyTheLinesOfEarlierRuns) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
     const std::string earlier = "0 6 [Doe J] [Doe, Jim 1800]\r\n";
     folder.Write("RateAll.lrn-journal", earlier);
-    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     LearnLists lists;
-    LoadLearnJournal(learning, lists);
-    AddAnswered(lists, "Lee K", "Lee, Kim 2105", 1, 7);
+    LoadLearnJournal(journal, learning, lists);
+    AddAnswered(lists, &journal, "Lee K", "Lee, Kim 2105", 1, 7);
     EXPECT_EQ(folder.Read("RateAll.lrn-journal"), earlier + "0 7 [Lee K] [Lee, Kim 2105]\r\n");
-    DropRunDecisions();
+    DropRunDecisions(journal);
     EXPECT_EQ(folder.Read("RateAll.lrn-journal"), earlier);
-    ReleaseLearnLock();
+    ReleaseLearnLock(journal);
     EXPECT_EQ(folder.Read("RateAll.lrn-journal"), earlier);
 }
 
 TEST(RunLearnRefresh, PutsTheJournalsDecisionsOnTopRefreshedToo) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
     folder.Write("RateAll.lrn", "4 9 [Smith J] [Smith, John 2200]\r\n");
     folder.Write("RateAll.lrn-journal", "0 6 [Doe J] [Doe, Jim 1800]\r\n");
-    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     ScriptedConsole sc;
     LearnLists lists;
     ASSERT_EQ(LoadLearnList(sc.con, LearnRec(learning), lists), 0);
-    LoadLearnJournal(learning, lists);
+    LoadLearnJournal(journal, learning, lists);
     RatingTable table;
     table.lines = {"Smith, John 2245", "Doe, Jim 1850"};
     EXPECT_TRUE(RunLearnRefresh(sc.con, LearnRec(learning), table, lists));
