@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,6 +168,139 @@ TEST(LockLearnFile, MakesTheJournalWithTheLearningFilesMode) {
     ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), 0600), 0);
     ASSERT_EQ(LockLearnFile(journal, folder.File("RateAll.lrn"), trouble), LearnLockResult::Held);
     EXPECT_EQ(ModeOf(folder.File("RateAll.lrn-journal")), 0600u);
+}
+
+// Every name of the learning file meets its lock: a run that comes through
+// another name (a hard link in another folder) is refused, and makes no
+// journal of its own.
+TEST(LockLearnFile, IsRefusedWhileAnotherNameOfTheFileIsLocked) {
+    LearnJournal journal;
+    JournalTrouble trouble;
+    TempFolder first;
+    TempFolder second;
+    first.Write("RateAll.lrn", "1 5 [A B] [c]\r\n");
+    ASSERT_EQ(link(first.File("RateAll.lrn").c_str(), second.File("Other.lrn").c_str()), 0);
+    {
+        OtherRunsLock other(first.File("RateAll.lrn"));
+        EXPECT_EQ(LockLearnFile(journal, second.File("Other.lrn"), trouble),
+                  LearnLockResult::InUse);
+        EXPECT_FALSE(second.Exists("Other.lrn-journal"));
+    }
+    ASSERT_EQ(LockLearnFile(journal, second.File("Other.lrn"), trouble), LearnLockResult::Held);
+    const int fd = open(first.File("RateAll.lrn").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "the file itself is not locked";
+    ReleaseLearnLock(journal);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    close(fd);
+}
+
+// Only the program's own journal is taken: whatever else stands at its name
+// is told, never followed, opened for writing or removed.
+TEST(LockLearnFile, TellsWhatStandsInTheJournalsPlace) {
+    const struct {
+        const char* what;
+        std::function<void(const TempFolder&, const std::string&)> plant;
+        JournalObstacle obstacle;
+        const char* text;
+    } cases[] = {
+        {"a folder",
+         [](const TempFolder&, const std::string& at) { std::filesystem::create_directory(at); },
+         JournalObstacle::Folder, "it is a folder"},
+        {"a FIFO",
+         [](const TempFolder&, const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); },
+         JournalObstacle::Special, "it is no ordinary file"},
+        {"a link to a file",
+         [](const TempFolder& f, const std::string& at) {
+             f.Write("Other.lrn", "3 8 [A B] [Other 2050]\r\n");
+             ASSERT_EQ(symlink("Other.lrn", at.c_str()), 0);
+         },
+         JournalObstacle::Link, "it is a symbolic link"},
+        {"a link to nothing",
+         [](const TempFolder&, const std::string& at) {
+             ASSERT_EQ(symlink("Made.lrn", at.c_str()), 0);
+         },
+         JournalObstacle::Link, "it is a symbolic link"},
+        {"another name of a file",
+         [](const TempFolder& f, const std::string& at) {
+             f.Write("Other.lrn", "3 8 [A B] [Other 2050]\r\n");
+             ASSERT_EQ(link(f.File("Other.lrn").c_str(), at.c_str()), 0);
+         },
+         JournalObstacle::ManyNames, "it is a file with more than one name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string learning = folder.File("RateAll.lrn");
+        folder.Write("RateAll.lrn", "1 5 [A B] [c]\r\n");
+        c.plant(folder, LearnJournalName(learning));
+        LearnJournal journal;
+        JournalTrouble trouble;
+        EXPECT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::InTheWay);
+        EXPECT_EQ(trouble.obstacle, c.obstacle);
+        EXPECT_EQ(JournalTroubleText(trouble), c.text);
+        EXPECT_LT(journal.fileFd, 0) << "the learning file stays locked";
+        JournalTrouble checked;
+        EXPECT_FALSE(CheckLearnJournal(learning, checked));
+        EXPECT_EQ(checked.obstacle, c.obstacle);
+        // Nothing is read through it, and nothing is made where a link leads.
+        LearnLists lists;
+        LoadLearnJournal(journal, learning, lists);
+        EXPECT_FALSE(lists.learnedPresent);
+        EXPECT_FALSE(folder.Exists("Made.lrn"));
+        ReleaseLearnLock(journal);
+        EXPECT_TRUE(std::filesystem::symlink_status(LearnJournalName(learning)).type() !=
+                    std::filesystem::file_type::not_found);
+        if (folder.Exists("Other.lrn")) {
+            EXPECT_EQ(folder.Read("Other.lrn"), "3 8 [A B] [Other 2050]\r\n");
+        }
+    }
+    // Nothing there, or the program's own journal: the way is clear.
+    TempFolder folder;
+    JournalTrouble trouble;
+    EXPECT_TRUE(CheckLearnJournal(folder.File("RateAll.lrn"), trouble));
+    folder.Write("RateAll.lrn-journal", "0 6 [Doe J] [Doe, Jim 1800]\r\n");
+    EXPECT_TRUE(CheckLearnJournal(folder.File("RateAll.lrn"), trouble));
+}
+
+// A read-only learning file gets a journal that its owner's next run can
+// still add to; a private one stays private.
+TEST(LockLearnFile, MakesAJournalItsOwnerCanWriteBesideAReadOnlyFile) {
+    for (mode_t mode : {0444u, 0400u}) {
+        SCOPED_TRACE(mode);
+        LearnJournal journal;
+        JournalTrouble trouble;
+        TempFolder folder;
+        folder.Write("RateAll.lrn", "1 5 [A B] [c]\r\n");
+        ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), mode), 0);
+        ASSERT_EQ(LockLearnFile(journal, folder.File("RateAll.lrn"), trouble),
+                  LearnLockResult::Held);
+        EXPECT_EQ(ModeOf(folder.File("RateAll.lrn-journal")), (mode | 0600u));
+    }
+}
+
+// Where the learning file's folder takes no new file the journal cannot be
+// made: the caller hears why, and the learning file is locked all the same.
+TEST(LockLearnFile, JournalThatCannotBeCreatedLeavesTheFileLocked) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "a read-only folder does not stop the superuser";
+    LearnJournal journal;
+    JournalTrouble trouble;
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("lrn"));
+    folder.Write("lrn/RateAll.lrn", "1 5 [A B] [c]\r\n");
+    ASSERT_EQ(chmod(folder.File("lrn").c_str(), 0555), 0);
+    const LearnLockResult result = LockLearnFile(journal, folder.File("lrn/RateAll.lrn"), trouble);
+    const int fd = open(folder.File("lrn/RateAll.lrn").c_str(), O_RDONLY | O_CLOEXEC);
+    const bool lockedOut = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (fd >= 0)
+        close(fd);
+    ReleaseLearnLock(journal);
+    chmod(folder.File("lrn").c_str(), 0755);
+    EXPECT_EQ(result, LearnLockResult::Unkept);
+    EXPECT_EQ(trouble.error, EACCES);
+    EXPECT_TRUE(lockedOut) << "the learning file is not locked";
+    EXPECT_FALSE(folder.Exists("lrn/RateAll.lrn-journal"));
 }
 
 TEST(JournalDecision, KeepsEachDecisionOnDiskForTheNextRun) {
