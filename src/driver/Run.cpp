@@ -63,6 +63,13 @@ struct RunState {
     TagsReadAhead tagsReadAhead;
 };
 
+// Takes the run's clean-up off the console when the run's state goes, so
+// that a console that outlives an unwound run never calls into it.
+struct EndHookGuard {
+    Console& con;
+    ~EndHookGuard() { con.onEnd = nullptr; }
+};
+
 // The settings menu loop: until an empty entry passes the validation.
 void RunSettingsMenu(Console& con, RunRec& rec) {
     for (;;) {
@@ -370,6 +377,7 @@ void RunProgram(Console& con) {
     RunState run;
     // However the run ends, its locks go and an empty journal with them.
     con.onEnd = [&run] { ReleaseLearnLock(run.journal); };
+    EndHookGuard guard{con};
 
     LockFolder(con, run.folderLock);
     if (LoadSettings(con, run.settings))
