@@ -310,6 +310,8 @@ LearnLockResult LockLearnFile(LearnJournal& journal, const std::string& learning
     trouble = JournalTrouble{};
     if (journal.fd >= 0)
         return LearnLockResult::Held;
+    // A lock of the file alone, from a try that made no journal, is taken anew.
+    CloseLocks(journal);
     int fileFd = -1;
     if (LockLearningItself(learningFile, fileFd) == LearnLockResult::InUse)
         return LearnLockResult::InUse;
