@@ -227,12 +227,14 @@ void RewriteWholeFile(benchmark::State& state) {
 
 // One answer at a menu kept on disk before the run goes on.
 void JournalOneDecision(benchmark::State& state) {
-    if (LockLearnFile(Files().learning) != LearnLockResult::Held)
+    LearnJournal journal;
+    JournalTrouble trouble;
+    if (LockLearnFile(journal, Files().learning, trouble) != LearnLockResult::Held)
         std::abort();
     LearnEntry entry{"Journal Name", "Journal, Name 2000", 0, 8, 0};
     for (auto _ : state)
-        JournalDecision(entry);
-    ClearLearnJournal();
+        JournalDecision(journal, entry);
+    ClearLearnJournal(journal);
 }
 
 } // namespace

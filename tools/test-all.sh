@@ -35,7 +35,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     top=$(pwd)
     if (cd /tmp && "${as_nobody[@]}" test -x "$top/build/cadmelon"); then
-        filter='*ReadOnly*:*NotRead*:*CannotBeReplaced*:*CannotBeCreated*:*CannotBeWritten*:*WhereItStands*:*NoRunLosesADecision*'
+        filter='*ReadOnly*:*NotRead*:*CannotBeReplaced*:*CannotBeCreated*:*CannotBeWritten*:*WhereItStands*:*NoRunLosesADecision*:*InTheJournalsPlace*'
         for program in build/tests/test_*; do
             [ -f "$program" ] && [ -x "$program" ] || continue
             (cd /tmp && "${as_nobody[@]}" "$top/$program" --gtest_filter="$filter" --gtest_brief=1)

@@ -9,14 +9,17 @@ struct Console;
 // The exit codes of the program. A finished run and a quit the user asks for
 // (also by the end of input) end with 0; every end on a failure with another:
 constexpr int FinishedExitCode = 0;
+// another run uses the folder or the learning file, the folder cannot be
+// locked, or something that is no journal of the program stands at the
+// learning file's journal: the start touched no file;
+constexpr int InUseExitCode = 1;
 // a file that the run must read (the rating file, the learning file, the
 // games file) exists or is named but could not be read whole, and the run
 // stopped before the games were resolved or written;
 constexpr int InputUnreadableExitCode = 3;
 // the run went to its end, but the learning file could not be written;
 constexpr int LearnNotWrittenExitCode = 4;
-// every fatal stop (a POSIX shell sees 999 as 231). A second start in a folder
-// or on a learning file that a run is using ends with 1, a signal with 128 +
+// every fatal stop (a POSIX shell sees 999 as 231). A signal ends with 128 +
 // its number.
 constexpr int FatalExitCode = 999;
 

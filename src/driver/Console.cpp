@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
+#include <utility>
 
 #include "filesafety/TempFiles.h"
 
@@ -151,6 +152,11 @@ std::string ReadAnswer(Console& con, int maxChars) {
 void EndProgram(Console& con, int exitCode, bool leaveOpen) {
     // However the run ends, no temporary file of a replacement stays behind.
     RemoveTempFilesNow();
+    if (con.onEnd) {
+        const std::function<void()> cleanUp = std::move(con.onEnd);
+        con.onEnd = nullptr;
+        cleanUp();
+    }
     if (leaveOpen)
         WriteTitle(con, "(Inactive " + con.programPath + ")");
     con.out->flush();

@@ -19,6 +19,9 @@ struct Console {
     std::string programPath;             // the window title
     std::function<uint32_t()> tickCount; // 32-bit millisecond tick counter
     std::function<void(int exitCode)> exitHook; // when set, called instead of ending the process
+    // The run's own clean-up (its locks let go), when set: EndProgram calls it
+    // once, before the exit hook and the end of the process.
+    std::function<void()> onEnd;
 };
 
 // A Console over the process's standard input and output.

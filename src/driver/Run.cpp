@@ -1,6 +1,8 @@
 #include "driver/Run.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -41,7 +43,10 @@ constexpr int AnswerLength = 255;
 // Everything a run keeps from the phase that creates it to the end.
 struct RunState {
     FolderLock folderLock;
-    LearnLockHold learnLock; // let go however the run ends
+    // The learning file's locks and journal, let go however the run ends.
+    LearnJournal journal;
+    // Why the journal could not be made (errno), 0 when it was or is not used.
+    int journalUnkept = 0;
     RunRec settings;
     RatingReaderState readerState;
     RatingTable ratings;
@@ -57,6 +62,13 @@ struct RunState {
     MatchMemo memo;
     // Kept to the end of the run: ProcessGame works on them in place.
     TagsReadAhead tagsReadAhead;
+};
+
+// Takes the run's clean-up off the console when the run's state goes, so
+// that a console that outlives an unwound run never calls into it.
+struct EndHookGuard {
+    Console& con;
+    ~EndHookGuard() { con.onEnd = nullptr; }
 };
 
 // The settings menu loop: until an empty entry passes the validation.
@@ -113,18 +125,100 @@ void RunSettingsMenu(Console& con, RunRec& rec) {
     EndProgram(con, InputUnreadableExitCode, true);
 }
 
+// Takes the lock on the working folder, or ends the program: a second run
+// in one folder would lose the other's decisions and mix their logs, so it
+// ends before it reads or writes anything, and so does a run that could not
+// tell whether it is the second.
+void LockFolder(Console& con, FolderLock& lock) {
+    const int error = TryLockWorkingFolder(lock);
+    if (error == 0)
+        return;
+    WriteLineEnd(con);
+    if (error == EWOULDBLOCK)
+        WriteText(con, " Another run is using this folder - terminating");
+    else
+        WriteText(con, std::string(" This folder cannot be locked against a second run - ") +
+                           std::strerror(error) + " - terminating");
+    WriteLineEnd(con);
+    EndProgram(con, InUseExitCode, false);
+}
+
+// The end of a run whose learning file's journal cannot be used because
+// something else stands at its name: it is neither read through nor written,
+// and the user is told what it is and how to clear the way.
+[[noreturn]] void EndWithJournalInTheWay(Console& con, const std::string& learningFile,
+                                         const JournalTrouble& trouble) {
+    WriteLineEnd(con);
+    WriteUserText(con, " Cannot use " + LearnJournalShownName(learningFile) +
+                           " as the journal of " + learningFile + " - " +
+                           JournalTroubleText(trouble) + " - move it away - terminating");
+    WriteLineEnd(con);
+    EndProgram(con, InUseExitCode, false);
+}
+
 // A run that will write the learning file (Learn on, or a refresh) holds its
-// lock from before the file is read to the run's end, so that runs in other
-// folders that share the file never lose each other's decisions. One that
-// finds the lock taken ends before it writes anything, as a second run in
-// one folder does.
-void LockLearning(Console& con, const RunRec& rec) {
-    if ((rec.Learn != 0 || rec.Process == ProcessRefresh) &&
-        LockLearnFile(rec.LearningFile) == LearnLockResult::InUse) {
+// locks from before the file is read to the run's end, so that runs in other
+// folders, or on other names of the file, never lose each other's decisions.
+// One that finds a lock taken ends before it writes anything, as a second
+// run in one folder does. A run that only reads the file takes no lock, but
+// reads no journal that is not the program's own either.
+void LockLearning(Console& con, RunState& run) {
+    const RunRec& rec = run.settings;
+    JournalTrouble trouble;
+    if (rec.Learn == 0 && rec.Process != ProcessRefresh) {
+        if (!CheckLearnJournal(rec.LearningFile, trouble))
+            EndWithJournalInTheWay(con, rec.LearningFile, trouble);
+        return;
+    }
+    switch (LockLearnFile(run.journal, rec.LearningFile, trouble)) {
+    case LearnLockResult::Held:
+        return;
+    case LearnLockResult::Unkept:
+        run.journalUnkept = trouble.error;
+        return;
+    case LearnLockResult::InTheWay:
+        EndWithJournalInTheWay(con, rec.LearningFile, trouble);
+    case LearnLockResult::InUse:
+        break;
+    }
+    WriteLineEnd(con);
+    WriteUserText(con, " Another run is using " + rec.LearningFile + " - terminating");
+    WriteLineEnd(con);
+    EndProgram(con, InUseExitCode, false);
+}
+
+// Before the games of a run with Learn on whose journal could not be made:
+// the answers given at menus are then kept only by the rewrite at the end,
+// and not at all where the learning file's folder takes no new file. The
+// user hears it before giving them.
+void WarnAnswersUnkept(Console& con, const RunState& run) {
+    if (run.settings.Learn == 0 || run.journalUnkept == 0)
+        return;
+    const std::string& name = run.settings.LearningFile;
+    WriteLineEnd(con);
+    Beep(con);
+    WriteUserText(con, " Cannot make " + LearnJournalShownName(name) + " - " +
+                           ErrorText(run.journalUnkept));
+    WriteLineEnd(con);
+    if (IsRefusedByFolder(run.journalUnkept))
+        WriteUserText(con, " The answers given at menus cannot be kept: the folder of " + name +
+                               " takes no new file");
+    else
+        WriteUserText(con, " The answers given at menus are kept only if " + name +
+                               " can be written at the end");
+    WriteLineEnd(con);
+}
+
+// After a learning file that could not be written (and was told so): where
+// the answers given at menus are.
+void TellWhereAnswersAre(Console& con, const RunState& run) {
+    if (JournalKeepsDecisions(run.journal)) {
+        WriteUserText(con, " The answers given at menus stay in " +
+                               LearnJournalShownName(run.settings.LearningFile) +
+                               " for the next run");
         WriteLineEnd(con);
-        WriteUserText(con, " Another run is using " + rec.LearningFile + " - terminating");
-        WriteLineEnd(con);
-        EndProgram(con, FolderInUseExit, false);
+    } else if (run.journal.answers > 0) {
+        WriteLine(con, " The answers given at menus in this run are lost");
     }
 }
 
@@ -141,7 +235,7 @@ void LoadLearning(Console& con, RunState& run) {
         ReportLearnFileNotRead(con, rec.LearningFile, error, run.learn.loadDamage);
         EndProgram(con, InputUnreadableExitCode, true);
     }
-    LoadLearnJournal(rec.LearningFile, run.learn);
+    LoadLearnJournal(run.journal, rec.LearningFile, run.learn);
     // Decisions for players of a rating file with identities keep their IDs.
     IdentifyLearnedTargets(run.learn, run.ratings);
 }
@@ -286,8 +380,11 @@ void RunProgram(Console& con) {
     InstallEndingSignalHandlers();
     SetConsoleGeometry(con);
     RunState run;
+    // However the run ends, its locks go and an empty journal with them.
+    con.onEnd = [&run] { ReleaseLearnLock(run.journal); };
+    EndHookGuard guard{con};
 
-    LockWorkingFolder(con, run.folderLock);
+    LockFolder(con, run.folderLock);
     if (LoadSettings(con, run.settings))
         run.settings.RunCount = static_cast<int16_t>(run.settings.RunCount + 1);
     else
@@ -298,7 +395,7 @@ void RunProgram(Console& con) {
     ShowBanner(con);
     RunSettingsMenu(con, run.settings);
     NormalizeRunRec(run.settings);
-    LockLearning(con, run.settings);
+    LockLearning(con, run);
     SaveSettings(con, run.settings);
 
     ReadRatings(con, run);
@@ -307,14 +404,17 @@ void RunProgram(Console& con) {
     if (run.settings.Process == ProcessRefresh && run.learn.loadedPresent) {
         const bool written = RunLearnRefresh(con, run.settings, run.ratings, run.learn);
         if (written)
-            ClearLearnJournal();
+            ClearLearnJournal(run.journal);
+        else
+            TellWhereAnswersAre(con, run);
         FinishRun(con, run.settings, written ? FinishedExitCode : LearnNotWrittenExitCode);
     }
     // A refresh without a loaded list goes on as a run of the other kinds;
     // with Learn off it writes no learning file, so it neither holds the
     // lock nor journals its answers.
     if (run.settings.Learn == 0)
-        ReleaseLearnLock();
+        ReleaseLearnLock(run.journal);
+    WarnAnswersUnkept(con, run);
 
     if (run.settings.Log) {
         CreateLog(con, run.settings, run.log);
@@ -342,6 +442,7 @@ void RunProgram(Console& con) {
         run.ratings,       run.keys, run.match, run.learn, run.logOpen ? &run.log : nullptr,
         run.lastMenuTicks, &run.memo};
     ctx.identityState = identityState;
+    ctx.journal = &run.journal;
     const int gameCount = static_cast<int>(run.games.games.size());
     for (int i = 1; i <= gameCount; ++i)
         ProcessGame(con, run, ctx, i);
@@ -353,14 +454,16 @@ void RunProgram(Console& con) {
         if (run.settings.Learn) {
             // The journal goes once the file holds its decisions; else it
             // keeps them for the next run.
-            if (UpdateLearningFile(con, run.settings, run.learn))
-                ClearLearnJournal();
-            else
+            if (UpdateLearningFile(con, run.settings, run.learn)) {
+                ClearLearnJournal(run.journal);
+            } else {
+                TellWhereAnswersAre(con, run);
                 exitCode = LearnNotWrittenExitCode;
+            }
         }
     } else {
         // Cancelled: nothing of this run is learned.
-        DropRunDecisions();
+        DropRunDecisions(run.journal);
     }
     if (run.logOpen)
         CloseLog(con, run.log);

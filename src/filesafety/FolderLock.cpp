@@ -1,14 +1,11 @@
 #include "filesafety/FolderLock.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
-#include "driver/Console.h"
 #include "filesafety/AppendJournal.h"
 #include "filesafety/FileChecks.h"
 #include "filesafety/TempFiles.h"
@@ -31,23 +28,6 @@ int TryLockWorkingFolder(FolderLock& lock) {
     close(lock.fd);
     lock.fd = -1;
     return error;
-}
-
-void LockWorkingFolder(Console& con, FolderLock& lock) {
-    const int error = TryLockWorkingFolder(lock);
-    if (error == 0)
-        return;
-    // Two runs in one folder would lose each other's decisions and mix their
-    // logs: the second ends before it reads or writes anything, and so does
-    // a run that could not tell whether it is the second.
-    WriteLineEnd(con);
-    if (error == EWOULDBLOCK)
-        WriteText(con, " Another run is using this folder - terminating");
-    else
-        WriteText(con, std::string(" This folder cannot be locked against a second run - ") +
-                           std::strerror(error) + " - terminating");
-    WriteLineEnd(con);
-    EndProgram(con, FolderInUseExit, false);
 }
 
 void RemoveLeftoverTempFiles(const FolderLock& lock, const std::vector<std::string>& files) {

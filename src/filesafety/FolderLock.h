@@ -5,8 +5,8 @@
 // taken and ends without touching a file. A run never goes on without the
 // lock: where the folder cannot be locked (a folder that may be written but
 // not read, mode 733, cannot be opened for the lock, and a descriptor opened
-// only for its path takes no lock), the start says so and ends, again
-// without touching a file.
+// only for its path takes no lock), the start ends, again without touching a
+// file. This layer only tells why; the caller says so to the user.
 //
 // While it holds the lock, a start puts right what runs killed outright left
 // behind, in the working folder and in the folders of the files the settings
@@ -17,12 +17,6 @@
 #include <string>
 #include <vector>
 
-struct Console;
-
-// The exit code of a start refused because another run uses the folder, or
-// because the folder cannot be locked.
-constexpr int FolderInUseExit = 1;
-
 struct FolderLock {
     int fd = -1;       // the folder's descriptor, open to the end of the run
     bool held = false; // the lock is held
@@ -32,11 +26,8 @@ struct FolderLock {
     FolderLock& operator=(const FolderLock&) = delete;
 };
 
-// Takes the lock on the working folder, or ends the program (FolderInUseExit)
-// with a message: when another run holds it, or when it cannot be had.
-void LockWorkingFolder(Console& con, FolderLock& lock);
-// Why the working folder cannot be locked: 0 when lock now holds it, else the
-// errno (EWOULDBLOCK when another run holds it).
+// Takes the lock on the working folder. Why it cannot be had: 0 when lock now
+// holds it, else the errno (EWOULDBLOCK when another run holds it).
 int TryLockWorkingFolder(FolderLock& lock);
 // Rolls back the unfinished appends and removes the leftover temporary files
 // of killed runs in the working folder and in the folders of files (the

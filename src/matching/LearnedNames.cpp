@@ -115,14 +115,16 @@ void AddLearned(LearnLists& lists, const std::string& name, const std::string& t
     IndexLearned(lists);
 }
 
-void AddAnswered(LearnLists& lists, const std::string& name, const std::string& target,
-                 int16_t storeTarget, int16_t level) {
+void AddAnswered(LearnLists& lists, LearnJournal* journal, const std::string& name,
+                 const std::string& target, int16_t storeTarget, int16_t level) {
     AddLearned(lists, name, target, storeTarget, level);
+    if (journal == nullptr)
+        return;
     std::string key = name;
     NameKey(key);
     const auto at = lists.learnedIndex.find(key);
     if (at != lists.learnedIndex.end())
-        JournalDecision(lists.learned.slots[at->second]);
+        JournalDecision(*journal, lists.learned.slots[at->second]);
 }
 
 bool FindLoaded(LearnLists& lists, const std::string& nameKey, LearnEntry& found) {

@@ -6,6 +6,7 @@
 #include <string>
 
 struct LearnEntry;
+struct LearnJournal;
 struct LearnLists;
 struct RatingTable;
 
@@ -27,10 +28,11 @@ void AddLearned(LearnLists& lists, const std::string& name, const std::string& t
                 int16_t storeTarget, int16_t level);
 
 // AddLearned for a decision the user made at a choice menu: it is also
-// appended to the learning file's journal (when the run holds it) and on disk
-// before this returns, so that a run that ends before its end keeps it.
-void AddAnswered(LearnLists& lists, const std::string& name, const std::string& target,
-                 int16_t storeTarget, int16_t level);
+// appended to the run's journal (when one is given and the run holds it) and
+// on disk before this returns, so that a run that ends before its end keeps
+// it.
+void AddAnswered(LearnLists& lists, LearnJournal* journal, const std::string& name,
+                 const std::string& target, int16_t storeTarget, int16_t level);
 
 // Looks name up, first in the learned list, then in the loaded list, by its
 // name key (case counts). For a known name: result is the Target, at most 255

@@ -189,20 +189,23 @@ std::string FolderOf(const std::string& path) {
 // touching it: an existing file must be an ordinary file that takes writes,
 // and a new one needs a folder that takes it. (An existing file whose folder
 // refuses its replacement is found when the update is committed, and told.)
-bool CanRewriteFile(const std::string& path) {
+// 0 when it could, else the errno of why not.
+int RewriteRefusal(const std::string& path) {
     if (path.empty())
-        return false;
+        return ENOENT;
     struct stat info;
     if (stat(path.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode))
-            return false;
+            return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-            return false;
+            return errno;
         close(fd);
-        return true;
+        return 0;
     }
-    return errno == ENOENT && access(FolderOf(path).c_str(), W_OK | X_OK) == 0;
+    if (errno != ENOENT)
+        return errno;
+    return access(FolderOf(path).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -327,7 +330,8 @@ bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, boo
             std::string path = ReplacedFile(rec.LearningFile);
             std::string current;
             int error = 0;
-            if (!PathExists(path) || !CanRewriteFile(path) || !ReadWholeFile(path, current, error))
+            if (!PathExists(path) || RewriteRefusal(path) != 0 ||
+                !ReadWholeFile(path, current, error))
                 return false;
             update.path = path;
             update.content = current;
@@ -335,7 +339,8 @@ bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, boo
         }
     } else {
         std::string path = ReplacedFile(rec.LearningFile);
-        if (!CanRewriteFile(path))
+        update.refusal = RewriteRefusal(path);
+        if (update.refusal != 0)
             return false;
         update.path = path;
         update.content.clear();
@@ -444,5 +449,7 @@ bool UpdateLearningFile(Console& con, const RunRec& rec, LearnLists& lists,
     const int refused = CommitLearnUpdate(con, update);
     if (refused != 0)
         ReportLearnFileNotWritten(con, rec.LearningFile, refused);
+    else if (!written && !nothingLearned)
+        ReportLearnFileNotWritten(con, rec.LearningFile, update.refusal);
     return refused == 0 && (written || nothingLearned);
 }

@@ -84,6 +84,7 @@ struct LearnUpdate {
     std::string content;
     size_t entries = 0; // lines the writes put into content, up to MaxLearnEntries
     bool started = false;
+    int refusal = 0;      // why a replace-mode write was refused (errno), 0 when it was not
     FileReplacer replace; // empty: ReplaceFileAtomically
 };
 
@@ -154,7 +155,8 @@ int DropDuplicateVariants(LearnList& list, int count);
 // The end-of-run update: replace mode with the learned list, then, only if
 // that succeeded, append mode with the loaded list; committed as one file
 // through replace (ReplaceFileAtomically when empty). A file that could be
-// written but not replaced is reported (ReportLearnFileNotWritten). True when
+// written but not replaced is reported (ReportLearnFileNotWritten), and so is
+// one that cannot be written at all, with the reason. True when
 // the file holds every decision of the learned list: it was replaced, or
 // there was nothing to write.
 bool UpdateLearningFile(Console& con, const RunRec& rec, LearnLists& lists,

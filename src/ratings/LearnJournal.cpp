@@ -12,23 +12,12 @@
 
 #include "MiscUnit/TextFile.h"
 #include "ratings/LearnFile.h"
-#include "ratings/LearnFileIo.h"
 
 namespace {
 
 const char* const JournalSuffix = "-journal";
-// Tries of the lock when the journal is removed or replaced under the start.
+// Tries of a lock when its file is removed or replaced under the start.
 constexpr int LockTries = 8;
-
-// The journal held by this process.
-struct HeldJournal {
-    int fd = -1;
-    std::string path;
-    off_t startSize = 0;       // its size when the run took it: earlier runs' decisions
-    bool folderSynced = false; // the journal's name is on disk
-    bool exitHookSet = false;
-};
-HeldJournal held;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -50,23 +39,75 @@ bool NamesOpenFile(const std::string& path, int fd) {
            named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+// The journal's permissions: those of the learning file (so that a private
+// file keeps a private journal), always readable and writable by its owner,
+// whose next run must take it in.
 mode_t ModeFor(const std::string& learningFile) {
     struct stat info;
     if (stat(learningFile.c_str(), &info) == 0)
-        return info.st_mode & 07777;
+        return (info.st_mode & 0666) | S_IRUSR | S_IWUSR;
     const mode_t mask = umask(0);
     umask(mask);
-    return 0666 & ~mask;
+    return (0666 & ~mask) | S_IRUSR | S_IWUSR;
 }
 
-void ReleaseAtExit() {
-    ReleaseLearnLock();
+// What the kind of info makes of a journal: None for an ordinary file with
+// one name.
+JournalObstacle ObstacleOf(const struct stat& info) {
+    if (S_ISLNK(info.st_mode))
+        return JournalObstacle::Link;
+    if (S_ISDIR(info.st_mode))
+        return JournalObstacle::Folder;
+    if (!S_ISREG(info.st_mode))
+        return JournalObstacle::Special;
+    if (info.st_nlink != 1)
+        return JournalObstacle::ManyNames;
+    return JournalObstacle::None;
 }
 
-// Opens the journal at path for reading and appending: made anew (with mode),
-// or the one that stands there. -1 with errno set when neither can be had.
-int OpenJournal(const std::string& path, mode_t mode) {
-    int fd =
+// Opens the journal that stands at path with flags, only when it is the
+// program's own: an ordinary file with one name, reached through no link.
+// -1 with trouble set otherwise; without an obstacle when nothing stands
+// there (trouble.error ENOENT) or its folder cannot be looked into.
+int OpenStandingJournal(const std::string& path, int flags, JournalTrouble& trouble) {
+    trouble = JournalTrouble{};
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+        trouble.error = errno; // nothing there, or nothing to be seen
+        return -1;
+    }
+    trouble.obstacle = ObstacleOf(info);
+    if (trouble.obstacle != JournalObstacle::None)
+        return -1;
+    // Never through a link, and never waiting on what a FIFO would be.
+    const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        trouble.error = errno;
+        if (errno == ELOOP)
+            trouble.obstacle = JournalObstacle::Link;
+        else if (errno != ENOENT)
+            trouble.obstacle = JournalObstacle::Unopenable;
+        return -1;
+    }
+    // What was opened is what was looked at, not a file put there since.
+    if (fstat(fd, &info) != 0)
+        trouble.obstacle = JournalObstacle::Unopenable;
+    else
+        trouble.obstacle = ObstacleOf(info);
+    if (trouble.obstacle != JournalObstacle::None) {
+        trouble.error = EINVAL;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Opens the journal at path for reading and appending: made anew (with
+// mode), or the program's own that stands there. -1 with trouble set when
+// neither can be had.
+int OpenJournal(const std::string& path, mode_t mode, JournalTrouble& trouble) {
+    trouble = JournalTrouble{};
+    const int fd =
         open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         if (fchmod(fd, mode) != 0) {
@@ -74,18 +115,80 @@ int OpenJournal(const std::string& path, mode_t mode) {
         }
         return fd;
     }
-    if (errno != EEXIST)
-        return -1;
-    fd = open(path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        errno = EINVAL;
+    if (errno != EEXIST) {
+        trouble.error = errno;
         return -1;
     }
-    return fd;
+    return OpenStandingJournal(path, O_RDWR | O_APPEND, trouble);
+}
+
+// Locks the learning file itself, where it exists: every name of the file
+// leads to this lock. fd is left -1 when there is nothing to lock (no file
+// yet, or one that cannot be opened: the read of the learning file tells).
+LearnLockResult LockLearningItself(const std::string& learningFile, int& fd) {
+    fd = -1;
+    for (int tries = 0; tries < LockTries; ++tries) {
+        const int file = open(learningFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (file < 0)
+            return LearnLockResult::Held;
+        struct stat info;
+        if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+            close(file);
+            return LearnLockResult::Held;
+        }
+        if (flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            // A file that is no longer the learning file was put aside by a
+            // rewrite: the new one is the one to lock.
+            const bool replaced = !NamesOpenFile(learningFile, file);
+            close(file);
+            if (replaced)
+                continue;
+            return LearnLockResult::InUse;
+        }
+        // (A file system without such locks: the journal's lock serves alone.)
+        if (!NamesOpenFile(learningFile, file)) {
+            close(file);
+            continue;
+        }
+        fd = file;
+        return LearnLockResult::Held;
+    }
+    return LearnLockResult::Held;
+}
+
+// Locks the journal at path, made or found there; the locked descriptor in
+// fd. Unkept or InTheWay with trouble set when it cannot be had.
+LearnLockResult LockJournalAt(const std::string& path, mode_t mode, int& fd,
+                              JournalTrouble& trouble) {
+    fd = -1;
+    for (int tries = 0; tries < LockTries; ++tries) {
+        const int file = OpenJournal(path, mode, trouble);
+        if (file < 0) {
+            if (trouble.obstacle != JournalObstacle::None)
+                return LearnLockResult::InTheWay;
+            if (trouble.error == ENOENT && PathExists(FolderOf(path)))
+                continue; // removed between the two opens
+            return LearnLockResult::Unkept;
+        }
+        if (flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            // Held by a run that is just letting it go, when the name leads
+            // elsewhere now; else held by a run at work.
+            const bool stale = !NamesOpenFile(path, file);
+            close(file);
+            if (stale)
+                continue;
+            return LearnLockResult::InUse;
+        }
+        // (A file system without such locks: the journal serves unlocked.)
+        if (!NamesOpenFile(path, file)) {
+            close(file); // removed by the run that held it: take the new one
+            continue;
+        }
+        fd = file;
+        return LearnLockResult::Held;
+    }
+    trouble.error = EAGAIN;
+    return LearnLockResult::Unkept;
 }
 
 // The first entry of the loaded list with Variant variant, or nullptr.
@@ -101,11 +204,11 @@ const LearnEntry* LoadedEntry(const LearnLists& lists, const std::string& varian
     return found != last && found->Variant == variant ? &*found : nullptr;
 }
 
-void SyncFolderOnce() {
-    if (held.folderSynced)
+void SyncFolderOnce(LearnJournal& journal) {
+    if (journal.folderSynced)
         return;
-    held.folderSynced = true;
-    const int folder = open(FolderOf(held.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    journal.folderSynced = true;
+    const int folder = open(FolderOf(journal.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;
     if (fsync(folder) != 0) {
@@ -114,7 +217,56 @@ void SyncFolderOnce() {
     close(folder);
 }
 
+// Reads all of fd from its start into bytes; what could be read.
+void ReadAllOf(int fd, std::string& bytes) {
+    bytes.clear();
+    struct stat info;
+    if (fstat(fd, &info) != 0 || info.st_size <= 0)
+        return;
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got =
+            pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    bytes.resize(done);
+}
+
+// The journal's bytes: from the held journal, or from the program's own
+// journal standing at its name; nothing from anything else.
+void ReadJournalBytes(LearnJournal& journal, const std::string& learningFile, std::string& bytes) {
+    bytes.clear();
+    if (journal.fd >= 0) {
+        ReadAllOf(journal.fd, bytes);
+        return;
+    }
+    JournalTrouble trouble;
+    const int fd = OpenStandingJournal(LearnJournalName(learningFile), O_RDONLY, trouble);
+    if (fd < 0)
+        return;
+    ReadAllOf(fd, bytes);
+    close(fd);
+}
+
+void CloseLocks(LearnJournal& journal) {
+    if (journal.fd >= 0)
+        close(journal.fd);
+    if (journal.fileFd >= 0)
+        close(journal.fileFd);
+    journal.fd = -1;
+    journal.fileFd = -1;
+}
+
 } // namespace
+
+LearnJournal::~LearnJournal() {
+    ReleaseLearnLock(*this);
+}
 
 std::string LearnJournalName(const std::string& learningFile) {
     std::string file = ReplacedFile(learningFile);
@@ -129,80 +281,81 @@ std::string LearnJournalName(const std::string& learningFile) {
     return file + JournalSuffix;
 }
 
-LearnLockResult LockLearnFile(const std::string& learningFile) {
-    if (held.fd >= 0)
-        return LearnLockResult::Held;
-    const std::string path = LearnJournalName(learningFile);
-    const mode_t mode = ModeFor(learningFile);
-    for (int tries = 0; tries < LockTries; ++tries) {
-        const int fd = OpenJournal(path, mode);
-        if (fd < 0) {
-            if (errno == ENOENT)
-                continue; // removed between the two opens
-            return LearnLockResult::Unguarded;
-        }
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool taken = errno == EWOULDBLOCK;
-            if (taken) {
-                // Held by a run that is just letting it go, when the name
-                // leads elsewhere now; else held by a run at work.
-                const bool stale = !NamesOpenFile(path, fd);
-                close(fd);
-                if (stale)
-                    continue;
-                return LearnLockResult::InUse;
-            }
-            // A file system without such locks: the journal serves unlocked.
-        }
-        if (!NamesOpenFile(path, fd)) {
-            close(fd); // removed by the run that held it: take the new one
-            continue;
-        }
-        struct stat info;
-        held.fd = fd;
-        held.path = path;
-        held.startSize = fstat(fd, &info) == 0 ? info.st_size : 0;
-        held.folderSynced = false;
-        if (!held.exitHookSet) {
-            held.exitHookSet = true;
-            std::atexit(ReleaseAtExit);
-        }
-        return LearnLockResult::Held;
-    }
-    return LearnLockResult::Unguarded;
+std::string LearnJournalShownName(const std::string& learningFile) {
+    struct stat info;
+    if (lstat(learningFile.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        return LearnJournalName(learningFile);
+    return learningFile + JournalSuffix;
 }
 
-void LoadLearnJournal(const std::string& learningFile, LearnLists& lists) {
-    std::string bytes;
-    if (held.fd >= 0) {
-        struct stat info;
-        if (fstat(held.fd, &info) != 0 || info.st_size <= 0)
-            return;
-        bytes.resize(static_cast<size_t>(info.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got =
-                pread(held.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += static_cast<size_t>(got);
-        }
-        bytes.resize(done);
-    } else {
-        int error = 0;
-        if (ReadFileBytes(LearnJournalName(learningFile), bytes, error) != FileReadResult::Read)
-            return;
+std::string JournalTroubleText(const JournalTrouble& trouble) {
+    switch (trouble.obstacle) {
+    case JournalObstacle::Folder:
+        return "it is a folder";
+    case JournalObstacle::Link:
+        return "it is a symbolic link";
+    case JournalObstacle::Special:
+        return "it is no ordinary file";
+    case JournalObstacle::ManyNames:
+        return "it is a file with more than one name";
+    case JournalObstacle::Unopenable:
+    case JournalObstacle::None:
+        break;
     }
+    return ErrorText(trouble.error != 0 ? trouble.error : EINVAL);
+}
+
+LearnLockResult LockLearnFile(LearnJournal& journal, const std::string& learningFile,
+                              JournalTrouble& trouble) {
+    trouble = JournalTrouble{};
+    if (journal.fd >= 0)
+        return LearnLockResult::Held;
+    // A lock of the file alone, from a try that made no journal, is taken anew.
+    CloseLocks(journal);
+    int fileFd = -1;
+    if (LockLearningItself(learningFile, fileFd) == LearnLockResult::InUse)
+        return LearnLockResult::InUse;
+    const std::string path = LearnJournalName(learningFile);
+    int fd = -1;
+    const LearnLockResult result = LockJournalAt(path, ModeFor(learningFile), fd, trouble);
+    if (result == LearnLockResult::InUse || result == LearnLockResult::InTheWay) {
+        if (fileFd >= 0)
+            close(fileFd);
+        return result;
+    }
+    // Unkept: the learning file stays locked, so that no second run uses it
+    // meanwhile, although this run's answers have no journal.
+    journal.fileFd = fileFd;
+    journal.path = path;
+    journal.folderSynced = false;
+    journal.fd = fd;
+    struct stat info;
+    journal.startSize = fd >= 0 && fstat(fd, &info) == 0 ? info.st_size : 0;
+    return result;
+}
+
+bool CheckLearnJournal(const std::string& learningFile, JournalTrouble& trouble) {
+    const int fd = OpenStandingJournal(LearnJournalName(learningFile), O_RDONLY, trouble);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    return trouble.obstacle == JournalObstacle::None;
+}
+
+void LoadLearnJournal(LearnJournal& journal, const std::string& learningFile, LearnLists& lists) {
+    std::string bytes;
+    ReadJournalBytes(journal, learningFile, bytes);
+    if (bytes.empty())
+        return;
     // Every line the journal holds whole ends in a line end; what follows the
     // last one was cut short.
     const size_t lastEnd = bytes.find_last_of('\n');
     const size_t whole = lastEnd == std::string::npos ? 0 : lastEnd + 1;
     if (whole < bytes.size()) {
         bytes.resize(whole);
-        if (held.fd >= 0 && ftruncate(held.fd, static_cast<off_t>(whole)) == 0)
-            held.startSize = static_cast<off_t>(whole);
+        if (journal.fd >= 0 && ftruncate(journal.fd, static_cast<off_t>(whole)) == 0)
+            journal.startSize = static_cast<off_t>(whole);
     }
 
     std::vector<LearnEntry> lines;
@@ -235,16 +388,17 @@ void LoadLearnJournal(const std::string& learningFile, LearnLists& lists) {
     }
 }
 
-void JournalDecision(const LearnEntry& entry) {
-    if (held.fd < 0)
+void JournalDecision(LearnJournal& journal, const LearnEntry& entry) {
+    ++journal.answers;
+    if (journal.fd < 0)
         return;
     const std::string line = FormatLearnLine(entry) + "\r\n";
     struct stat info;
-    const off_t before = fstat(held.fd, &info) == 0 ? info.st_size : -1;
+    const off_t before = fstat(journal.fd, &info) == 0 ? info.st_size : -1;
     size_t done = 0;
     bool failed = false;
     while (done < line.size()) {
-        const ssize_t put = write(held.fd, line.data() + done, line.size() - done);
+        const ssize_t put = write(journal.fd, line.data() + done, line.size() - done);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
@@ -255,40 +409,41 @@ void JournalDecision(const LearnEntry& entry) {
     }
     if (failed) {
         // A full disk: no half line stays to be glued to the next one.
-        if (before >= 0 && ftruncate(held.fd, before) != 0) {
+        if (before >= 0 && ftruncate(journal.fd, before) != 0) {
             // The next start drops a line cut short.
         }
         return;
     }
-    if (fdatasync(held.fd) != 0) {
+    if (fdatasync(journal.fd) != 0) {
         // Kept as far as the system kept it; the run's list holds it anyway.
     }
-    SyncFolderOnce();
+    SyncFolderOnce(journal);
 }
 
-void DropRunDecisions() {
-    if (held.fd < 0)
+bool JournalKeepsDecisions(const LearnJournal& journal) {
+    struct stat info;
+    return journal.fd >= 0 && fstat(journal.fd, &info) == 0 && info.st_size > 0 &&
+           NamesOpenFile(journal.path, journal.fd);
+}
+
+void DropRunDecisions(LearnJournal& journal) {
+    if (journal.fd < 0)
         return;
-    if (ftruncate(held.fd, held.startSize) == 0 && fdatasync(held.fd) != 0) {
+    if (ftruncate(journal.fd, journal.startSize) == 0 && fdatasync(journal.fd) != 0) {
         // As far as the system kept it.
     }
 }
 
-void ClearLearnJournal() {
-    if (held.fd < 0)
-        return;
-    if (NamesOpenFile(held.path, held.fd))
-        unlink(held.path.c_str());
-    close(held.fd);
-    held.fd = -1;
+void ClearLearnJournal(LearnJournal& journal) {
+    if (journal.fd >= 0 && NamesOpenFile(journal.path, journal.fd))
+        unlink(journal.path.c_str());
+    CloseLocks(journal);
 }
 
-void ReleaseLearnLock() {
-    if (held.fd < 0)
-        return;
+void ReleaseLearnLock(LearnJournal& journal) {
     struct stat info;
-    if (fstat(held.fd, &info) == 0 && info.st_size == 0 && NamesOpenFile(held.path, held.fd))
-        unlink(held.path.c_str());
-    close(held.fd);
-    held.fd = -1;
+    if (journal.fd >= 0 && fstat(journal.fd, &info) == 0 && info.st_size == 0 &&
+        NamesOpenFile(journal.path, journal.fd))
+        unlink(journal.path.c_str());
+    CloseLocks(journal);
 }

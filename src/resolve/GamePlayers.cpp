@@ -186,7 +186,7 @@ void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int1
         MarkTicks(con, ctx.lastMenuTicks);
         if (ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice, ctx.lastMenuTicks,
                        ctx.identity != nullptr ? &guard.menu : nullptr))
-            AddAnswered(ctx.learn, name, decision.resolved, choice, top);
+            AddAnswered(ctx.learn, ctx.journal, name, decision.resolved, choice, top);
     } else {
         decision.resolved = name;
     }

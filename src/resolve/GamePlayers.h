@@ -11,6 +11,7 @@ struct RatingTable;
 struct RatingKeys;
 struct MatchResult;
 struct LearnLists;
+struct LearnJournal;
 struct TextWriter;
 struct MatchMemo;
 struct GameIdentityTags;
@@ -34,6 +35,9 @@ struct ResolveContext {
     // rating lines its players were resolved to (0: none, or no such line).
     uint64_t whiteLineFideId = 0;
     uint64_t blackLineFideId = 0;
+    // The run's journal, to which every answer given at a menu goes (nullptr:
+    // the answers stay in the learned list only).
+    LearnJournal* journal = nullptr;
 };
 
 // Resolves White and then Black, replaces the names and rating texts by the

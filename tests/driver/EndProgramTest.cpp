@@ -24,3 +24,14 @@ TEST(EndProgram, RemovesTheTemporaryFilesStillKept) {
         EXPECT_FALSE(std::filesystem::exists(temp));
     }
 }
+
+TEST(EndProgram, LetsTheRunCleanUpOnceBeforeItEnds) {
+    ScriptedConsole sc;
+    int cleanUps = 0;
+    sc.con.onEnd = [&] { ++cleanUps; };
+    EXPECT_EQ(ExitCodeOf([&] { EndProgram(sc.con, 3, false); }), 3);
+    EXPECT_EQ(cleanUps, 1);
+    // Once only: a later end (of a console that outlives its run) calls nothing.
+    EXPECT_EQ(ExitCodeOf([&] { EndProgram(sc.con, 0, false); }), 0);
+    EXPECT_EQ(cleanUps, 1);
+}

@@ -2,7 +2,9 @@
 // that fails while it is read (through the read seam of its file routines),
 // a refresh of such a file, a file past the 2000 entries the lists once held,
 // a backup of a private file, a cancel, a quit at a menu, a missing rating
-// file, and one learning file shared by runs in two folders at once. Each
+// file, one learning file shared by runs in two folders at once or reached
+// through another name, a learning file that cannot be written, one in a
+// read-only folder, and whatever else may stand at the journal's name. Each
 // case starts from a fresh folder; after each, every entry of the learning
 // file is still there, the inputs are as they were, and a run that failed
 // says so in its exit code.
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -543,4 +546,222 @@ TEST(LearningFileSafety, AFileFarBeyondItsCapacityIsRefusedUnreadAndLeftAlone) {
         EXPECT_TRUE(start == entries);
         EXPECT_EQ(HiddenFilesIn(folder), "");
     }
+}
+
+namespace {
+
+// A learning file elsewhere that says something else of the sample's
+// misspelt player: what a run would take in through a planted link.
+const std::string OtherDecision = "3 8 [Castelano Rosa] [Quintero, Lucia 2050]\r\n";
+
+struct PlantedCase {
+    const char* what = "";
+    std::function<void(const TempFolder&)> plant = {}; // what stands at the journal's name
+    std::string reason = {};                           // as the run tells it
+    bool learnOff = false;
+    mode_t plantedMode = 0; // for the run only, when not 0
+    bool needsUser = false; // a case the superuser's rights would not meet
+};
+
+} // namespace
+
+// Only the program's own journal is taken at the journal's name: anything
+// else there stops the run right after the settings menu, with its name,
+// what it is and the remedy; nothing is read through it, written or made,
+// and no file in the folder changes.
+TEST(LearningFileSafety, NothingButItsOwnJournalIsUsedInTheJournalsPlace) {
+    const std::string journal = "RateAll.lrn-journal";
+    const PlantedCase cases[] = {
+        {.what = "a folder",
+         .plant = [&](const TempFolder& f) { std::filesystem::create_directory(f.File(journal)); },
+         .reason = "it is a folder"},
+        {.what = "a FIFO",
+         .plant = [&](const TempFolder& f) { ASSERT_EQ(mkfifo(f.File(journal).c_str(), 0644), 0); },
+         .reason = "it is no ordinary file"},
+        {.what = "a file the user may not read",
+         .plant = [&](const TempFolder& f) { f.Write(journal, OtherDecision); },
+         .reason = "Permission denied",
+         .plantedMode = 0200,
+         .needsUser = true},
+        {.what = "a link to another learning file",
+         .plant =
+             [&](const TempFolder& f) {
+                 ASSERT_EQ(symlink("other/RateAll.lrn", f.File(journal).c_str()), 0);
+             },
+         .reason = "it is a symbolic link"},
+        {.what = "a link to another learning file, in a run that only reads",
+         .plant =
+             [&](const TempFolder& f) {
+                 ASSERT_EQ(symlink("other/RateAll.lrn", f.File(journal).c_str()), 0);
+             },
+         .reason = "it is a symbolic link",
+         .learnOff = true},
+        {.what = "a link to nothing",
+         .plant =
+             [&](const TempFolder& f) {
+                 ASSERT_EQ(symlink("other/Made.lrn", f.File(journal).c_str()), 0);
+             },
+         .reason = "it is a symbolic link"},
+        {.what = "another name of another learning file",
+         .plant =
+             [&](const TempFolder& f) {
+                 ASSERT_EQ(link(f.File("other/RateAll.lrn").c_str(), f.File(journal).c_str()), 0);
+             },
+         .reason = "it is a file with more than one name"},
+    };
+    for (const PlantedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsUser && geteuid() == 0)
+            continue; // the superuser opens a file of any mode
+        TempFolder folder;
+        CopySample(folder);
+        RunRec rec = TestSettings();
+        rec.Learn = c.learnOff ? 0 : 1;
+        folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+        folder.Write("RateAll.lrn", OldLearningFile(5));
+        std::filesystem::create_directory(folder.File("other"));
+        folder.Write("other/RateAll.lrn", OtherDecision);
+        c.plant(folder);
+        const std::map<std::string, std::string> before = FolderSnapshot(folder);
+        if (c.plantedMode != 0) {
+            ASSERT_EQ(chmod(folder.File(journal).c_str(), c.plantedMode), 0);
+        }
+
+        const RunOutcome run = RunCadmelon(folder, SampleAnswers);
+
+        if (c.plantedMode != 0)
+            chmod(folder.File(journal).c_str(), 0644); // to look at it
+        EXPECT_EQ(run.exitCode, RefusedExit) << run.transcript;
+        EXPECT_TRUE(Contains(run.transcript, MenuPrompt + "\n Cannot use " + journal +
+                                                 " as the journal of RateAll.lrn - " + c.reason +
+                                                 " - move it away - terminating\n"))
+            << run.transcript;
+        EXPECT_FALSE(Contains(run.transcript, " Reading ratings..."));
+        EXPECT_FALSE(Contains(run.transcript, "Quintero")) << "read through the journal's name";
+        EXPECT_TRUE(FolderSnapshot(folder) == before) << "a file changed";
+        EXPECT_FALSE(folder.Exists("other/Made.lrn"));
+        EXPECT_EQ(HiddenFilesIn(folder), "");
+    }
+}
+
+// Another name of the learning file (a hard link in another folder) leads to
+// the same lock: a second run through it is refused while the first waits at
+// a menu, as a second run through the same name is.
+TEST(LearningFileSafety, ASecondRunThroughAHardLinkToTheLearningFileIsRefused) {
+    TempFolder first;
+    TempFolder second;
+    const std::string oldLearning = OldLearningFile(20);
+    for (const TempFolder* folder : {&first, &second}) {
+        CopySample(*folder);
+        folder->Write("Cadmelon.INI", SettingsFileFor(TestSettings()));
+    }
+    first.Write("RateAll.lrn", oldLearning);
+    ASSERT_EQ(link(first.File("RateAll.lrn").c_str(), second.File("RateAll.lrn").c_str()), 0);
+    const std::map<std::string, std::string> secondBefore = FolderSnapshot(second);
+
+    TerminalRun run;
+    ASSERT_TRUE(StartInTerminal(run, first.path));
+    ASSERT_TRUE(WaitFor(run, MenuPrompt));
+    TypeLine(run, "");
+    ASSERT_TRUE(WaitFor(run, " Enter G to Go (or GN), else press Enter > "));
+    TypeLine(run, "g");
+    ASSERT_TRUE(WaitFor(run, "Castelano, Rosa 8"));
+    ASSERT_TRUE(WaitFor(run, " > "));
+
+    const RunOutcome refused = RunCadmelon(second, SampleAnswers);
+    EXPECT_EQ(refused.exitCode, RefusedExit);
+    EXPECT_TRUE(Contains(refused.transcript,
+                         MenuPrompt + "\n Another run is using RateAll.lrn - terminating\n"))
+        << refused.transcript;
+    EXPECT_FALSE(Contains(refused.transcript, " Reading ratings..."));
+    EXPECT_TRUE(FolderSnapshot(second) == secondBefore) << "the refused run changed a file";
+
+    TypeLine(run, "1");
+    ASSERT_TRUE(WaitFor(run, "Nobody, Known"));
+    ASSERT_TRUE(WaitFor(run, " > "));
+    TypeLine(run, "0");
+    ASSERT_TRUE(WaitFor(run, " Done. Press enter... "));
+    TypeLine(run, "");
+    EXPECT_EQ(WaitForExit(run), 0);
+    const std::set<std::string> kept = VariantsIn(first.Read("RateAll.lrn"));
+    EXPECT_EQ(kept.count(KeyOf("Castelano, Rosa")), 1u);
+    for (const std::string& variant : VariantsIn(oldLearning))
+        EXPECT_EQ(kept.count(variant), 1u) << "lost " << variant;
+}
+
+// A learning file the user may not write (mode 444): the run says so at its
+// end, and that the answers stay in the journal; the next run, once the file
+// may be written, asks nothing and takes them in.
+TEST(LearningFileSafety, AnswersStayInTheJournalWhenTheLearningFileCannotBeWritten) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes a file of any mode";
+    TempFolder folder;
+    CopySample(folder);
+    folder.Write("Cadmelon.INI", SettingsFileFor(TestSettings()));
+    const std::string oldLearning = OldLearningFile(5);
+    folder.Write("RateAll.lrn", oldLearning);
+    ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), 0444), 0);
+    const std::string ratings = folder.Read("RateAll.txt");
+    const std::string games = folder.Read("Trial.txt");
+
+    const RunOutcome run = RunCadmelon(folder, SampleAnswers);
+
+    EXPECT_EQ(run.exitCode, LearnNotWrittenExit) << run.transcript;
+    EXPECT_TRUE(Contains(run.transcript,
+                         "\n updating Learning file...\n"
+                         "\a could not write RateAll.lrn - Permission denied\n"
+                         " The answers given at menus stay in RateAll.lrn-journal for the next "
+                         "run\n"))
+        << run.transcript;
+    EXPECT_EQ(folder.Read("RateAll.lrn"), oldLearning);
+    EXPECT_EQ(folder.Read("RateAll.lrn-journal"), "0 8 [" + KeyOf("Castelano, Rosa") +
+                                                      "] [Castellano, Rosa 2601]\r\n0 2 [" +
+                                                      KeyOf("Nobody, Known") + "] []\r\n");
+    EXPECT_TRUE(folder.Read("RateAll.txt") == ratings);
+    EXPECT_TRUE(folder.Read("Trial.txt") == games);
+
+    ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), 0644), 0);
+    const RunOutcome next = RunCadmelon(folder, "\ng\n\n");
+    EXPECT_EQ(next.exitCode, 0) << next.transcript;
+    EXPECT_FALSE(Contains(next.transcript, CastelanoMenu));
+    EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
+    const std::set<std::string> kept = VariantsIn(folder.Read("RateAll.lrn"));
+    EXPECT_EQ(kept.count(KeyOf("Castelano, Rosa")), 1u);
+    EXPECT_EQ(kept.count(KeyOf("Nobody, Known")), 1u);
+    for (const std::string& variant : VariantsIn(oldLearning))
+        EXPECT_EQ(kept.count(variant), 1u) << "lost " << variant;
+}
+
+// A learning file whose folder takes no new file can neither have a journal
+// nor be replaced: the user hears it before the games, so before any answer,
+// and at the end that this run's answers are lost. The file stays locked
+// for the run all the same.
+TEST(LearningFileSafety, InAReadOnlyFolderTheUserHearsBeforeTheMenusThatAnswersCannotBeKept) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "a read-only folder does not stop the superuser";
+    TempFolder folder;
+    CopySample(folder);
+    RunRec rec = TestSettings();
+    rec.LearningFile = "lrn/RateAll.lrn";
+    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+    std::filesystem::create_directory(folder.File("lrn"));
+    const std::string oldLearning = OldLearningFile(5);
+    folder.Write("lrn/RateAll.lrn", oldLearning);
+    ASSERT_EQ(chmod(folder.File("lrn").c_str(), 0555), 0);
+
+    const RunOutcome run = RunCadmelon(folder, SampleAnswers);
+    chmod(folder.File("lrn").c_str(), 0755);
+
+    EXPECT_EQ(run.exitCode, LearnNotWrittenExit) << run.transcript;
+    const std::string warning = " rated players read\n"
+                                "\n\a Cannot make lrn/RateAll.lrn-journal - Permission denied\n"
+                                " The answers given at menus cannot be kept: the folder of "
+                                "lrn/RateAll.lrn takes no new file\n";
+    EXPECT_TRUE(Contains(run.transcript, warning)) << run.transcript;
+    EXPECT_LT(run.transcript.find(warning), run.transcript.find(CastelanoMenu));
+    EXPECT_TRUE(Contains(run.transcript, "\a could not write lrn/RateAll.lrn - Permission denied\n"
+                                         " The answers given at menus in this run are lost\n"))
+        << run.transcript;
+    EXPECT_EQ(folder.Read("lrn/RateAll.lrn"), oldLearning);
+    EXPECT_FALSE(folder.Exists("lrn/RateAll.lrn-journal"));
 }

@@ -81,10 +81,6 @@ std::string LineWithoutId(const LearnEntry& entry) {
            std::to_string(entry.Level) + " [" + entry.Variant + "] [" + entry.Target + "]";
 }
 
-struct Released {
-    ~Released() { ReleaseLearnLock(); }
-};
-
 } // namespace
 
 TEST(LoadLearnList, KeepsTheFideIdAfterTheTargetAndReadsTheRestAsBefore) {
@@ -334,32 +330,33 @@ TEST(FindLearned, GivesTheIdKeptInTheLearningFile) {
 }
 
 TEST(JournalDecision, KeepsTheIdAndTheNextRunReadsItBack) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
     // The file holds the decision without ID: the journal's, with it, counts.
     folder.Write("RateAll.lrn", "5 8 [Castelano Rosa] [Castellano, Rosa 2601]\r\n");
     const RatingTable table = TableOf({"Castellano, Rosa 2601 ;fide 2299901 ESP WGM 1990"});
-    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     {
         LearnLists lists;
         IdentifyLearnedTargets(lists, table);
-        AddAnswered(lists, "Castelano, Rosa", "Castellano, Rosa 2601", 1, 8);
+        AddAnswered(lists, &journal, "Castelano, Rosa", "Castellano, Rosa 2601", 1, 8);
     }
     EXPECT_EQ(folder.Read("RateAll.lrn-journal"),
               "0 8 [Castelano Rosa] [Castellano, Rosa 2601] fide 2299901\r\n");
-    ReleaseLearnLock();
+    ReleaseLearnLock(journal);
 
-    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     ScriptedConsole sc;
     LearnLists next;
     ASSERT_EQ(LoadLearnList(sc.con, LearnRec(learning), next), 0);
-    LoadLearnJournal(learning, next);
+    LoadLearnJournal(journal, learning, next);
     ASSERT_TRUE(next.learnedPresent);
     ASSERT_EQ(next.learned.slots.size(), 1u);
     EXPECT_EQ(next.learned.slots[0].FideId, 2299901u);
     ASSERT_TRUE(UpdateLearningFile(sc.con, LearnRec(learning), next));
-    ClearLearnJournal();
+    ClearLearnJournal(journal);
     EXPECT_EQ(folder.Read("RateAll.lrn"),
               "0 8 [Castelano Rosa] [Castellano, Rosa 2601] fide 2299901\r\n"
               "5 8 [Castelano Rosa] [Castellano, Rosa 2601]\r\n");
@@ -476,18 +473,19 @@ TEST(RefreshLearnedRatings, KeepsThePlayerWhoseLineStillStands) {
 }
 
 TEST(RunLearnRefresh, FollowsTheIdsOfTheFileAndOfTheJournal) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
     const std::string old = "4 8 [Castelano Rosa] [Castellano, Rosa 2601] fide 2299901\r\n"
                             "2 9 [Smith J] [Smith, John 2200]\r\n";
     folder.Write("RateAll.lrn", old);
     folder.Write("RateAll.lrn-journal", "0 7 [Lee K] [Lee, Kim 2105] fide 2299906\r\n");
-    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     ScriptedConsole sc;
     LearnLists lists;
     ASSERT_EQ(LoadLearnList(sc.con, LearnRec(learning), lists), 0);
-    LoadLearnJournal(learning, lists);
+    LoadLearnJournal(journal, learning, lists);
     const RatingTable table = TableOf({
         "Castellano Garcia, Rosa 2611 ;fide 2299901 ESP WGM 1990",
         "Smith, John 2215 ;fide 2299902 ENG - 1970",

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,11 +71,6 @@ struct OtherRunsLock {
     ~OtherRunsLock() { close(fd); }
 };
 
-// Releases whatever a test left held.
-struct Released {
-    ~Released() { ReleaseLearnLock(); }
-};
-
 } // namespace
 
 TEST(ReadFileBytes, TellsAMissingFileFromOneThatCannotBeRead) {
@@ -132,19 +128,20 @@ TEST(LearnJournalName, StandsBesideTheFileTheNameLeadsTo) {
 }
 
 TEST(LockLearnFile, IsRefusedWhileAnotherRunHoldsIt) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
     {
         OtherRunsLock other(LearnJournalName(learning));
-        EXPECT_EQ(LockLearnFile(learning), LearnLockResult::InUse);
+        EXPECT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::InUse);
     }
-    EXPECT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    EXPECT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     // While held, another run cannot have it.
     const int fd = open(LearnJournalName(learning).c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
-    ReleaseLearnLock();
+    ReleaseLearnLock(journal);
     EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
     close(fd);
     // An empty journal goes with the lock.
@@ -152,39 +149,175 @@ TEST(LockLearnFile, IsRefusedWhileAnotherRunHoldsIt) {
 }
 
 TEST(LockLearnFile, TakesAJournalMadeAgainAfterTheOldOneWasRemoved) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
-    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
-    ClearLearnJournal();
+    ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
+    ClearLearnJournal(journal);
     EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
-    EXPECT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    EXPECT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     EXPECT_TRUE(folder.Exists("RateAll.lrn-journal"));
 }
 
 TEST(LockLearnFile, MakesTheJournalWithTheLearningFilesMode) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     folder.Write("RateAll.lrn", "1 5 [A B] [c]\r\n");
     ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), 0600), 0);
-    ASSERT_EQ(LockLearnFile(folder.File("RateAll.lrn")), LearnLockResult::Held);
+    ASSERT_EQ(LockLearnFile(journal, folder.File("RateAll.lrn"), trouble), LearnLockResult::Held);
     EXPECT_EQ(ModeOf(folder.File("RateAll.lrn-journal")), 0600u);
 }
 
+// Every name of the learning file meets its lock: a run that comes through
+// another name (a hard link in another folder) is refused, and makes no
+// journal of its own.
+TEST(LockLearnFile, IsRefusedWhileAnotherNameOfTheFileIsLocked) {
+    LearnJournal journal;
+    JournalTrouble trouble;
+    TempFolder first;
+    TempFolder second;
+    first.Write("RateAll.lrn", "1 5 [A B] [c]\r\n");
+    ASSERT_EQ(link(first.File("RateAll.lrn").c_str(), second.File("Other.lrn").c_str()), 0);
+    {
+        OtherRunsLock other(first.File("RateAll.lrn"));
+        EXPECT_EQ(LockLearnFile(journal, second.File("Other.lrn"), trouble),
+                  LearnLockResult::InUse);
+        EXPECT_FALSE(second.Exists("Other.lrn-journal"));
+    }
+    ASSERT_EQ(LockLearnFile(journal, second.File("Other.lrn"), trouble), LearnLockResult::Held);
+    const int fd = open(first.File("RateAll.lrn").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "the file itself is not locked";
+    ReleaseLearnLock(journal);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    close(fd);
+}
+
+// Only the program's own journal is taken: whatever else stands at its name
+// is told, never followed, opened for writing or removed.
+TEST(LockLearnFile, TellsWhatStandsInTheJournalsPlace) {
+    const struct {
+        const char* what;
+        std::function<void(const TempFolder&, const std::string&)> plant;
+        JournalObstacle obstacle;
+        const char* text;
+    } cases[] = {
+        {"a folder",
+         [](const TempFolder&, const std::string& at) { std::filesystem::create_directory(at); },
+         JournalObstacle::Folder, "it is a folder"},
+        {"a FIFO",
+         [](const TempFolder&, const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); },
+         JournalObstacle::Special, "it is no ordinary file"},
+        {"a link to a file",
+         [](const TempFolder& f, const std::string& at) {
+             f.Write("Other.lrn", "3 8 [A B] [Other 2050]\r\n");
+             ASSERT_EQ(symlink("Other.lrn", at.c_str()), 0);
+         },
+         JournalObstacle::Link, "it is a symbolic link"},
+        {"a link to nothing",
+         [](const TempFolder&, const std::string& at) {
+             ASSERT_EQ(symlink("Made.lrn", at.c_str()), 0);
+         },
+         JournalObstacle::Link, "it is a symbolic link"},
+        {"another name of a file",
+         [](const TempFolder& f, const std::string& at) {
+             f.Write("Other.lrn", "3 8 [A B] [Other 2050]\r\n");
+             ASSERT_EQ(link(f.File("Other.lrn").c_str(), at.c_str()), 0);
+         },
+         JournalObstacle::ManyNames, "it is a file with more than one name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string learning = folder.File("RateAll.lrn");
+        folder.Write("RateAll.lrn", "1 5 [A B] [c]\r\n");
+        c.plant(folder, LearnJournalName(learning));
+        LearnJournal journal;
+        JournalTrouble trouble;
+        EXPECT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::InTheWay);
+        EXPECT_EQ(trouble.obstacle, c.obstacle);
+        EXPECT_EQ(JournalTroubleText(trouble), c.text);
+        EXPECT_LT(journal.fileFd, 0) << "the learning file stays locked";
+        JournalTrouble checked;
+        EXPECT_FALSE(CheckLearnJournal(learning, checked));
+        EXPECT_EQ(checked.obstacle, c.obstacle);
+        // Nothing is read through it, and nothing is made where a link leads.
+        LearnLists lists;
+        LoadLearnJournal(journal, learning, lists);
+        EXPECT_FALSE(lists.learnedPresent);
+        EXPECT_FALSE(folder.Exists("Made.lrn"));
+        ReleaseLearnLock(journal);
+        EXPECT_TRUE(std::filesystem::symlink_status(LearnJournalName(learning)).type() !=
+                    std::filesystem::file_type::not_found);
+        if (folder.Exists("Other.lrn")) {
+            EXPECT_EQ(folder.Read("Other.lrn"), "3 8 [A B] [Other 2050]\r\n");
+        }
+    }
+    // Nothing there, or the program's own journal: the way is clear.
+    TempFolder folder;
+    JournalTrouble trouble;
+    EXPECT_TRUE(CheckLearnJournal(folder.File("RateAll.lrn"), trouble));
+    folder.Write("RateAll.lrn-journal", "0 6 [Doe J] [Doe, Jim 1800]\r\n");
+    EXPECT_TRUE(CheckLearnJournal(folder.File("RateAll.lrn"), trouble));
+}
+
+// A read-only learning file gets a journal that its owner's next run can
+// still add to; a private one stays private.
+TEST(LockLearnFile, MakesAJournalItsOwnerCanWriteBesideAReadOnlyFile) {
+    for (mode_t mode : {0444u, 0400u}) {
+        SCOPED_TRACE(mode);
+        LearnJournal journal;
+        JournalTrouble trouble;
+        TempFolder folder;
+        folder.Write("RateAll.lrn", "1 5 [A B] [c]\r\n");
+        ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), mode), 0);
+        ASSERT_EQ(LockLearnFile(journal, folder.File("RateAll.lrn"), trouble),
+                  LearnLockResult::Held);
+        EXPECT_EQ(ModeOf(folder.File("RateAll.lrn-journal")), (mode | 0600u));
+    }
+}
+
+// Where the learning file's folder takes no new file the journal cannot be
+// made: the caller hears why, and the learning file is locked all the same.
+TEST(LockLearnFile, JournalThatCannotBeCreatedLeavesTheFileLocked) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "a read-only folder does not stop the superuser";
+    LearnJournal journal;
+    JournalTrouble trouble;
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("lrn"));
+    folder.Write("lrn/RateAll.lrn", "1 5 [A B] [c]\r\n");
+    ASSERT_EQ(chmod(folder.File("lrn").c_str(), 0555), 0);
+    const LearnLockResult result = LockLearnFile(journal, folder.File("lrn/RateAll.lrn"), trouble);
+    const int fd = open(folder.File("lrn/RateAll.lrn").c_str(), O_RDONLY | O_CLOEXEC);
+    const bool lockedOut = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (fd >= 0)
+        close(fd);
+    ReleaseLearnLock(journal);
+    chmod(folder.File("lrn").c_str(), 0755);
+    EXPECT_EQ(result, LearnLockResult::Unkept);
+    EXPECT_EQ(trouble.error, EACCES);
+    EXPECT_TRUE(lockedOut) << "the learning file is not locked";
+    EXPECT_FALSE(folder.Exists("lrn/RateAll.lrn-journal"));
+}
+
 TEST(JournalDecision, KeepsEachDecisionOnDiskForTheNextRun) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
     folder.Write("RateAll.lrn",
                  "5 9 [Smith J] [Smith, John 2200]\r\n3 4 [Lee K] [Lee, Kim 2105]\r\n");
-    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     LearnLists run;
-    AddAnswered(run, "Doe, J.", "Doe, Jim 1800", 1, 6);
-    AddAnswered(run, "Nobody", "ignored", 0, 2);
+    AddAnswered(run, &journal, "Doe, J.", "Doe, Jim 1800", 1, 6);
+    AddAnswered(run, &journal, "Nobody", "ignored", 0, 2);
     AddLearned(run, "Auto, A", "Auto, Anna 2000", 1, 9); // not from a menu: not journaled
     EXPECT_EQ(folder.Read("RateAll.lrn-journal"), "0 6 [Doe J] [Doe, Jim 1800]\r\n"
                                                   "0 2 [Nobody] []\r\n");
-    ReleaseLearnLock();
+    ReleaseLearnLock(journal);
     // A journal that holds decisions outlives the run.
     ASSERT_TRUE(folder.Exists("RateAll.lrn-journal"));
 
@@ -192,7 +325,7 @@ TEST(JournalDecision, KeepsEachDecisionOnDiskForTheNextRun) {
     ScriptedConsole sc;
     LearnLists next;
     ASSERT_EQ(LoadLearnList(sc.con, LearnRec(learning), next), 0);
-    LoadLearnJournal(learning, next);
+    LoadLearnJournal(journal, learning, next);
     std::string result;
     int16_t hasTarget = 0;
     int16_t level = 0;
@@ -205,7 +338,8 @@ TEST(JournalDecision, KeepsEachDecisionOnDiskForTheNextRun) {
 }
 
 TEST(LoadLearnJournal, TakesTheLatestLineOfANameAndDropsWhatTheFileHolds) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
     folder.Write("RateAll.lrn", "5 9 [Smith J] [Smith, John 2200]\r\n");
@@ -213,11 +347,11 @@ TEST(LoadLearnJournal, TakesTheLatestLineOfANameAndDropsWhatTheFileHolds) {
                                         "0 9 [Smith J] [Smith, John 2200]\r\n"
                                         "0 7 [Doe J] [Doe, Jane 1900]\r\n"
                                         "0 5 [Cut Short] [Cut, Sh");
-    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     ScriptedConsole sc;
     LearnLists lists;
     ASSERT_EQ(LoadLearnList(sc.con, LearnRec(learning), lists), 0);
-    LoadLearnJournal(learning, lists);
+    LoadLearnJournal(journal, learning, lists);
     ASSERT_TRUE(lists.learnedPresent);
     ASSERT_EQ(lists.learned.slots.size(), 1u);
     EXPECT_EQ(lists.learned.slots[0].Variant, "Doe J");
@@ -230,40 +364,42 @@ TEST(LoadLearnJournal, TakesTheLatestLineOfANameAndDropsWhatTheFileHolds) {
 
     // The run's end puts it on top of the file; the journal then goes.
     ASSERT_TRUE(UpdateLearningFile(sc.con, LearnRec(learning), lists));
-    ClearLearnJournal();
+    ClearLearnJournal(journal);
     EXPECT_EQ(folder.Read("RateAll.lrn"), "0 7 [Doe J] [Doe, Jane 1900]\r\n"
                                           "5 9 [Smith J] [Smith, John 2200]\r\n");
     EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
 }
 
 TEST(DropRunDecisions, KeepsOnlyTheLinesOfEarlierRuns) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
     const std::string earlier = "0 6 [Doe J] [Doe, Jim 1800]\r\n";
     folder.Write("RateAll.lrn-journal", earlier);
-    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     LearnLists lists;
-    LoadLearnJournal(learning, lists);
-    AddAnswered(lists, "Lee K", "Lee, Kim 2105", 1, 7);
+    LoadLearnJournal(journal, learning, lists);
+    AddAnswered(lists, &journal, "Lee K", "Lee, Kim 2105", 1, 7);
     EXPECT_EQ(folder.Read("RateAll.lrn-journal"), earlier + "0 7 [Lee K] [Lee, Kim 2105]\r\n");
-    DropRunDecisions();
+    DropRunDecisions(journal);
     EXPECT_EQ(folder.Read("RateAll.lrn-journal"), earlier);
-    ReleaseLearnLock();
+    ReleaseLearnLock(journal);
     EXPECT_EQ(folder.Read("RateAll.lrn-journal"), earlier);
 }
 
 TEST(RunLearnRefresh, PutsTheJournalsDecisionsOnTopRefreshedToo) {
-    Released released;
+    LearnJournal journal; // let go at the end of the test
+    JournalTrouble trouble;
     TempFolder folder;
     const std::string learning = folder.File("RateAll.lrn");
     folder.Write("RateAll.lrn", "4 9 [Smith J] [Smith, John 2200]\r\n");
     folder.Write("RateAll.lrn-journal", "0 6 [Doe J] [Doe, Jim 1800]\r\n");
-    ASSERT_EQ(LockLearnFile(learning), LearnLockResult::Held);
+    ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
     ScriptedConsole sc;
     LearnLists lists;
     ASSERT_EQ(LoadLearnList(sc.con, LearnRec(learning), lists), 0);
-    LoadLearnJournal(learning, lists);
+    LoadLearnJournal(journal, learning, lists);
     RatingTable table;
     table.lines = {"Smith, John 2245", "Doe, Jim 1850"};
     EXPECT_TRUE(RunLearnRefresh(sc.con, LearnRec(learning), table, lists));

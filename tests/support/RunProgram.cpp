@@ -218,6 +218,8 @@ std::map<std::string, std::string> FolderSnapshot(const TempFolder& folder) {
             files[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
         else if (entry.is_directory())
             files[name] = "folder";
+        else if (!entry.is_regular_file())
+            files[name] = "special file"; // a FIFO is never read: that would wait
         else
             files[name] = folder.Read(name);
     }

@@ -82,9 +82,9 @@ struct FileSizeLimit {
 // interrupted replacement of a file would leave behind.
 std::string HiddenFilesIn(const TempFolder& folder);
 
-// Every name in folder and its subfolders with its bytes; folders and links
-// by their kind (a link with its target), so that two snapshots are equal
-// only when nothing in the folder changed.
+// Every name in folder and its subfolders with its bytes; folders, links and
+// other special files (FIFOs) by their kind (a link with its target), so that
+// two snapshots are equal only when nothing in the folder changed.
 std::map<std::string, std::string> FolderSnapshot(const TempFolder& folder);
 
 // Copies the shipped sample's rating file and games into folder.
