@@ -4,6 +4,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -18,6 +19,8 @@ enum OptionCode {
     GamesOption,
     LimitOption,
     NoIdentityOption,
+    HistoryOption,
+    MonthOption,
     HelpOption,
     VersionOption,
 };
@@ -31,6 +34,8 @@ const struct option LongOptions[] = {
     {"games", required_argument, nullptr, GamesOption},
     {"limit", required_argument, nullptr, LimitOption},
     {"no-identity", no_argument, nullptr, NoIdentityOption},
+    {"history", required_argument, nullptr, HistoryOption},
+    {"month", required_argument, nullptr, MonthOption},
     {"output", required_argument, nullptr, 'o'},
     {"help", no_argument, nullptr, HelpOption},
     {"version", no_argument, nullptr, VersionOption},
@@ -127,6 +132,19 @@ bool ParseListOptions(int argc, char** argv, ListOptions& options, std::string& 
         case NoIdentityOption:
             options.identity = false;
             break;
+        case HistoryOption:
+            if (value.empty()) {
+                error = "--history: empty folder name";
+                return false;
+            }
+            options.historyFolder = value;
+            break;
+        case MonthOption:
+            if (!ParseListMonthComment("fide-list " + value, options.month)) {
+                error = "--month: \"" + value + "\" is not a month such as 2025-02";
+                return false;
+            }
+            break;
         case 'o':
             if (value.empty()) {
                 error = "-o: empty file name";
@@ -154,19 +172,33 @@ bool ParseListOptions(int argc, char** argv, ListOptions& options, std::string& 
                 std::to_string(options.filters.maxRating);
         return false;
     }
-    if (argc - optind != 1) {
-        error = argc - optind == 0 ? "no LIST given" : "more than one LIST given";
+    for (int i = optind; i < argc; ++i) {
+        if (std::find(options.lists.begin(), options.lists.end(), argv[i]) != options.lists.end()) {
+            error = std::string("LIST ") + argv[i] + " given twice";
+            return false;
+        }
+        options.lists.push_back(argv[i]);
+    }
+    if (options.lists.empty() && options.historyFolder.empty()) {
+        error = "no LIST given";
         return false;
     }
-    options.list = argv[optind];
+    if (options.month.year > 0 && (options.lists.size() != 1 || !options.historyFolder.empty())) {
+        error = "--month names the month of one LIST: the lists of a history name their own";
+        return false;
+    }
+    if (!options.lists.empty())
+        options.list = options.lists.front();
     return true;
 }
 
 std::string ListUsageText() {
-    return "Usage: cadmelon-list [OPTIONS] LIST\n"
+    return "Usage: cadmelon-list [OPTIONS] LIST [LIST...]\n"
            "Makes a rating file for cadmelon from a FIDE rating list: the combined text\n"
            "list, a text list of one kind, an XML list, any of them inside the zip archive\n"
-           "as downloaded, or a rating file made before.\n"
+           "as downloaded, or a rating file made before. Several monthly lists make a\n"
+           "rating history: the newest gives the lines, the others each player's rating\n"
+           "in their months, so that every game gets the rating of its month.\n"
            "\n"
            "  --kind KIND     standard (default), rapid or blitz\n"
            "  --fed LIST      only players of these federations, e.g. NOR,SWE\n"
@@ -178,6 +210,9 @@ std::string ListUsageText() {
            "  --limit N       at most N lines (1 to 16000, the default)\n"
            "  --no-identity   the bare format: no FIDE ID, federation, title and birth\n"
            "                  year after each rating, no line naming the list's month\n"
+           "  --history DIR   a rating history from every monthly list in DIR\n"
+           "                  (standard_feb25frl.zip, jan01frl.zip, ...)\n"
+           "  --month YYYY-MM the month of the one LIST, where its name does not say\n"
            "  -o, --output FILE  the rating file to write (default RateAll.txt; - for\n"
            "                  standard output)\n"
            "  -h, --help      this text\n"

@@ -14,7 +14,12 @@ struct ListOptions {
     ListFilters filters;
     std::vector<std::string> gameFiles; // --games, in the order given
     std::string output = DefaultListOutput;
-    std::string list;     // the one LIST argument
+    std::string list; // the LIST that gives the lines: the newest of lists
+    // Every LIST argument, and the monthly downloads of --history, in the
+    // order given; several of them make a rating history.
+    std::vector<std::string> lists;
+    std::string historyFolder; // --history: every monthly download in it
+    ListMonth month;           // --month: the month of the one LIST
     bool identity = true; // each line's identity comment and the month line; off: the bare format
     bool help = false;
     bool version = false;

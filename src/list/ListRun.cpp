@@ -10,6 +10,7 @@
 #include "driver/Console.h"
 #include "filesafety/FileChecks.h"
 #include "filesafety/TempFiles.h"
+#include "list/ListHistory.h"
 #include "list/ListInput.h"
 #include "list/ListOutput.h"
 #include "list/Narrow.h"
@@ -110,11 +111,14 @@ ListMonth ThisMonth() {
     return MonthOfTime(static_cast<long long>(std::time(nullptr)));
 }
 
-// The month the list names, unless it is after today, when it is no month.
+} // namespace
+
 ListMonth MonthOfList(const ListRead& read) {
     const ListMonth month = NamedMonthOfList(read);
     return IsPlausibleListMonth(month, ThisMonth()) ? month : ListMonth{};
 }
+
+namespace {
 
 // Bytes that would end a line or the text in the rating file.
 std::string Printable(std::string text) {
@@ -220,6 +224,48 @@ std::string ListCommentLine(const ListOptions& options, const ListRead& read, si
     return comment + line;
 }
 
+namespace {
+
+// The history lines of the written players after comment: their ratings in
+// the months of the older lists, read one list at a time, and in the newest.
+bool AddHistoryLines(const ListOptions& options, const std::vector<MonthlyList>& monthly,
+                     const ListRead& read, const std::vector<size_t>& order,
+                     const std::vector<size_t>& written, std::string& comment,
+                     const ListStreams& streams) {
+    std::vector<uint64_t> ids;
+    for (size_t index : written)
+        if (read.entries[order[index]].identity.fideId != 0)
+            ids.push_back(read.entries[order[index]].identity.fideId);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<ListMonth> months;
+    std::vector<std::vector<int16_t>> ratings;
+    for (size_t m = 0; m + 1 < monthly.size(); ++m) {
+        std::string error;
+        ratings.emplace_back();
+        if (!ReadMonthlyRatings(monthly[m].path, options.filters, ids, ratings.back(), error)) {
+            Message(streams, error);
+            return false;
+        }
+        months.push_back(monthly[m].month);
+    }
+    std::vector<int16_t> newest(ids.size(), 0);
+    for (size_t index : written) {
+        const ListEntry& entry = read.entries[order[index]];
+        auto at = std::lower_bound(ids.begin(), ids.end(), entry.identity.fideId);
+        if (entry.identity.fideId != 0 && newest[static_cast<size_t>(at - ids.begin())] == 0)
+            newest[static_cast<size_t>(at - ids.begin())] = static_cast<int16_t>(entry.rating);
+    }
+    ratings.push_back(std::move(newest));
+    months.push_back(monthly.back().month);
+    const RatingHistory history = HistoryOfMonths(months, ids, ratings);
+    for (const std::string& line : HistoryCommentLines(history, MaxRatingLineRead))
+        comment += "\r\n" + line;
+    return true;
+}
+
+} // namespace
+
 std::string RatingFileBytes(const std::string& comment, const std::vector<std::string>& lines) {
     std::string bytes = comment + "\r\n";
     for (const std::string& line : lines) {
@@ -246,6 +292,21 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
             return 1;
         }
         return 0;
+    }
+    // Several monthly lists: the newest gives the lines, the others the
+    // history.
+    std::vector<MonthlyList> monthly;
+    if (options.lists.size() > 1 || !options.historyFolder.empty()) {
+        if (!options.identity) {
+            Message(streams, "--no-identity leaves out the FIDE IDs that a rating history "
+                             "follows: give one LIST");
+            return 2;
+        }
+        if (!GatherMonthlyLists(options, monthly, error)) {
+            Message(streams, error);
+            return 1;
+        }
+        options.list = monthly.back().path;
     }
     const std::string foreign = ForeignOutput(options.output);
     if (!foreign.empty()) {
@@ -279,10 +340,9 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
     const uint64_t listBytes = input.totalBytes;
     bool good = ReadList(input, read, onRead);
     CloseListInput(input);
-    if (good) {
-        const ListMonth month = MonthOfList(read);
+    const ListMonth month = options.month.year > 0 ? options.month : MonthOfList(read);
+    if (good)
         ForgetLateBirthYears(read, month.year > 0 ? month : ThisMonth());
-    }
     EndProgress(progress);
     if (good && read.layout == ListLayout::RatingFile &&
         (!options.filters.feds.empty() || options.filters.activeOnly)) {
@@ -390,9 +450,13 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
 
     std::string comment = ListCommentLine(options, read, written.size(), narrowed.gamesRead,
                                           narrowed.names, narrowed.namesCut);
-    const ListMonth month = MonthOfList(read);
     if (options.identity && month.year > 0)
         comment += "\r\n" + ListMonthComment(month);
+    if (monthly.size() > 1 &&
+        !AddHistoryLines(options, monthly, read, order, written, comment, streams)) {
+        Message(streams, "nothing written" + leftAlone);
+        return 1;
+    }
     const std::string bytes = RatingFileBytes(comment, writtenLines);
     if (options.output == StandardOutputName) {
         if (!WriteAll(streams.out, bytes)) {

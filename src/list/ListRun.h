@@ -21,6 +21,13 @@ struct ListStreams {
 // read or written, 2 a bad command line.
 int RunListProgram(int argc, char** argv, const ListStreams& streams);
 
+// The month of the list read: a rating file's month line; the month a text
+// list of one kind heads its rating column with; else the month FIDE writes
+// in the names of its monthly files ("standard_feb25frl.zip"), the file's
+// inside an archive or the archive's. Unknown (year 0) when none says it, or
+// when it names a month after today's.
+ListMonth MonthOfList(const ListRead& read);
+
 // The first line of the written file: a comment naming the list, its kind
 // and month, the filters and the counts (continued on further comment lines,
 // CR LF between them, where one line of 255 bytes cannot hold it all). namesCut and names count

@@ -121,4 +121,5 @@ void TakeIdentityTags(const std::string& text, GameIdentityTags& tags) {
     tags.year = YearOf(TagValueAt(text, at[Date]));
     if (tags.year == 0)
         tags.year = YearOf(TagValueAt(text, at[UtcDate]));
+    tags.month = GameMonthOfDates(TagValueAt(text, at[Date]), TagValueAt(text, at[UtcDate]));
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ratings/RatingHistory.h"
+
 struct GameEntry;
 struct TagLineState;
 
@@ -37,6 +39,9 @@ struct GameIdentityTags {
     uint64_t whiteFideId = 0, blackFideId = 0; // from WhiteFideId, BlackFideId; 0: none
     int whiteElo = 0, blackElo = 0; // a real rating (1000 to 3000) of the game's own; 0: none
     int year = 0;                   // the Date tag's year, else UTCDate's; 0: unknown
+    // The game's month, from Date, else UTCDate (an unknown month counts as
+    // July); 0 when no year is known.
+    MonthIndex month = 0;
 };
 
 // The identity tags of text (the game's text as the reader keeps it).

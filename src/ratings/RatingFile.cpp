@@ -12,15 +12,16 @@
 // off from then on, the line itself is kept.
 //
 // A comment may tell who the player is (an identity comment, see
-// PlayerIdentity.h), and a comment line may name the list's month; both are
-// kept beside the table, while the line itself is kept without them as any
-// other comment.
+// PlayerIdentity.h), and a comment line may name the list's month or carry
+// the rating history (see RatingHistory.h); they are kept beside the table,
+// while the line itself is kept without them as any other comment.
 #include "ratings/RatingFile.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
@@ -54,8 +55,9 @@ void CleanRatingLine(RatingReaderState& state, std::string& line, RatingLineVerd
         const std::string_view text = std::string_view(line).substr(comment + 1);
         if (!state.inComment) {
             verdict.hasIdentity = ParseIdentityComment(text, verdict.identity);
-            if (!verdict.hasIdentity && comment == line.find_first_not_of(" \t"))
-                ParseListMonthComment(text, state.month);
+            if (!verdict.hasIdentity && comment == line.find_first_not_of(" \t") &&
+                !ParseListMonthComment(text, state.month))
+                ParseHistoryComment(text, state.history);
         }
         line.erase(comment);
     }
@@ -199,6 +201,9 @@ void ReadRatingFile(Console& con, LineReader& file, RatingReaderState& state, Ra
             break;
     }
     table.month = state.month;
+    table.history = std::move(state.history);
+    state.history = RatingHistory{};
+    FinishRatingHistory(table.history);
     if (anyIdentity) {
         table.identities.resize(table.lines.size());
         IndexIdentities(table);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ratings/PlayerIdentity.h"
+#include "ratings/RatingHistory.h"
 
 struct Console;
 struct LineReader;
@@ -30,6 +31,9 @@ struct RatingTable {
     // program decides by spelling alone, exactly as it always did.
     std::vector<PlayerIdentity> identities;
     ListMonth month; // from the list's month line, when the file has one
+    // The ratings of the players' IDs in the months of earlier lists, when
+    // the file carries a history (see RatingHistory.h); empty otherwise.
+    RatingHistory history;
     // (FIDE ID, line) of every line with an ID, ordered by ID, equal IDs in
     // line order.
     std::vector<std::pair<uint64_t, int32_t>> idOrder;
@@ -60,6 +64,7 @@ struct RatingReaderState {
     int previousRating = 10000; // the order check; 0 once the first rise was reported
     bool inComment = false;     // inside a "(*" ... "*)" block
     ListMonth month;            // the list's month line, once met
+    RatingHistory history;      // the history lines met so far
 };
 
 // A good rating lies in this range (or is 9999, for a player who must sort

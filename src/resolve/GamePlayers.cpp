@@ -201,6 +201,27 @@ void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int1
     decision.certainty = top;
 }
 
+// With a rating history, the rating a matched player is given is the one in
+// force in the game's month; a game the history cannot rate gets none, and
+// the log says why. Who the player is stays as decided.
+void TakeRatingOfGameMonth(ResolveContext& ctx, uint64_t lineFideId, PlayerDecision& decision) {
+    if (!decision.matched || lineFideId == 0 || ctx.identity == nullptr ||
+        !HasHistory(ctx.ratings.history))
+        return;
+    const DayRating day = RatingInMonth(ctx.ratings.history, lineFideId, ctx.identity->month);
+    if (day.kind == DayRatingKind::Newest)
+        return;
+    if (day.kind == DayRatingKind::Rated) {
+        decision.ratingText = std::to_string(day.rating);
+        return;
+    }
+    decision.ratingText = NoRatingText;
+    if (ctx.log != nullptr)
+        WriteLogLine(*ctx.log,
+                     "     " + decision.resolved + ": " +
+                         NoDayRatingReason(ctx.ratings.history, day, ctx.identity->month));
+}
+
 // Decides one player and writes the outcome into the arguments and the line.
 bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t consider,
                    int16_t autoSelect, PlayerSide side, std::string& gameLine) {
@@ -233,6 +254,7 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
     if (ctx.identity != nullptr)
         side.lineFideId =
             decision.byId ? (decision.matched ? side.fideId : 0) : LineFideId(ctx, decision);
+    TakeRatingOfGameMonth(ctx, side.lineFideId, decision);
 
     name = decision.resolved;
     CutText(name, MaxNameLength);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "MiscUnit/Text.h"
@@ -131,8 +132,32 @@ std::string IdentityColumns(const PlayerIdentity& identity) {
            (identity.birthYear > 0 ? std::to_string(identity.birthYear) : "-");
 }
 
+namespace {
+
+// The rating the game's own Elo is held against for the first candidate, and
+// how far the two may stand apart: the list's rating, with a margin for the
+// years between game and list; with a rating history that covers the game's
+// month, the rating then in force, with no such margin (0 when the player was
+// not rated then: nothing to compare).
+std::pair<int, int> ComparedRating(const RatingTable& table, const RatingKeys& keys,
+                                   const MatchResult& match, int gameYear, MonthIndex gameMonth) {
+    const int listed = CandidateRating(match.Candidates[1]);
+    const int tolerance = EloTolerance(table.month.year, gameYear);
+    if (!HasHistory(table.history))
+        return {listed, tolerance};
+    const PlayerIdentity* identity = IdentityOfLine(table, CandidateLine(table, keys, match, 1));
+    if (identity == nullptr)
+        return {listed, tolerance};
+    const DayRating day = RatingInMonth(table.history, identity->fideId, gameMonth);
+    if (day.kind == DayRatingKind::Newest)
+        return {listed, tolerance};
+    return {day.kind == DayRatingKind::Rated ? day.rating : 0, EloToleranceBase};
+}
+
+} // namespace
+
 void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gameElo, int gameYear,
-                       MatchResult& match, IdentityGuard& guard) {
+                       MatchResult& match, IdentityGuard& guard, MonthIndex gameMonth) {
     guard.askInstead = false;
     guard.menu = MenuIdentity{};
     // Spelling puts another federation's player first: the two disagree, so
@@ -140,8 +165,8 @@ void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gam
     if (PutFederationFirst(table, keys, guard.federation, match))
         guard.askInstead = true;
     if (gameElo > 0 && match.CandidateCount >= 1) {
-        const int rating = CandidateRating(match.Candidates[1]);
-        if (rating > 0 && std::abs(rating - gameElo) > EloTolerance(table.month.year, gameYear)) {
+        const auto [rating, tolerance] = ComparedRating(table, keys, match, gameYear, gameMonth);
+        if (rating > 0 && std::abs(rating - gameElo) > tolerance) {
             guard.askInstead = true;
             guard.menu.reason =
                 "game Elo " + std::to_string(gameElo) + ", list " + std::to_string(rating);
@@ -166,5 +191,6 @@ void FillIdentityColumns(const RatingTable& table, const RatingKeys& keys, const
 
 void GuardCandidates(const RatingTable& table, const RatingKeys& keys, const GameIdentityTags& game,
                      bool white, MatchResult& match, IdentityGuard& guard) {
-    GuardCandidatesAt(table, keys, white ? game.whiteElo : game.blackElo, game.year, match, guard);
+    GuardCandidatesAt(table, keys, white ? game.whiteElo : game.blackElo, game.year, match, guard,
+                      game.month);
 }

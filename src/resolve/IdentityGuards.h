@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ratings/RatingHistory.h"
 #include "resolve/ChoiceMenu.h"
 
 struct MatchResult;
@@ -70,10 +71,12 @@ void FillIdentityColumns(const RatingTable& table, const RatingKeys& keys, const
                          MenuIdentity& menu);
 
 // After the name is scored: the federation's candidates first, then the game's
-// own Elo (gameElo, 0 when the game has none) against candidate 1. The menu
-// is pointed at table and keys, to fill its columns when it is shown.
+// own Elo (gameElo, 0 when the game has none) against candidate 1: against
+// the rating in force in gameMonth where the file's rating history covers
+// it. The menu is pointed at table and keys, to fill its columns when it is
+// shown.
 void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gameElo, int gameYear,
-                       MatchResult& match, IdentityGuard& guard);
+                       MatchResult& match, IdentityGuard& guard, MonthIndex gameMonth = 0);
 // GuardCandidatesAt with the Elo and year that game gives for the player of
 // that colour.
 void GuardCandidates(const RatingTable& table, const RatingKeys& keys, const GameIdentityTags& game,

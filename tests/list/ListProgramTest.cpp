@@ -37,7 +37,7 @@ TEST(ListProgram, HelpAndVersion) {
     EXPECT_EQ(version.err, "");
     ListRunOutcome help = RunListBinary(folder.path, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: cadmelon-list [OPTIONS] LIST\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: cadmelon-list [OPTIONS] LIST [LIST...]\n", 0), 0u);
     EXPECT_NE(help.out.find("--games FILE"), std::string::npos);
     EXPECT_EQ(help.err, "");
 }
@@ -51,7 +51,10 @@ TEST(ListProgram, BadUsageEndsWithTwo) {
     };
     const Case cases[] = {
         {{}, "no LIST given"},
-        {{list, list}, "more than one LIST given"},
+        {{list, list}, "LIST " + list + " given twice"},
+        {{"--month", "2025-13", list}, "--month: \"2025-13\" is not a month such as 2025-02"},
+        {{"--month", "2025-01", list, ListFixture("standard_rating_list.txt")},
+         "--month names the month of one LIST: the lists of a history name their own"},
         {{"--kind", "bullet", list}, "--kind: \"bullet\" is not standard, rapid or blitz"},
         {{"--limit", "16001", list}, "--limit: \"16001\" is not a number from 1 to 16000"},
         {{"--limit=0", list}, "--limit: \"0\" is not a number from 1 to 16000"},
