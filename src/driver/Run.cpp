@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MiscUnit/Fatal.h"
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
 #include "driver/ReadAhead.h"
+#include "filesafety/AppendJournal.h"
 #include "filesafety/EndingSignals.h"
 #include "filesafety/FolderLock.h"
 #include "log/Log.h"
@@ -287,10 +289,12 @@ void RunProgram(Console& con) {
         run.settings.RunCount = static_cast<int16_t>(run.settings.RunCount + 1);
     else
         SetDefaults(run.settings);
-    RemoveLeftoverTempFiles(run.folderLock,
-                            {run.settings.LearningFile, run.settings.NormalizedOutFile,
-                             run.settings.RatedOutFile, run.settings.UnrankedOutFile});
+    const std::vector<DroppedJournal> dropped = RemoveLeftoverTempFiles(
+        run.folderLock, {run.settings.LearningFile, run.settings.NormalizedOutFile,
+                         run.settings.RatedOutFile, run.settings.UnrankedOutFile});
     ShowBanner(con);
+    for (const DroppedJournal& journal : dropped)
+        ReportDroppedJournal(con, journal);
     RunSettingsMenu(con, run.settings);
     NormalizeRunRec(run.settings);
     LockLearning(con, run.settings);

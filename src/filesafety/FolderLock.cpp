@@ -50,9 +50,11 @@ void LockWorkingFolder(Console& con, FolderLock& lock) {
     EndProgram(con, FolderInUseExit, false);
 }
 
-void RemoveLeftoverTempFiles(const FolderLock& lock, const std::vector<std::string>& files) {
+std::vector<DroppedJournal> RemoveLeftoverTempFiles(const FolderLock& lock,
+                                                    const std::vector<std::string>& files) {
+    std::vector<DroppedJournal> dropped;
     if (!lock.held)
-        return;
+        return dropped;
     std::vector<std::string> folders = {"."};
     for (const std::string& file : files) {
         if (file.empty())
@@ -61,7 +63,9 @@ void RemoveLeftoverTempFiles(const FolderLock& lock, const std::vector<std::stri
         const std::string real = ResolvedPath(file);
         folders.push_back(FolderOfPath(real));
         // Found by name too, where its folder cannot be listed.
-        RollBackStaleAppend(AppendJournalName(real));
+        DroppedJournal one = RollBackStaleAppend(AppendJournalName(real));
+        if (one.why != JournalDrop::None)
+            dropped.push_back(one);
     }
     // Each folder once, however it is named.
     std::vector<FileIdentity> done;
@@ -76,7 +80,8 @@ void RemoveLeftoverTempFiles(const FolderLock& lock, const std::vector<std::stri
             continue;
         done.push_back(id);
         // The appends first: a journal tells how far its output is to be cut.
-        RollBackStaleAppends(folder);
+        RollBackStaleAppends(folder, dropped);
         RemoveStaleTempFiles(folder);
     }
+    return dropped;
 }

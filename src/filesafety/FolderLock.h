@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "filesafety/AppendJournal.h"
+
 struct Console;
 
 // The exit code of a start refused because another run uses the folder, or
@@ -41,5 +43,7 @@ int TryLockWorkingFolder(FolderLock& lock);
 // Rolls back the unfinished appends and removes the leftover temporary files
 // of killed runs in the working folder and in the folders of files (the
 // learning file and the outputs, as named and after their links); only while
-// lock is held.
-void RemoveLeftoverTempFiles(const FolderLock& lock, const std::vector<std::string>& files);
+// lock is held. Returns the journals removed without their outputs being
+// cut back, for the user to hear of.
+std::vector<DroppedJournal> RemoveLeftoverTempFiles(const FolderLock& lock,
+                                                    const std::vector<std::string>& files);

@@ -218,6 +218,8 @@ std::map<std::string, std::string> FolderSnapshot(const TempFolder& folder) {
             files[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
         else if (entry.is_directory())
             files[name] = "folder";
+        else if (entry.is_fifo())
+            files[name] = "pipe"; // never opened: a pipe without a writer would wait
         else
             files[name] = folder.Read(name);
     }

@@ -83,7 +83,7 @@ struct FileSizeLimit {
 std::string HiddenFilesIn(const TempFolder& folder);
 
 // Every name in folder and its subfolders with its bytes; folders and links
-// by their kind (a link with its target), so that two snapshots are equal
+// (and pipes) by their kind (a link with its target), so that two snapshots are equal
 // only when nothing in the folder changed.
 std::map<std::string, std::string> FolderSnapshot(const TempFolder& folder);
 
