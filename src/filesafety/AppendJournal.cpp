@@ -262,6 +262,10 @@ std::string AppendJournalName(const std::string& path) {
     return folder + "." + OwnNameOfPath(path) + std::string(JournalMark);
 }
 
+std::string AppendJournalNameFor(const std::string& named) {
+    return AppendJournalName(PathAfterLinks(named) == named ? named : ResolvedPath(named));
+}
+
 bool IsAppendJournalName(std::string_view fileName) {
     return fileName.size() > 1 + JournalMark.size() && fileName[0] == '.' &&
            fileName.substr(fileName.size() - JournalMark.size()) == JournalMark;

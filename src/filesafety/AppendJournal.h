@@ -74,6 +74,10 @@ struct DroppedJournal {
 // The journal's path for the output at path (path taken as it is: callers
 // give the file after its links).
 std::string AppendJournalName(const std::string& path);
+// The journal's path for the output the user named as named, as the user is
+// told of it: beside it, by the folder as named, when the name is no link;
+// beside the file it leads to otherwise.
+std::string AppendJournalNameFor(const std::string& named);
 // True when fileName (without folder) has the form of a journal's name.
 bool IsAppendJournalName(std::string_view fileName);
 // Starts the plan of an append to a file of oldSize bytes: nothing planned yet.

@@ -64,8 +64,12 @@ std::vector<DroppedJournal> RemoveLeftoverTempFiles(const FolderLock& lock,
         folders.push_back(FolderOfPath(real));
         // Found by name too, where its folder cannot be listed.
         DroppedJournal one = RollBackStaleAppend(AppendJournalName(real));
-        if (one.why != JournalDrop::None)
-            dropped.push_back(one);
+        if (one.why == JournalDrop::None)
+            continue;
+        // Told by the names the user gave.
+        one.output = file;
+        one.journal = AppendJournalNameFor(file);
+        dropped.push_back(one);
     }
     // Each folder once, however it is named.
     std::vector<FileIdentity> done;

@@ -237,7 +237,7 @@ AppendStart OpenForAppend(Console& con, const OutputFile& output, const GameTabl
         return AppendStart::NotMade;
     }
     if (file.error == EBUSY || file.error == EEXIST) {
-        ReportJournalInTheWay(con, name, AppendJournalName(ReplacedFile(name)), file.error);
+        ReportJournalInTheWay(con, name, AppendJournalNameFor(name), file.error);
         return AppendStart::NotMade;
     }
     if (IsRefusedByFolder(file.error))

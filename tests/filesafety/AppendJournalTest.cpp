@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "KilledAppend.h"
 #include "MiscUnit/TextFile.h"
 #include "RunProgram.h"
 #include "filesafety/AppendJournal.h"
@@ -36,28 +37,8 @@ const std::string NewGames = ManyNewGames();
 // first piece.
 const size_t PartWay = AppendPieceBytes - OldGames.size();
 
-// What a run killed part-way through an append of tail leaves: the journal
-// and the first kept bytes of tail.
-void LeaveAppend(const TempFolder& folder, const std::string& name, const std::string& tail,
-                 size_t kept) {
-    const std::string path = folder.File(name);
-    const int fd = open(path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    struct stat info;
-    ASSERT_EQ(fstat(fd, &info), 0);
-    AppendJournal journal;
-    StartAppendPlan(journal, static_cast<long long>(info.st_size));
-    PlanAppendBytes(journal, tail.substr(0, 100));
-    PlanAppendBytes(journal, tail.substr(100));
-    int error = 0;
-    ASSERT_TRUE(BeginAppendJournal(journal, fd, path, error)) << error;
-    ASSERT_EQ(pwrite(fd, tail.data(), kept, info.st_size), static_cast<ssize_t>(kept));
-    close(journal.fd); // the kill drops the lock
-    close(fd);
-}
-
 void LeaveHalfAnAppend(const TempFolder& folder, const std::string& name) {
-    LeaveAppend(folder, name, NewGames, PartWay);
+    LeaveKilledAppend(folder.File(name), NewGames, PartWay);
 }
 
 // An append through a writer, as the outputs are written.
@@ -132,7 +113,7 @@ TEST(AppendJournal, AnAppendThatAKillCutShortIsRolledBackAtTheNextStart) {
         TempFolder folder;
         folder.Write("TrialOut.txt", OldGames);
         folder.Write("notes.txt", "keep");
-        LeaveAppend(folder, "TrialOut.txt", NewGames, c.kept);
+        LeaveKilledAppend(folder.File("TrialOut.txt"), NewGames, c.kept);
         EXPECT_EQ(HiddenFilesIn(folder), JournalName + " ");
         std::vector<DroppedJournal> dropped;
         RollBackStaleAppends(folder.path, dropped);
@@ -151,6 +132,20 @@ TEST(AppendJournal, TheNextAppendRollsBackALeftoverFirst) {
     EXPECT_TRUE(AppendThroughWriter(folder.File("TrialOut.txt"), NewGame, writer));
     EXPECT_EQ(writer.dropped.why, JournalDrop::None);
     EXPECT_EQ(folder.Read("TrialOut.txt"), OldGames + NewGame);
+    EXPECT_EQ(HiddenFilesIn(folder), "");
+}
+
+TEST(AppendJournal, TheNextAppendTellsOfALeftoverItDidNotRollBack) {
+    TempFolder folder;
+    folder.Write("TrialOut.txt", OldGames);
+    LeaveHalfAnAppend(folder, "TrialOut.txt");
+    const std::string mine = folder.Read("TrialOut.txt") + NewGame;
+    folder.Write("TrialOut.txt", mine);
+    TextWriter writer;
+    EXPECT_TRUE(AppendThroughWriter(folder.File("TrialOut.txt"), NewGame, writer));
+    EXPECT_EQ(writer.dropped.why, JournalDrop::OutputChanged);
+    EXPECT_EQ(writer.dropped.output, folder.File("TrialOut.txt"));
+    EXPECT_EQ(folder.Read("TrialOut.txt"), mine + NewGame);
     EXPECT_EQ(HiddenFilesIn(folder), "");
 }
 
