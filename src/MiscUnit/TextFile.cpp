@@ -315,6 +315,29 @@ bool StartReplacement(TextWriter& writer, const std::string& path) {
     return true;
 }
 
+bool StartFreshReplacement(TextWriter& writer, const std::string& path) {
+    writer = TextWriter{};
+    struct stat old;
+    if (lstat(path.c_str(), &old) == 0 && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+        writer.error = NotAFileError(old.st_mode);
+        return false;
+    }
+    std::string temp;
+    const int fd = CreateTempFileFor(path, temp);
+    if (fd < 0) {
+        writer.error = errno;
+        return false;
+    }
+    GiveModeOf(fd, nullptr);
+    if (!AttachStream(writer, fd)) {
+        DiscardTempFile(temp);
+        return false;
+    }
+    writer.tempName = temp;
+    writer.finalPath = path;
+    return true;
+}
+
 bool FinishReplacement(TextWriter& writer) {
     if (writer.file == nullptr) {
         if (writer.error == 0)

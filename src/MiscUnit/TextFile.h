@@ -82,6 +82,13 @@ bool CreateFreshTextFile(TextWriter& writer, const std::string& path);
 // place. False with error set (EISDIR or EINVAL when path names something
 // other than an ordinary file, which is never opened).
 bool StartReplacement(TextWriter& writer, const std::string& path);
+// Starts a new file that takes the place of path's own name once complete
+// (FinishReplacement), for a file made anew in each run: the temporary file
+// stands in path's folder, with the permissions of a plain create, and a
+// link of that name is replaced itself, never written through. A folder,
+// pipe or device of that name is left alone (EISDIR or EINVAL), and nothing
+// here waits. False with error set.
+bool StartFreshReplacement(TextWriter& writer, const std::string& path);
 // Flushes the temporary file to disk, closes it and renames it over the final
 // file. On any failure the temporary file is removed, the old file stays as
 // it was and error is set. True when the new file is in place.

@@ -151,7 +151,7 @@ void LoadLearning(Console& con, RunState& run) {
 // log, already begun, keeps its header.
 [[noreturn]] void EndWithoutGames(Console& con, RunState& run, const std::string& failure) {
     if (run.logOpen)
-        CloseTextWriter(run.log);
+        EndLog(run.log);
     WriteLineEnd(con);
     WriteText(con, " ");
     WriteUserText(con, failure);
@@ -283,6 +283,12 @@ void RunProgram(Console& con) {
     InstallEndingSignalHandlers();
     SetConsoleGeometry(con);
     RunState run;
+    // The console outlives the run's state (a test's console, when its exit
+    // hook unwinds): what it is to call at the end goes with the state.
+    struct ForgetEndOnReturn {
+        Console& con;
+        ~ForgetEndOnReturn() { con.beforeEnd = nullptr; }
+    } forgetEnd{con};
 
     LockWorkingFolder(con, run.folderLock);
     if (LoadSettings(con, run.settings))
@@ -318,6 +324,8 @@ void RunProgram(Console& con) {
     if (run.settings.Log) {
         CreateLog(con, run.settings, run.log);
         run.logOpen = true;
+        // A quit or a fatal stop leaves the log as far as it was written.
+        con.beforeEnd = [&run] { EndLog(run.log); };
     }
 
     WriteLineEnd(con);
