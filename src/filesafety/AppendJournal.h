@@ -29,6 +29,8 @@
 // was touched. An earlier version wrote only "cadmelon append journal DEVICE
 // INODE OLDSIZE end": such a journal cannot tell the append's bytes from
 // the user's, so it never cuts an output that has grown (see JournalDrop).
+// A file of that name that does not begin as a journal does is not the
+// program's, and is never removed.
 // While a run appends, it holds a lock on the journal (flock), so that
 // another start never takes it for the leftover of a killed run.
 #pragma once
