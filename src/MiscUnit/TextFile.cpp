@@ -217,6 +217,8 @@ void CloseStream(TextWriter& writer, bool syncFirst) {
     if (std::fflush(writer.file) != 0 && writer.error == 0)
         writer.error = errno ? errno : EIO;
     const bool journaled = !writer.journal.name.empty();
+    if (journaled && writer.error == 0)
+        FlushAppendBytes(writer.journal, fileno(writer.file), writer.error);
     if ((syncFirst || journaled) && writer.error == 0 && fsync(fileno(writer.file)) != 0 &&
         errno != EINVAL)
         writer.error = errno;
@@ -313,6 +315,29 @@ bool StartReplacement(TextWriter& writer, const std::string& path) {
     return true;
 }
 
+bool StartFreshReplacement(TextWriter& writer, const std::string& path) {
+    writer = TextWriter{};
+    struct stat old;
+    if (lstat(path.c_str(), &old) == 0 && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+        writer.error = NotAFileError(old.st_mode);
+        return false;
+    }
+    std::string temp;
+    const int fd = CreateTempFileFor(path, temp);
+    if (fd < 0) {
+        writer.error = errno;
+        return false;
+    }
+    GiveModeOf(fd, nullptr);
+    if (!AttachStream(writer, fd)) {
+        DiscardTempFile(temp);
+        return false;
+    }
+    writer.tempName = temp;
+    writer.finalPath = path;
+    return true;
+}
+
 bool FinishReplacement(TextWriter& writer) {
     if (writer.file == nullptr) {
         if (writer.error == 0)
@@ -343,29 +368,45 @@ void AbandonReplacement(TextWriter& writer) {
 bool StartAppendInPlace(TextWriter& writer, const std::string& path) {
     writer = TextWriter{};
     const std::string target = ReplacedFile(path);
+    writer.dropped = RollBackStaleAppend(AppendJournalName(target));
     const int fd = OpenOrdinaryFile(target, O_WRONLY, writer.error);
     if (fd < 0)
         return false;
     HoldEndingSignals(writer);
-    if (!BeginAppendJournal(writer.journal, fd, target, writer.error)) {
-        close(fd);
-        ReleaseEndingSignals(writer);
-        return false;
-    }
-    // Nothing is appended yet when this fails: the journal simply goes.
-    if (lseek(fd, 0, SEEK_END) < 0) {
+    struct stat info;
+    if (fstat(fd, &info) != 0 || lseek(fd, 0, SEEK_END) < 0) {
         writer.error = errno;
         close(fd);
-        EndAppendJournal(writer.journal);
         ReleaseEndingSignals(writer);
         return false;
     }
     if (!AttachStream(writer, fd)) { // the descriptor is closed
-        EndAppendJournal(writer.journal);
         ReleaseEndingSignals(writer);
         return false;
     }
+    writer.appendPath = target;
+    StartAppendPlan(writer.journal, static_cast<long long>(info.st_size));
     return true;
+}
+
+void PlanAppend(TextWriter& writer, std::string_view bytes) {
+    PlanAppendBytes(writer.journal, bytes);
+}
+
+bool BeginPlannedAppend(TextWriter& writer) {
+    if (writer.file == nullptr) {
+        if (writer.error == 0)
+            writer.error = EBADF;
+        return false;
+    }
+    if (BeginAppendJournal(writer.journal, fileno(writer.file), writer.appendPath, writer.error))
+        return true;
+    // Nothing is appended yet: the file is closed as it was.
+    const int error = writer.error;
+    writer.journal = AppendJournal{};
+    CloseTextWriter(writer);
+    writer.error = error;
+    return false;
 }
 
 bool OpenInPlace(TextWriter& writer, const std::string& path, bool append) {
@@ -417,6 +458,14 @@ std::string ErrorText(int error) {
 void WriteBytes(TextWriter& writer, std::string_view bytes) {
     if (writer.file == nullptr) {
         writer.error = EBADF;
+        return;
+    }
+    if (writer.journal.oldSize >= 0) {
+        // An append under its journal goes out as its journal planned it.
+        if (writer.journal.name.empty())
+            writer.error = EBADF;
+        else
+            WriteAppendBytes(writer.journal, fileno(writer.file), bytes, writer.error);
         return;
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), writer.file) != bytes.size())

@@ -54,8 +54,11 @@ struct TextWriter {
     // A file written in place (OpenInPlace): the size it is cut back to when
     // a write fails (-1: none).
     long long keptSize = -1;
-    // An append in place (StartAppendInPlace): its journal.
+    // An append in place (StartAppendInPlace): the file appended to, its
+    // journal, and what became of a journal a killed run left there.
+    std::string appendPath;
     AppendJournal journal;
+    DroppedJournal dropped;
     // Whether the ending signals wait until the writer is closed, and the
     // mask to restore then.
     bool signalsHeld = false;
@@ -79,6 +82,13 @@ bool CreateFreshTextFile(TextWriter& writer, const std::string& path);
 // place. False with error set (EISDIR or EINVAL when path names something
 // other than an ordinary file, which is never opened).
 bool StartReplacement(TextWriter& writer, const std::string& path);
+// Starts a new file that takes the place of path's own name once complete
+// (FinishReplacement), for a file made anew in each run: the temporary file
+// stands in path's folder, with the permissions of a plain create, and a
+// link of that name is replaced itself, never written through. A folder,
+// pipe or device of that name is left alone (EISDIR or EINVAL), and nothing
+// here waits. False with error set.
+bool StartFreshReplacement(TextWriter& writer, const std::string& path);
 // Flushes the temporary file to disk, closes it and renames it over the final
 // file. On any failure the temporary file is removed, the old file stays as
 // it was and error is set. True when the new file is in place.
@@ -86,13 +96,22 @@ bool FinishReplacement(TextWriter& writer);
 // Closes and removes the temporary file; the old file stays as it was.
 void AbandonReplacement(TextWriter& writer);
 // Opens the existing ordinary file that path names (links followed) for an
-// append in place under a rollback journal (filesafety/AppendJournal): the
-// journal is written and synced before the writer is positioned at the end.
-// CloseTextWriter syncs the appended bytes and removes the journal; when a
-// write or the close fails, it cuts the file back to its old size at once.
-// The signals that end the program wait until then. False with error set
+// append in place under a rollback journal (filesafety/AppendJournal). What
+// a killed run left there is put right first, and dropped tells of a journal
+// removed without its output being cut back. The bytes to be appended are
+// then given to PlanAppend, all of them, and BeginPlannedAppend writes and
+// syncs the journal; only then does WriteBytes append them, the same bytes
+// in the same order. CloseTextWriter syncs the appended bytes and removes
+// the journal; when a write or the close fails, or the bytes written are
+// not those planned, it cuts the file back to its old size at once. The
+// signals that end the program wait until then. False with error set
 // (nothing changed); never waits for a pipe.
 bool StartAppendInPlace(TextWriter& writer, const std::string& path);
+// Adds bytes to the plan of the append StartAppendInPlace began.
+void PlanAppend(TextWriter& writer, std::string_view bytes);
+// Writes the journal of the planned append. False with error set (see
+// BeginAppendJournal): the writer is closed then and nothing was changed.
+bool BeginPlannedAppend(TextWriter& writer);
 // Opens the existing ordinary file path for writing where it stands, for the
 // cases where neither a complete copy nor a journal can be made beside it
 // (the folder refuses new files): emptied, or positioned at its end when

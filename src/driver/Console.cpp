@@ -150,6 +150,12 @@ std::string ReadAnswer(Console& con, int maxChars) {
 }
 
 void EndProgram(Console& con, int exitCode, bool leaveOpen) {
+    // Taken first: an end on the way through it does not call it again.
+    if (con.beforeEnd) {
+        const std::function<void()> finish = std::move(con.beforeEnd);
+        con.beforeEnd = nullptr;
+        finish();
+    }
     // However the run ends, no temporary file of a replacement stays behind.
     RemoveTempFilesNow();
     if (con.onEnd) {

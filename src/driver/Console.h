@@ -19,6 +19,9 @@ struct Console {
     std::string programPath;             // the window title
     std::function<uint32_t()> tickCount; // 32-bit millisecond tick counter
     std::function<void(int exitCode)> exitHook; // when set, called instead of ending the process
+    // When set, called once as the program ends through EndProgram, before
+    // the temporary files go: what a run leaves behind however it ends.
+    std::function<void()> beforeEnd;
     // The run's own clean-up (its locks let go), when set: EndProgram calls it
     // once, before the exit hook and the end of the process.
     std::function<void()> onEnd;

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MiscUnit/Fatal.h"
 #include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
 #include "driver/ReadAhead.h"
+#include "filesafety/AppendJournal.h"
 #include "filesafety/EndingSignals.h"
 #include "filesafety/FileChecks.h"
 #include "filesafety/FolderLock.h"
@@ -245,7 +247,7 @@ void LoadLearning(Console& con, RunState& run) {
 // log, already begun, keeps its header.
 [[noreturn]] void EndWithoutGames(Console& con, RunState& run, const std::string& failure) {
     if (run.logOpen)
-        CloseTextWriter(run.log);
+        EndLog(run.log);
     WriteLineEnd(con);
     WriteText(con, " ");
     WriteUserText(con, failure);
@@ -383,16 +385,24 @@ void RunProgram(Console& con) {
     // However the run ends, its locks go and an empty journal with them.
     con.onEnd = [&run] { ReleaseLearnLock(run.journal); };
     EndHookGuard guard{con};
+    // The console outlives the run's state (a test's console, when its exit
+    // hook unwinds): what it is to call at the end goes with the state.
+    struct ForgetEndOnReturn {
+        Console& con;
+        ~ForgetEndOnReturn() { con.beforeEnd = nullptr; }
+    } forgetEnd{con};
 
     LockFolder(con, run.folderLock);
     if (LoadSettings(con, run.settings))
         run.settings.RunCount = static_cast<int16_t>(run.settings.RunCount + 1);
     else
         SetDefaults(run.settings);
-    RemoveLeftoverTempFiles(run.folderLock,
-                            {run.settings.LearningFile, run.settings.NormalizedOutFile,
-                             run.settings.RatedOutFile, run.settings.UnrankedOutFile});
+    const std::vector<DroppedJournal> dropped = RemoveLeftoverTempFiles(
+        run.folderLock, {run.settings.LearningFile, run.settings.NormalizedOutFile,
+                         run.settings.RatedOutFile, run.settings.UnrankedOutFile});
     ShowBanner(con);
+    for (const DroppedJournal& journal : dropped)
+        ReportDroppedJournal(con, journal);
     RunSettingsMenu(con, run.settings);
     NormalizeRunRec(run.settings);
     LockLearning(con, run);
@@ -419,6 +429,8 @@ void RunProgram(Console& con) {
     if (run.settings.Log) {
         CreateLog(con, run.settings, run.log);
         run.logOpen = true;
+        // A quit or a fatal stop leaves the log as far as it was written.
+        con.beforeEnd = [&run] { EndLog(run.log); };
     }
 
     WriteLineEnd(con);

@@ -30,9 +30,11 @@ int TryLockWorkingFolder(FolderLock& lock) {
     return error;
 }
 
-void RemoveLeftoverTempFiles(const FolderLock& lock, const std::vector<std::string>& files) {
+std::vector<DroppedJournal> RemoveLeftoverTempFiles(const FolderLock& lock,
+                                                    const std::vector<std::string>& files) {
+    std::vector<DroppedJournal> dropped;
     if (!lock.held)
-        return;
+        return dropped;
     std::vector<std::string> folders = {"."};
     for (const std::string& file : files) {
         if (file.empty())
@@ -41,7 +43,13 @@ void RemoveLeftoverTempFiles(const FolderLock& lock, const std::vector<std::stri
         const std::string real = ResolvedPath(file);
         folders.push_back(FolderOfPath(real));
         // Found by name too, where its folder cannot be listed.
-        RollBackStaleAppend(AppendJournalName(real));
+        DroppedJournal one = RollBackStaleAppend(AppendJournalName(real));
+        if (one.why == JournalDrop::None)
+            continue;
+        // Told by the names the user gave.
+        one.output = file;
+        one.journal = AppendJournalNameFor(file);
+        dropped.push_back(one);
     }
     // Each folder once, however it is named.
     std::vector<FileIdentity> done;
@@ -56,7 +64,8 @@ void RemoveLeftoverTempFiles(const FolderLock& lock, const std::vector<std::stri
             continue;
         done.push_back(id);
         // The appends first: a journal tells how far its output is to be cut.
-        RollBackStaleAppends(folder);
+        RollBackStaleAppends(folder, dropped);
         RemoveStaleTempFiles(folder);
     }
+    return dropped;
 }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "filesafety/AppendJournal.h"
+
 struct FolderLock {
     int fd = -1;       // the folder's descriptor, open to the end of the run
     bool held = false; // the lock is held
@@ -32,5 +34,7 @@ int TryLockWorkingFolder(FolderLock& lock);
 // Rolls back the unfinished appends and removes the leftover temporary files
 // of killed runs in the working folder and in the folders of files (the
 // learning file and the outputs, as named and after their links); only while
-// lock is held.
-void RemoveLeftoverTempFiles(const FolderLock& lock, const std::vector<std::string>& files);
+// lock is held. Returns the journals removed without their outputs being
+// cut back, for the user to hear of.
+std::vector<DroppedJournal> RemoveLeftoverTempFiles(const FolderLock& lock,
+                                                    const std::vector<std::string>& files);

@@ -11,12 +11,21 @@ namespace {
 // first failure stays pending until then.
 constexpr int16_t LogCloseReference = 753;
 
+// Closes the log; a log written under a temporary name takes its place.
+void PutLogInPlace(TextWriter& log) {
+    if (log.tempName.empty())
+        CloseTextWriter(log);
+    else
+        FinishReplacement(log);
+}
+
 } // namespace
 
 void CreateLog(Console& con, const RunRec& rec, TextWriter& log) {
     // Made anew, never written through a link left in its place; a folder,
     // pipe or device of that name is a log that cannot be made.
-    if (!CreateFreshTextFile(log, LogFileName))
+    if (!StartFreshReplacement(log, LogFileName) &&
+        (!IsRefusedByFolder(log.error) || !CreateFreshTextFile(log, LogFileName)))
         FatalError(con, "Cannot allocate Log File");
     WriteLogLine(log, "");
     WriteLogLine(log, " Note: existing ratings have not been replaced. Display");
@@ -37,10 +46,15 @@ void WriteLogLine(TextWriter& log, const std::string& line) {
 }
 
 void CloseLog(Console& con, TextWriter& log) {
-    CloseTextWriter(log);
+    PutLogInPlace(log);
     CheckIoResult(con, LogCloseReference, log.error);
     WriteLineEnd(con);
     WriteText(con, " Log file: ");
     WriteText(con, LogFileName);
     WriteLine(con, " created");
+}
+
+void EndLog(TextWriter& log) {
+    if (log.file != nullptr)
+        PutLogInPlace(log);
 }

@@ -34,6 +34,7 @@
 namespace {
 
 const std::string MenuPrompt = "Change item number? > ";
+const std::string GoPrompt = " Enter G to Go (or GN), else press Enter > ";
 const std::string RefusedTranscript = "\n Another run is using this folder - terminating\n";
 constexpr int RefusedExit = 1;
 constexpr int SignalExitBase = 128;
@@ -271,6 +272,57 @@ TEST(EndingSignal, AtTheMenuEndsWith128PlusTheSignalAndChangesNothing) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
         EXPECT_TRUE(FolderSnapshot(folder) == before) << "the interrupted run changed the folder";
+    }
+}
+
+// A run that is killed or interrupted at the go prompt, after the new log
+// was begun, leaves the log of the run before byte for byte: the new one
+// takes its place only when its run ends. A kill leaves the new one under a
+// temporary name, which the next start removes.
+TEST(EndingSignal, AtTheGoPromptLeavesThePreviousLogAsItWas) {
+    std::string previous;
+    for (int line = 0; previous.size() < 129 * 1024; ++line)
+        previous += " a game line of the run before, number " + std::to_string(line) + "\r\n";
+    for (const int sig : {SIGKILL, SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        TempFolder folder;
+        CopySampleWithSettings(folder);
+        folder.Write("CDLog.txt", previous);
+        Child child;
+        ASSERT_TRUE(StartChild(child, folder, "\n", true));
+        ASSERT_TRUE(WaitForText(child, GoPrompt));
+        ASSERT_EQ(kill(child.pid, sig), 0);
+        const int status = FinishChild(child);
+        if (sig == SIGKILL) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+            EXPECT_EQ(WEXITSTATUS(status), SignalExitBase + sig);
+            EXPECT_EQ(TempFilesIn(folder.path), "");
+        }
+        EXPECT_TRUE(folder.Read("CDLog.txt") == previous) << "the previous log was changed";
+        RunOutcome next = StartAndQuit(folder);
+        EXPECT_EQ(next.exitCode, 0);
+        EXPECT_EQ(TempFilesIn(folder.path), "");
+        EXPECT_TRUE(folder.Read("CDLog.txt") == previous) << "the next start changed the log";
+    }
+}
+
+// A run that ends through its own doors after the log was begun (a quit at
+// the go prompt, the end of its answers there) leaves the new log as far as
+// it was written: its header.
+TEST(EndingSignal, AQuitAtTheGoPromptLeavesTheNewLogsHeader) {
+    for (const char* answers : {"\nq\n", "\n"}) {
+        SCOPED_TRACE(answers);
+        TempFolder folder;
+        CopySampleWithSettings(folder);
+        folder.Write("CDLog.txt", "the log of the run before\r\n");
+        RunOutcome run = RunCadmelon(folder, answers);
+        EXPECT_EQ(run.exitCode, 0) << run.transcript;
+        EXPECT_EQ(folder.Read("CDLog.txt"),
+                  "\r\n Note: existing ratings have not been replaced. Display\r\n"
+                  "       is for comparision purposes only.\r\n\r\n Options: 1,2,9,L\r\n");
+        EXPECT_EQ(TempFilesIn(folder.path), "");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "MiscUnit/TextFile.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
+#include "filesafety/TempFiles.h"
 #include "log/Log.h"
 #include "settings/RunRec.h"
 
@@ -79,19 +80,49 @@ TEST(Log, ReplacesAnEarlierLog) {
     EXPECT_EQ(here.folder.Read("CDLog.txt"), Header("1,2,9,L"));
 }
 
+// Until the log is closed, its name holds the log of the run before, whole.
 TEST(Log, StaysBufferedUntilClosed) {
     WorkingFolder here;
+    const std::string previous = "the log of the run before\r\n";
+    here.folder.Write("CDLog.txt", previous);
     ScriptedConsole sc;
     TextWriter log;
     CreateLog(sc.con, Options(1, 2, 9), log);
     for (int i = 0; i < 50; ++i)
         WriteLogLine(log, std::string(75, 'x'));
+    EXPECT_EQ(here.folder.Read("CDLog.txt"), previous);
+    CloseLog(sc.con, log);
     struct stat info;
     ASSERT_EQ(stat("CDLog.txt", &info), 0);
-    EXPECT_EQ(info.st_size, 0);
-    CloseLog(sc.con, log);
-    ASSERT_EQ(stat("CDLog.txt", &info), 0);
     EXPECT_EQ(static_cast<size_t>(info.st_size), Header("1,2,9,L").size() + 50 * 77);
+    EXPECT_EQ(HiddenFilesIn(here.folder), "");
+}
+
+// A run that ends before the log is closed: interrupted, the log of the run
+// before stays; ended by the program itself, the new log as far as it was
+// written takes its place.
+TEST(Log, TakesThePlaceOfThePreviousOneOnlyWhenItsRunEnds) {
+    const std::string previous = "the log of the run before\r\n";
+    for (const bool interrupted : {true, false}) {
+        SCOPED_TRACE(interrupted ? "interrupted" : "ended");
+        WorkingFolder here;
+        here.folder.Write("CDLog.txt", previous);
+        ScriptedConsole sc;
+        TextWriter log;
+        CreateLog(sc.con, Options(1, 2, 9), log);
+        WriteLogLine(log, "a game line");
+        if (interrupted) {
+            RemoveTempFilesNow(); // what an ending signal does
+            EXPECT_EQ(here.folder.Read("CDLog.txt"), previous);
+        } else {
+            EndLog(log);
+            EXPECT_EQ(here.folder.Read("CDLog.txt"), Header("1,2,9,L") + "a game line\r\n");
+            EndLog(log); // closed already: nothing more
+        }
+        EXPECT_EQ(HiddenFilesIn(here.folder), "");
+        EXPECT_EQ(sc.Output(), "");
+        CloseTextWriter(log);
+    }
 }
 
 TEST(Log, ThatCannotBeCreatedEndsTheRun) {

@@ -218,8 +218,10 @@ std::map<std::string, std::string> FolderSnapshot(const TempFolder& folder) {
             files[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
         else if (entry.is_directory())
             files[name] = "folder";
+        else if (entry.is_fifo())
+            files[name] = "pipe"; // never opened: a pipe without a writer would wait
         else if (!entry.is_regular_file())
-            files[name] = "special file"; // a FIFO is never read: that would wait
+            files[name] = "special file"; // a device or socket is never read either
         else
             files[name] = folder.Read(name);
     }
