@@ -1,8 +1,9 @@
 // What the rating file's identities and a game's own tags add to the spelling
 // of a name when a player is decided: a federation code written after the
 // name ("Sosa,T ARG", as TWIC writes it), the game's own Elo far from the
-// candidate's rating, and the identity columns of the choice menu that tell
-// namesakes apart. Used only when the rating file carries identities.
+// candidate's rating, the identity columns of the choice menu that tell
+// namesakes apart, and the lines a name spells exactly when the game's FIDE
+// ID names another. Used only when the rating file carries identities.
 #pragma once
 
 #include <cstddef>
