@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <unordered_set>
 
 #include "MiscUnit/TextFile.h"
 #include "driver/Console.h"
@@ -176,6 +177,39 @@ void ReportBadRecords(const ListRead& read, const ListStreams& streams) {
     if (read.stats.bad + read.stats.notices > read.badRecords.size())
         Message(streams,
                 read.shownName + ": " + std::to_string(read.stats.bad) + " bad records in all");
+}
+
+// The lines written, each with the identity of its player unless the bare
+// format is asked for; a name is already cut short enough for the longest
+// comment. An ID names one player: a line with the ID of a line above it (a
+// list that holds a record twice, a rating file edited by hand) goes without,
+// and standard error says how many did.
+std::vector<std::string> LinesWithIdentities(const ListOptions& options, const ListRead& read,
+                                             const std::vector<size_t>& order,
+                                             const std::vector<size_t>& written,
+                                             std::vector<std::string>& lines,
+                                             const ListStreams& streams) {
+    std::vector<std::string> writtenLines;
+    writtenLines.reserve(written.size());
+    std::unordered_set<uint64_t> writtenIds;
+    size_t repeatedIds = 0;
+    for (size_t index : written) {
+        writtenLines.push_back(std::move(lines[index]));
+        const ListEntry& entry = read.entries[order[index]];
+        if (!options.identity || entry.identity.fideId == 0)
+            continue;
+        if (!writtenIds.insert(entry.identity.fideId).second) {
+            ++repeatedIds;
+            continue;
+        }
+        writtenLines.back() += ' ';
+        writtenLines.back() += IdentityComment(IdentityOfEntry(entry));
+    }
+    if (repeatedIds > 0)
+        Message(streams, read.shownName + ": " + std::to_string(repeatedIds) +
+                             (repeatedIds == 1 ? " line has" : " lines have") +
+                             " the FIDE ID of a line above; written without identity");
+    return writtenLines;
 }
 
 } // namespace
@@ -420,18 +454,8 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
         for (size_t index = 0; index < count; ++index)
             written.push_back(index);
     }
-    // Each line with the identity of its player, unless the bare format is
-    // asked for; a name is cut short enough for the longest comment.
-    std::vector<std::string> writtenLines;
-    writtenLines.reserve(written.size());
-    for (size_t index : written) {
-        writtenLines.push_back(std::move(lines[index]));
-        const ListEntry& entry = read.entries[order[index]];
-        if (options.identity && entry.identity.fideId != 0) {
-            writtenLines.back() += ' ';
-            writtenLines.back() += IdentityComment(IdentityOfEntry(entry));
-        }
-    }
+    std::vector<std::string> writtenLines =
+        LinesWithIdentities(options, read, order, written, lines, streams);
     lines.clear();
 
     if (written.empty()) {

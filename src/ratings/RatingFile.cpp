@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "MiscUnit/Text.h"
@@ -84,6 +85,22 @@ bool BreaksRatingOrder(RatingReaderState& state, const std::string& ratingText) 
     const bool first = state.previousRating > 0;
     state.previousRating = 0;
     return first;
+}
+
+// An ID stands for one player: a line that carries the ID of a line above it
+// is reported, and its identity is dropped, so that the ID names the first
+// line alone and never the other.
+void RefuseRepeatedIds(Console& con, RatingTable& table) {
+    std::unordered_set<uint64_t> seen;
+    seen.reserve(table.identities.size());
+    for (size_t i = 0; i < table.identities.size(); ++i) {
+        PlayerIdentity& identity = table.identities[i];
+        if (identity.fideId == 0 || seen.insert(identity.fideId).second)
+            continue;
+        WriteUserLine(con, " Duplicate FIDE ID: \"" + std::to_string(identity.fideId) +
+                               "\" from Line: " + table.lines[i]);
+        identity = PlayerIdentity{};
+    }
 }
 
 } // namespace
@@ -206,6 +223,7 @@ void ReadRatingFile(Console& con, LineReader& file, RatingReaderState& state, Ra
     FinishRatingHistory(table.history);
     if (anyIdentity) {
         table.identities.resize(table.lines.size());
+        RefuseRepeatedIds(con, table);
         IndexIdentities(table);
     }
 }

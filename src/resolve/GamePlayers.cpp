@@ -1,5 +1,7 @@
 #include "resolve/GamePlayers.h"
 
+#include <vector>
+
 #include "MiscUnit/Text.h"
 #include "driver/Console.h"
 #include "log/Log.h"
@@ -109,13 +111,56 @@ IdentityState& StateOf(ResolveContext& ctx) {
     return *ctx.identityState;
 }
 
+// The user may have turned away since the last menu: a menu long after it
+// beeps.
+void AnnounceMenu(Console& con, ResolveContext& ctx) {
+    if (ctx.lastMenuTicks != 0 && TenthsSince(con, ctx.lastMenuTicks) > MenuBeepTenths)
+        Beep(con);
+    MarkTicks(con, ctx.lastMenuTicks);
+}
+
+// The game's FIDE ID names one line and its spelling others (spelled): one
+// wrong digit must not rename a player spelled exactly, nor a spelling take
+// another's ID. The user says which line the player is, the ID's first;
+// Enter takes neither. Nothing is learned, as from no decision by ID: the
+// name alone would not tell the answer again.
+void AskIdOrSpelling(Console& con, ResolveContext& ctx, const RunRec& rec, uint64_t fideId,
+                     int idLine, const std::vector<int>& spelled, const std::string& name,
+                     PlayerDecision& decision) {
+    MenuIdentity menu;
+    SetIdOrSpellingMenu(ctx.ratings, fideId, idLine, spelled, ctx.match, menu);
+    AnnounceMenu(con, ctx);
+    int16_t choice = ChoiceReject;
+    ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice, ctx.lastMenuTicks, &menu);
+    // A candidate is its whole line, as a decision by ID takes it.
+    if (choice >= ChoiceFirst && static_cast<size_t>(choice) <= spelled.size() + 1)
+        decision.resolved = ctx.match.Candidates[static_cast<size_t>(choice)];
+    decision.byId = choice == ChoiceFirst;
+    decision.certainty = ctx.match.Certainty;
+    if (choice == ChoiceReject) {
+        decision.matched = false;
+        decision.ratingText = NoRatingText;
+    } else {
+        decision.matched = true;
+        SplitRating(decision);
+    }
+}
+
 // The player the game names by FIDE ID: the rating line with that ID, taken
-// in the list's spelling, or no rating when the list does not hold the ID.
-void DecideById(const ResolveContext& ctx, uint64_t fideId, const std::string& name,
-                PlayerDecision& decision) {
+// in the list's spelling, or no rating when the list does not hold the ID;
+// asked about when the name spells another line exactly.
+void DecideById(Console& con, ResolveContext& ctx, const RunRec& rec, uint64_t fideId,
+                const std::string& name, PlayerDecision& decision) {
     decision.byId = true;
     const int line = FindLineByFideId(ctx.ratings, fideId);
     if (line > 0) {
+        const std::vector<int> spelled = LinesSpelledApart(
+            ctx.ratings, ctx.keys, name, line, ctx.identity != nullptr ? ctx.identity->year : 0,
+            static_cast<size_t>(MaxMenuCandidates - 1));
+        if (!spelled.empty()) {
+            AskIdOrSpelling(con, ctx, rec, fideId, line, spelled, name, decision);
+            return;
+        }
         decision.resolved = ctx.ratings.lines[static_cast<size_t>(line - 1)];
         decision.matched = true;
         decision.certainty = ByIdCertainty;
@@ -180,10 +225,7 @@ void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int1
         if (top == LearnedAutoLevel)
             AddLearned(ctx.learn, name, decision.resolved, choice, top);
     } else if (top >= consider) {
-        // The user may have turned away since the last menu.
-        if (ctx.lastMenuTicks != 0 && TenthsSince(con, ctx.lastMenuTicks) > MenuBeepTenths)
-            Beep(con);
-        MarkTicks(con, ctx.lastMenuTicks);
+        AnnounceMenu(con, ctx);
         if (ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice, ctx.lastMenuTicks,
                        ctx.identity != nullptr ? &guard.menu : nullptr))
             AddAnswered(ctx.learn, ctx.journal, name, decision.resolved, choice, top);
@@ -234,7 +276,7 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
     int16_t level = 0;
     uint64_t learnedId = 0; // the FIDE ID kept with a learned decision
     if (side.fideId != 0) {
-        DecideById(ctx, side.fideId, name, decision);
+        DecideById(con, ctx, rec, side.fideId, name, decision);
     } else if (FindLearned(ctx.learn, name, learned, hasTarget, level, learnedId) &&
                !(hasTarget == 1 && LearnedTargetTooYoung(ctx, learned, learnedId))) {
         decision.resolved = learned;

@@ -11,6 +11,7 @@
 #include "ratings/NameKey.h"
 #include "ratings/PlayerIdentity.h"
 #include "ratings/RatingFile.h"
+#include "resolve/BirthYearGuard.h"
 #include "resolve/GamePlayers.h"
 #include "resolve/ResolveConstants.h"
 
@@ -28,6 +29,23 @@ bool IsCapital(char c) {
 std::string FederationOfLine(const RatingTable& table, int line) {
     const PlayerIdentity* identity = IdentityOfLine(table, line);
     return identity != nullptr ? identity->federation : std::string();
+}
+
+// The 1-based lines whose comparison key is comparisonKey, in line order.
+std::vector<int> LinesOfKey(const RatingKeys& keys, const std::string& comparisonKey) {
+    std::vector<int> lines;
+    if (!IsIndexed(keys)) {
+        for (size_t i = 0; i < keys.keys.size(); ++i)
+            if (keys.keys[i] == comparisonKey)
+                lines.push_back(static_cast<int>(i) + 1);
+        return lines;
+    }
+    auto at = std::lower_bound(
+        keys.exactOrder.begin(), keys.exactOrder.end(), comparisonKey,
+        [&keys](int32_t index, const std::string& k) { return keys.keys[index] < k; });
+    for (; at != keys.exactOrder.end() && keys.keys[*at] == comparisonKey; ++at)
+        lines.push_back(*at + 1);
+    return lines;
 }
 
 } // namespace
@@ -193,4 +211,51 @@ void GuardCandidates(const RatingTable& table, const RatingKeys& keys, const Gam
                      bool white, MatchResult& match, IdentityGuard& guard) {
     GuardCandidatesAt(table, keys, white ? game.whiteElo : game.blackElo, game.year, match, guard,
                       game.month);
+}
+
+std::vector<int> LinesSpelledApart(const RatingTable& table, const RatingKeys& keys,
+                                   const std::string& name, int idLine, int gameYear,
+                                   size_t limit) {
+    IdentityGuard noted;
+    std::string key = GuardedNameKey(table, keys, name, noted);
+    // Most names with an ID spell no line exactly: one lookup tells.
+    if (idLine < 1 || static_cast<size_t>(idLine) > keys.keys.size() ||
+        FindExactRating(key, keys) == 0)
+        return {};
+    UpperAscii(key);
+    if (keys.keys[static_cast<size_t>(idLine) - 1] == key)
+        return {};
+    std::vector<int> spelled;
+    for (int line : LinesOfKey(keys, key))
+        if (spelled.size() < limit && !BornTooLate(IdentityOfLine(table, line), gameYear))
+            spelled.push_back(line);
+    return spelled;
+}
+
+void SetIdOrSpellingMenu(const RatingTable& table, uint64_t fideId, int idLine,
+                         const std::vector<int>& spelled, MatchResult& match, MenuIdentity& menu) {
+    std::vector<int> lines = {idLine};
+    lines.insert(lines.end(), spelled.begin(), spelled.end());
+    if (lines.size() > static_cast<size_t>(MaxCandidateSlots))
+        lines.resize(static_cast<size_t>(MaxCandidateSlots));
+    match.Certainty = ExactCertainty;
+    match.CandidateCount = static_cast<int16_t>(lines.size());
+    menu = MenuIdentity{};
+    for (int slot = 1; slot <= MaxCandidateSlots; ++slot) {
+        std::string& text = match.Candidates[static_cast<size_t>(slot)];
+        text.clear();
+        if (static_cast<size_t>(slot) > lines.size())
+            continue;
+        const int line = lines[static_cast<size_t>(slot) - 1];
+        text = table.lines[static_cast<size_t>(line) - 1];
+        const PlayerIdentity* identity = IdentityOfLine(table, line);
+        if (identity != nullptr)
+            menu.columns[static_cast<size_t>(slot)] = IdentityColumns(*identity);
+    }
+    // The two disagree: neither is taken without the user.
+    menu.rejectDefault = true;
+    const std::string byName =
+        lines.size() > 2 ? "2 to " + std::to_string(lines.size()) : std::string("2");
+    menu.reason =
+        "game FideId " + std::to_string(fideId) + ": 1 by the ID, " + byName + " by the name";
 }

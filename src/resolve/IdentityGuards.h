@@ -1,12 +1,15 @@
 // What the rating file's identities and a game's own tags add to the spelling
 // of a name when a player is decided: a federation code written after the
 // name ("Sosa,T ARG", as TWIC writes it), the game's own Elo far from the
-// candidate's rating, and the identity columns of the choice menu that tell
-// namesakes apart. Used only when the rating file carries identities.
+// candidate's rating, the identity columns of the choice menu that tell
+// namesakes apart, and the lines a name spells exactly when the game's FIDE
+// ID names another. Used only when the rating file carries identities.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ratings/RatingHistory.h"
 #include "resolve/ChoiceMenu.h"
@@ -81,3 +84,19 @@ void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gam
 // that colour.
 void GuardCandidates(const RatingTable& table, const RatingKeys& keys, const GameIdentityTags& game,
                      bool white, MatchResult& match, IdentityGuard& guard);
+
+// The lines (1-based, in line order, at most limit of them) whose name is
+// spelled exactly as name (the same comparison key; a federation code after
+// the name left out, as the name is scored), when idLine, the line of the
+// game's FIDE ID, is not one of them: the name then tells of another player
+// than the ID. Lines of players born too late for gameYear do not count.
+// Empty when name spells idLine or no line at all.
+std::vector<int> LinesSpelledApart(const RatingTable& table, const RatingKeys& keys,
+                                   const std::string& name, int idLine, int gameYear, size_t limit);
+
+// The menu for a game whose FIDE ID (fideId, of line idLine) and spelling
+// (the lines spelled) disagree: match gets the ID's line as candidate 1 and
+// the spelled lines after it, with the certainty of an exact name; menu their
+// identity columns, REJECT as the default and the reason.
+void SetIdOrSpellingMenu(const RatingTable& table, uint64_t fideId, int idLine,
+                         const std::vector<int>& spelled, MatchResult& match, MenuIdentity& menu);

@@ -3,7 +3,9 @@
 // line and the log), an ID the list lacks gives no rating, the ID beats a
 // learned decision, and an old game never gets a namesake born too late. The
 // same games against the same file without its identity comments run exactly
-// as they would without the ID tags.
+// as they would without the ID tags. Where the file and the games contradict
+// themselves (an ID on two lines, an ID of another player than the name spells
+// exactly), the user is asked.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -187,4 +189,131 @@ TEST(IdentityRun, ABareRatingFileIgnoresTheIdTags) {
     // is the exact Botvinnik in 1948.
     EXPECT_NE(plain.Read("CDLog.txt").find("Dubov, Daniil        1883"), std::string::npos);
     EXPECT_NE(plain.Read("CDLog.txt").find("Botvinnik, Mikhail    2050"), std::string::npos);
+}
+
+namespace {
+
+// The games of a FIDE ID that two lines carry and of IDs of other players
+// than the names spell exactly; the menu's answers for them.
+const std::string RepeatedBefore =
+    GameLine({' ', "Nakamura, Hikaru", "", '<', "Tari, Aryan", "", "Oslo", "2025", -1, -1});
+const std::string RepeatedMenu = "\n"
+                                 "     Nakamura, Hikaru 10\n"
+                                 "     game FideId 1503014: 1 by the ID, 2 by the name\n"
+                                 "\n"
+                                 "   0 REJECT (default)\n"
+                                 "   1 Carlsen, Magnus 2833  NOR GM 1990\n"
+                                 "   2 Nakamura, Hikaru 2802\n"
+                                 " > ";
+const std::string RepeatedAfter =
+    ById({'*', "Nakamura, Hikaru", "2802", '<', "Tari, Aryan", "2621", "Oslo", "2025", 10, -1},
+         false, true);
+const std::string OtherIdBefore =
+    GameLine({' ', "Carlsen, Magnus", "", '=', "Tari, Aryan", "", "Oslo", "2025", -1, -1});
+const std::string OtherIdMenu = "\n"
+                                "     Carlsen, Magnus 10\n"
+                                "     game FideId 2020009: 1 by the ID, 2 by the name\n"
+                                "\n"
+                                "   0 REJECT (default)\n"
+                                "   1 Caruana, Fabiano 2803  USA GM 1992\n"
+                                "   2 Carlsen, Magnus 2833   NOR GM 1990\n"
+                                " > ";
+const std::string OtherIdAfter =
+    GameLine({'*', "Carlsen, Magnus", "", '=', "Tari, Aryan", "2621", "Oslo", "2025", 10, 10});
+const std::string OwnIdsBefore =
+    GameLine({' ', "Caruana, Fabiano", "", '>', "Carlsen,M", "", "Oslo", "2025", -1, -1});
+const std::string OwnIdsAfter =
+    ById({'*', "Caruana, Fabiano", "2803", '>', "Carlsen, Magnus", "2833", "Oslo", "2025", -1, -1},
+         true, true);
+const std::string OtherIdAgainBefore =
+    GameLine({' ', "Carlsen, Magnus", "", '<', "Tari, Aryan", "", "Oslo", "2025", -1, -1});
+const std::string OtherIdAgainAfter =
+    ById({'*', "Caruana, Fabiano", "2803", '<', "Tari, Aryan", "2621", "Oslo", "2025", -1, 10},
+         true, false);
+
+const std::string UnusedLearned = CrLf({"0 9 [Tari A] [Tari, Aryan 2621]"});
+
+} // namespace
+
+TEST(IdentityRun, AsksWhenTheFileOrTheGameContradictsItself) {
+    TempFolder folder;
+    const std::string ratings = ReadFixture("e2e/repeated_fide_id_ratings.txt");
+    const std::string games = ReadFixture("e2e/fide_id_of_another_player.pgn");
+    PrepareFolder(folder, TestSettings(), "fide_id_of_another_player.pgn", UnusedLearned);
+    folder.Write("RateAll.txt", ratings);
+    // Enter at the settings, the go prompt and the explanations; the line
+    // spelled so for the repeated ID, Enter (neither) for the ID of another
+    // player, and the ID's line when it comes again; Enter at the end.
+    const RunOutcome run = RunCadmelon(folder, "\n\n\n2\n\n1\n\n");
+    EXPECT_EQ(run.exitCode, 0);
+
+    // The repeat is reported where the file is read; it stays a line.
+    const std::string reading = TextFrom(run.transcript, " Reading ratings...");
+    EXPECT_EQ(reading.substr(0, reading.find(" Reading games...")),
+              " Reading ratings...\n"
+              " Duplicate FIDE ID: \"1503014\" from Line: Nakamura, Hikaru 2802\n"
+              "\n"
+              " 4 rated players read\n"
+              "\n");
+    EXPECT_EQ(TextFrom(run.transcript, RepeatedBefore),
+              RepeatedBefore + "\n" + RepeatedMenu + RepeatedAfter + "\n" + OtherIdBefore + "\n" +
+                  OtherIdMenu + OtherIdAfter + "\n" + OwnIdsBefore + "\n" + OwnIdsAfter + "\n" +
+                  OtherIdAgainBefore + "\n" + OtherIdMenu + OtherIdAgainAfter + "\n" +
+                  "\n 4 games written to TrialOut.txt\n"
+                  "\n updating Learning file...\n"
+                  "\n Log file: CDLog.txt created\n"
+                  "\n Done. Press enter... ");
+    EXPECT_EQ(folder.Read("CDLog.txt"),
+              LogHeader(1, 2, 9) + LogGame(RepeatedBefore, RepeatedAfter) +
+                  LogGame(OtherIdBefore, OtherIdAfter) + LogGame(OwnIdsBefore, OwnIdsAfter) +
+                  LogGame(OtherIdAgainBefore, OtherIdAgainAfter));
+    // An answer about an ID is no answer about the name: nothing is learned.
+    EXPECT_EQ(folder.Read("RateAll.lrn"), UnusedLearned);
+    // Each game as answered; the games' own ID tags stay as they were.
+    EXPECT_EQ(
+        folder.Read("TrialOut.txt"),
+        "\r\n" +
+            CrLf({"[Event \"Blitz\"]", "[Site \"Oslo\"]", "[Date \"2025.03.01\"]",
+                  "[White \"Nakamura, Hikaru\"]", "[Black \"Tari, Aryan\"]", "[Result \"1-0\"]",
+                  "[WhiteElo \"2802\"]", "[BlackElo \"2621\"]", "[WhiteFideId \"1503014\"]",
+                  "[BlackFideId \"1510045\"]", "", "1. e4 e5 1-0", ""}) +
+            CrLf({"[Event \"Blitz\"]", "[Site \"Oslo\"]", "[Date \"2025.03.02\"]",
+                  "[White \"Carlsen, Magnus\"]", "[Black \"Tari, Aryan\"]", "[Result \"1/2-1/2\"]",
+                  "[BlackElo \"2621\"]", "[BlackFideId \"1510045\"]", "[WhiteFideId \"2020009\"]",
+                  "", "1. d4 d5 1/2-1/2", ""}) +
+            CrLf({"[Event \"Blitz\"]", "[Site \"Oslo\"]", "[Date \"2025.03.03\"]",
+                  "[White \"Caruana, Fabiano\"]", "[Black \"Carlsen, Magnus\"]", "[Result \"0-1\"]",
+                  "[WhiteElo \"2803\"]", "[BlackElo \"2833\"]", "[WhiteFideId \"2020009\"]",
+                  "[BlackFideId \"1503014\"]", "", "1. c4 e5 0-1", ""}) +
+            CrLf({"[Event \"Blitz\"]", "[Site \"Oslo\"]", "[Date \"2025.03.04\"]",
+                  "[White \"Caruana, Fabiano\"]", "[Black \"Tari, Aryan\"]", "[Result \"1-0\"]",
+                  "[WhiteElo \"2803\"]", "[BlackElo \"2621\"]", "[BlackFideId \"1510045\"]",
+                  "[WhiteFideId \"2020009\"]", "", "1. Nf3 d5 1-0"}));
+    // The inputs are read, never written.
+    EXPECT_EQ(folder.Read("RateAll.txt"), ratings);
+    EXPECT_EQ(folder.Read("Trial.txt"), games);
+}
+
+// The same file without its identity comments repeats no ID and names no
+// player by one: no report, no question about IDs, the run of the games
+// without their ID tags.
+TEST(IdentityRun, ABareFileOfTheContradictionsAsksNothingAboutIds) {
+    const std::string bare = BareRatings(ReadFixture("e2e/repeated_fide_id_ratings.txt"));
+    ASSERT_EQ(bare.find("fide"), std::string::npos);
+    const std::string games = ReadFixture("e2e/fide_id_of_another_player.pgn");
+    const std::string noIds = WithoutLines(WithoutLines(games, "[WhiteFideId"), "[BlackFideId");
+    ASSERT_NE(noIds, games);
+    const std::string input = "\n\n\n\n\n\n\n";
+    TempFolder tagged;
+    PrepareIdentityFolder(tagged, bare, games);
+    const RunOutcome withTags = RunCadmelon(tagged, input);
+    TempFolder plain;
+    PrepareIdentityFolder(plain, bare, noIds);
+    const RunOutcome withoutTags = RunCadmelon(plain, input);
+    EXPECT_EQ(withTags.exitCode, 0);
+    EXPECT_EQ(withTags.transcript, withoutTags.transcript);
+    EXPECT_EQ(withTags.transcript.find("Duplicate"), std::string::npos);
+    EXPECT_EQ(withTags.transcript.find("FideId"), std::string::npos);
+    EXPECT_EQ(tagged.Read("CDLog.txt"), plain.Read("CDLog.txt"));
+    EXPECT_EQ(tagged.Read("RateAll.lrn"), plain.Read("RateAll.lrn"));
 }

@@ -223,6 +223,74 @@ TEST(ListIdentity, ARatingFileKeepsItsIdentitiesAndItsMonth) {
     EXPECT_EQ(plain[2], "Tari, Aryan 2621");
 }
 
+// An ID names one player: of the lines that share one, the first written
+// (the highest rated) keeps it and the others are written without identity,
+// so that the file written reads without a repeated ID.
+TEST(ListIdentity, NeverWritesAFideIdTwice) {
+    const std::string xmlPlayer = "<player><fideid>1503014</fideid><name>%s</name>"
+                                  "<country>NOR</country><title>GM</title><rating>%s</rating>"
+                                  "<birthday>1990</birthday><flag></flag></player>\n";
+    auto player = [&](const std::string& name, const std::string& rating) {
+        std::string text = xmlPlayer;
+        text.replace(text.find("%s"), 2, name);
+        text.replace(text.find("%s"), 2, rating);
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string file, bytes;
+        std::vector<std::string> args;
+        std::vector<std::string> players; // the player lines written
+        std::string err;                  // what standard error says of it
+    } cases[] = {
+        {"a rating file edited by hand",
+         "old.txt",
+         "Caruana, Fabiano 2803 ;fide 1503014 USA GM 1992\r\n"
+         "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990\r\n"
+         "Tari, Aryan 2621 ;fide 1510045 NOR GM 1999\r\n"
+         "Someone, Else 2600 ;fide 1503014 NOR - -\r\n",
+         {},
+         {"Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990", "Caruana, Fabiano 2803",
+          "Tari, Aryan 2621 ;fide 1510045 NOR GM 1999", "Someone, Else 2600"},
+         "cadmelon-list: old.txt: 2 lines have the FIDE ID of a line above; written without "
+         "identity\n"},
+        {"a FIDE list that holds a record twice",
+         "list.xml",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<playerslist>\n" +
+             player("Carlsen, Magnus", "2833") + player("Carlsen, Magnus", "2833") +
+             "</playerslist>\n",
+         {},
+         {"Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990", "Carlsen, Magnus 2833"},
+         "cadmelon-list: list.xml: 1 line has the FIDE ID of a line above; written without "
+         "identity\n"},
+        {"the bare format has nothing to say",
+         "old.txt",
+         "Caruana, Fabiano 2803 ;fide 1503014 USA GM 1992\r\n"
+         "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990\r\n",
+         {"--no-identity"},
+         {"Carlsen, Magnus 2833", "Caruana, Fabiano 2803"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        folder.Write(c.file, c.bytes);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", "out.txt", c.file});
+        const ListRunOutcome run = RunListBinary(folder.path, args);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(folder.Read(c.file), c.bytes);
+        const std::string written = folder.Read("out.txt");
+        EXPECT_EQ(PlayerLines(written), c.players);
+        if (c.err.empty())
+            EXPECT_EQ(run.err.find("FIDE ID"), std::string::npos) << run.err;
+        else
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        // The main program reads the file without a word about it.
+        EXPECT_EQ(ReadRatingBytes(written).console, "");
+    }
+}
+
 TEST(ListIdentity, TheMonthOfAListFromItsHeaderOrFileName) {
     struct Case {
         std::string name;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "GameLines.h"
+#include "MiscUnit/Text.h"
+#include "RatingBytes.h"
 #include "ScriptedConsole.h"
 #include "matching/LearnedNames.h"
 #include "matching/NameMatch.h"
@@ -48,6 +50,13 @@ struct IdentityRun {
             table.identities.push_back(identity);
         }
         IndexIdentities(table);
+        Prepare();
+    }
+
+    // Over a table as the rating file reader left it.
+    explicit IdentityRun(const RatingTable& read) : table(read) { Prepare(); }
+
+    void Prepare() {
         ScriptedConsole building;
         BuildRatingKeys(building.con, table, keys);
         match.RatingCount = static_cast<int16_t>(table.lines.size());
@@ -79,14 +88,13 @@ struct IdentityRun {
     }
 };
 
-// The second game line shown, the resolved one.
+// The resolved game line: the last 75 characters shown, after any menu
+// (whose prompt the answer, not echoed, leaves on the same line).
 std::string ResolvedLine(const std::string& output) {
-    const size_t first = output.find('\n');
-    if (first == std::string::npos)
+    constexpr size_t width = 75;
+    if (output.size() < width + 1 || output.back() != '\n')
         return "";
-    const size_t second = output.find('\n', first + 1);
-    return output.substr(first + 1,
-                         second == std::string::npos ? std::string::npos : second - first - 1);
+    return output.substr(output.size() - 1 - width, width);
 }
 
 // The two certainty columns of a resolved game line.
@@ -120,8 +128,8 @@ TEST(DecisionById, TakesTheListsLineWhateverTheSpellingAndLearnsNothing) {
     } cases[] = {
         {"another spelling and an initial", "Dubov,D", "Karjakin, S", 34100678, 24155000,
          "Dubov, Daniil", "Karjakin, Sergei", "1883", "2153"},
-        {"the exact name of another player", "Dubov, Daniil", "Karjakin, Sergei", 34100678,
-         14109603, "Dubov, Daniil", "Karjakin, Sergey", "1883", "2750"},
+        {"the exact name of a namesake of the same spelling", "Dubov, Daniil", "Karjakin,Sergey",
+         34100678, 14109603, "Dubov, Daniil", "Karjakin, Sergey", "1883", "2750"},
         {"an ID the list does not hold is no rating", "Dubov, Daniil", "Karjakin, Sergey", 7,
          14109603, "Dubov, Daniil", "Karjakin, Sergey", "   ", "2750"},
     };
@@ -287,7 +295,8 @@ TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
                            1930 + static_cast<int>(random() % 90)});
     }
     IdentityRun run(players);
-    // Spellings as collections write them, and another player's exact name.
+    // Spellings as collections write them, and another player's exact name,
+    // about which the user is asked, and answers the ID's line.
     auto spell = [&](const Player& p) {
         const std::string name = p.line.substr(0, p.line.size() - 5);
         const size_t comma = name.find(',');
@@ -312,9 +321,22 @@ TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
         if (random() % 3 == 0)
             AddLearned(run.learn, white, players[random() % players.size()].line, 1, 9);
         const int learnedBefore = run.LearnedCount();
-        const GameIdentityTags tags =
-            Tags(w.fideId, b.fideId, 1900 + static_cast<int>(random() % 130));
-        ScriptedConsole sc; // no answers: a menu would end the run
+        const int year = 1900 + static_cast<int>(random() % 130);
+        const GameIdentityTags tags = Tags(w.fideId, b.fideId, year);
+        // A menu for each name that spells another player old enough for
+        // the game and not its ID's player; any other menu would end the run.
+        auto spellsAnother = [&](const std::string& name, const Player& p) {
+            std::string key = PlayerNameKey(name);
+            UpperAscii(key);
+            if (LineComparisonKey(p.line) == key)
+                return false;
+            for (const Player& other : players)
+                if (LineComparisonKey(other.line) == key && year - other.birthYear >= 5)
+                    return true;
+            return false;
+        };
+        const bool whiteAsked = spellsAnother(white, w), blackAsked = spellsAnother(black, b);
+        ScriptedConsole sc(std::string(whiteAsked ? "1\n" : "") + (blackAsked ? "1\n" : ""));
         ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1);
         EXPECT_EQ(white, w.line.substr(0, w.line.size() - 5));
         EXPECT_EQ(black, b.line.substr(0, b.line.size() - 5));
@@ -322,7 +344,138 @@ TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
         EXPECT_EQ(Certainties(line), "ID|ID");
         EXPECT_EQ(line.substr(23, 4), w.line.substr(w.line.size() - 4));
         EXPECT_EQ(line.substr(49, 4), b.line.substr(b.line.size() - 4));
-        EXPECT_EQ(sc.Output().find("REJECT"), std::string::npos);
+        size_t menus = 0;
+        for (size_t at = sc.Output().find("REJECT"); at != std::string::npos;
+             at = sc.Output().find("REJECT", at + 1))
+            ++menus;
+        EXPECT_EQ(menus, (whiteAsked ? 1u : 0u) + (blackAsked ? 1u : 0u));
         EXPECT_EQ(run.LearnedCount(), learnedBefore);
+    }
+}
+
+// A game whose FIDE ID names one line and whose name spells another exactly:
+// never decided without the user, whatever the auto-select level; the menu
+// lists the ID's line first, Enter takes neither, and nothing is learned.
+TEST(IdOrSpelling, AsksWhichLineThePlayerIs) {
+    struct Case {
+        const char* what;
+        std::string name;
+        uint64_t id;
+        int year;
+        int16_t autoSelect;
+        std::string answer;
+        std::string candidates; // the menu's candidate lines, "" for no menu
+        std::string nameAfter;  // the name handed back
+        std::string shown;      // the resolved line's rating and certainty
+    } cases[] = {
+        {"Enter takes neither: the name as written, no rating", "Karjakin, Sergei", 14109603, 2020,
+         9, "\n", "   1 Karjakin, Sergey 2750  - - 1990\n   2 Karjakin, Sergei 2153  - - 1975\n",
+         "Karjakin, Sergei", "    |10"},
+        {"1 takes the ID's line, decided by ID", "Karjakin, Sergei", 14109603, 2020, 9, "1\n",
+         "   1 Karjakin, Sergey 2750  - - 1990\n   2 Karjakin, Sergei 2153  - - 1975\n",
+         "Karjakin, Sergey", "2750|ID"},
+        {"2 takes the line spelled so", "Karjakin, Sergei", 14109603, 2020, 9, "2\n",
+         "   1 Karjakin, Sergey 2750  - - 1990\n   2 Karjakin, Sergei 2153  - - 1975\n",
+         "Karjakin, Sergei", "2153|10"},
+        {"asked even at the lowest auto-select level", "Karjakin, Sergei", 14109603, 2020, 1, "2\n",
+         "   1 Karjakin, Sergey 2750  - - 1990\n   2 Karjakin, Sergei 2153  - - 1975\n",
+         "Karjakin, Sergei", "2153|10"},
+        {"an exact name in other capitals and separators", "KARJAKIN,SERGEI", 14109603, 2020, 9,
+         "1\n", "   1 Karjakin, Sergey 2750  - - 1990\n   2 Karjakin, Sergei 2153  - - 1975\n",
+         "Karjakin, Sergey", "2750|ID"},
+        {"every namesake spelled so, in line order", "Dubov, Daniil", 14109603, 2020, 9, "3\n",
+         "   1 Karjakin, Sergey 2750  - - 1990\n   2 Dubov, Daniil 2699     - - 1996\n"
+         "   3 Dubov, Daniil 1883     - - 2001\n",
+         "Dubov, Daniil", "1883|10"},
+        {"a namesake too young for the game is not offered", "Dubov, Daniil", 14109603, 2003, 9,
+         "2\n", "   1 Karjakin, Sergey 2750  - - 1990\n   2 Dubov, Daniil 2699     - - 1996\n",
+         "Dubov, Daniil", "2699|10"},
+        {"no player old enough spelled so: by ID", "Botvinnik, Mikhail", 4100999, 1948, 9, "", "",
+         "Smyslov, Vasily", "1900|ID"},
+        {"the same player spelled exactly: by ID", "Karjakin, Sergey", 14109603, 2020, 9, "", "",
+         "Karjakin, Sergey", "2750|ID"},
+        {"a namesake of the ID's spelling: by ID", "Dubov, Daniil", 34100678, 2020, 9, "", "",
+         "Dubov, Daniil", "1883|ID"},
+        {"a name that spells no line: by ID", "Karjakin,S", 24155000, 2020, 9, "", "",
+         "Karjakin, Sergei", "2153|ID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdentityRun run(Players);
+        run.autoSelect = c.autoSelect;
+        ScriptedConsole sc(c.answer);
+        std::string white = c.name, black = "Smyslov, V";
+        const GameIdentityTags tags = Tags(c.id, 4100999, c.year);
+        ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1);
+        EXPECT_EQ(white, c.nameAfter);
+        EXPECT_EQ(black, "Smyslov, Vasily");
+        const std::string line = ResolvedLine(sc.Output());
+        EXPECT_EQ(line.substr(23, 4) + "|" + line.substr(70, 2), c.shown);
+        EXPECT_EQ(line.substr(73, 2), "ID");
+        const bool asked = !c.candidates.empty();
+        EXPECT_EQ(sc.Output().find("REJECT (default)") != std::string::npos, asked);
+        if (asked) {
+            EXPECT_NE(sc.Output().find("   0 REJECT (default)\n" + c.candidates + " > "),
+                      std::string::npos);
+        }
+        EXPECT_EQ(run.LearnedCount(), 0);
+    }
+}
+
+TEST(IdOrSpelling, ShowsTheMenuOfBothLinesAndWhy) {
+    IdentityRun run(Players);
+    ScriptedConsole sc("1*\n");
+    std::string white = "Karjakin, Sergei", black = "Smyslov, V";
+    const GameIdentityTags tags = Tags(14109603, 4100999, 2020);
+    ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1);
+    const std::string before =
+        GameLine({' ', "Karjakin, Sergei", "", '<', "Smyslov, V", "", "Site", "2020", -1, -1});
+    EXPECT_EQ(sc.Output(), before +
+                               "\n"
+                               "\n"
+                               "     Karjakin, Sergei 10\n"
+                               "     game FideId 14109603: 1 by the ID, 2 by the name\n"
+                               "\n"
+                               "   0 REJECT (default)\n"
+                               "   1 Karjakin, Sergey 2750  - - 1990\n"
+                               "   2 Karjakin, Sergei 2153  - - 1975\n"
+                               " >      not learned\n" +
+                               ResolvedLine(sc.Output()) + "\n");
+    EXPECT_EQ(white, "Karjakin, Sergey");
+    EXPECT_EQ(run.LearnedCount(), 0);
+}
+
+// A rating file that gives one ID to two lines keeps it with the first (the
+// second keeps no identity): a game with the ID, spelled as the second, is
+// asked about, the ID's line first.
+TEST(IdOrSpelling, AsksForAGameSpelledAsTheSecondLineOfARepeatedId) {
+    const RatingRead read = ReadRatingBytes("Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990\r\n"
+                                            "Caruana, Fabiano 2803 ;fide 1503014 USA GM 1992\r\n");
+    ASSERT_NE(read.console.find("Caruana"), std::string::npos);
+    struct Case {
+        const char* what;
+        std::string name, answer, nameAfter, shown;
+    } cases[] = {
+        {"spelled as the second line: asked, Enter takes neither", "Caruana, Fabiano", "\n",
+         "Caruana, Fabiano", "    |10"},
+        {"spelled as the second line: 2 takes it", "Caruana, Fabiano", "2\n", "Caruana, Fabiano",
+         "2803|10"},
+        {"spelled as the first line: taken by ID", "Carlsen, Magnus", "", "Carlsen, Magnus",
+         "2833|ID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdentityRun run(read.table);
+        run.consider = 11; // no menu for the spelling of Black
+        ScriptedConsole sc(c.answer);
+        std::string white = c.name, black = "Nobody, Here";
+        const GameIdentityTags tags = Tags(1503014, 0, 2025);
+        ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1);
+        EXPECT_EQ(white, c.nameAfter);
+        const std::string line = ResolvedLine(sc.Output());
+        EXPECT_EQ(line.substr(23, 4) + "|" + line.substr(70, 2), c.shown);
+        EXPECT_EQ(sc.Output().find("   1 Carlsen, Magnus 2833  NOR GM 1990\n"
+                                   "   2 Caruana, Fabiano 2803\n") != std::string::npos,
+                  !c.answer.empty());
     }
 }
