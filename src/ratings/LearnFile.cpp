@@ -355,8 +355,11 @@ bool WriteLearnList(const RunRec& rec, LearnUpdate& update, LearnList& list, boo
         // A full file takes no more: the next run must read it whole.
         const std::string line = FormatLearnLine(entry) + LineEnd;
         if (update.entries >= MaxLearnEntries ||
-            update.content.size() + line.size() > MaxLearnFileBytes)
+            update.content.size() + line.size() > MaxLearnFileBytes) {
+            for (int rest = i; rest < last; ++rest)
+                update.leftOut += !list.slots[static_cast<size_t>(rest)].Variant.empty();
             break;
+        }
         update.content += line;
         ++update.entries;
     }
@@ -370,6 +373,13 @@ int CommitLearnUpdate(Console& con, LearnUpdate& update) {
     int error = 0;
     bool done = update.replace ? update.replace(update.path, update.content, error)
                                : ReplaceFileAtomically(update.path, update.content, error);
+    if (done && update.leftOut > 0) {
+        std::string line = " ";
+        line += std::to_string(update.leftOut);
+        line += " least used entries left out: a learning file holds ";
+        line += std::to_string(MaxLearnEntries);
+        WriteUserLine(con, line);
+    }
     if (done)
         return 0;
     // A file that takes writes in a folder that keeps its name (the file

@@ -83,6 +83,7 @@ struct LearnUpdate {
     std::string path;
     std::string content;
     size_t entries = 0; // lines the writes put into content, up to MaxLearnEntries
+    size_t leftOut = 0; // the least used entries a full file could not take
     bool started = false;
     int refusal = 0;      // why a replace-mode write was refused (errno), 0 when it was not
     FileReplacer replace; // empty: ReplaceFileAtomically

@@ -589,8 +589,12 @@ TEST(UpdateLearningFile, WritesNoMoreEntriesThanTheFileHolds) {
     EXPECT_EQ(static_cast<size_t>(std::count(written.begin(), written.end(), '\n')),
               MaxLearnEntries);
     EXPECT_EQ(written.substr(0, 40), "0 8 [New Decision] [New, Decision 2000]\r");
-    EXPECT_EQ(written.find("[Player 1000001]"), std::string::npos) << "the least used stays";
+    EXPECT_EQ(written.find("[Player 1000001]"), std::string::npos) << "the least used goes";
     EXPECT_NE(written.find("[Player 1000002]"), std::string::npos);
+    // and the user hears of it.
+    EXPECT_NE(sc.Output().find(" 1 least used entries left out: a learning file holds 500000\n"),
+              std::string::npos)
+        << sc.Output();
     LearnLists next;
     EXPECT_EQ(LoadLearnList(sc.con, rec, next), 0);
     EXPECT_EQ(next.loadedCount, static_cast<int>(MaxLearnEntries));
