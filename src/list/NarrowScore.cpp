@@ -50,40 +50,71 @@ struct Scored {
     uint32_t line = 0;
 };
 
+// Best first; equal scores in list order.
+bool RanksBefore(int16_t score, uint32_t line, const Scored& other) {
+    return score > other.score || (score == other.score && line < other.line);
+}
+
 // The best positive scores of a name so far, best first, equal scores in
-// list order; offered in list order.
+// list order, whatever order the lines are offered in.
 template <size_t Size> struct BestLines {
     std::array<Scored, Size> best{};
     size_t count = 0;
 };
 
 template <size_t Size> void Offer(BestLines<Size>& list, int16_t score, uint32_t line) {
-    if (score <= 0 || (list.count == Size && score <= list.best[Size - 1].score))
+    if (score <= 0 || (list.count == Size && !RanksBefore(score, line, list.best[Size - 1])))
         return;
     size_t at = list.count < Size ? list.count++ : Size - 1;
-    // A later line never passes an equal score: it was offered later.
-    while (at > 0 && list.best[at - 1].score < score) {
+    while (at > 0 && RanksBefore(score, line, list.best[at - 1])) {
         list.best[at] = list.best[at - 1];
         --at;
     }
     list.best[at] = Scored{score, line};
 }
 
-// Offers the entries of one block's score table (still in line order).
+// The fifth best score so far, 0 while there are fewer.
+template <size_t Size> int32_t LastCandidate(const BestLines<Size>& list) {
+    return list.count >= Candidates ? list.best[Candidates - 1].score : 0;
+}
+
+// Offers entries from..to-1 of one block's score table, entry i standing for
+// line lineOf[i] of the list.
 template <size_t Size>
-void OfferBlock(const ScoreTable& table, uint32_t firstLine, BestLines<Size>& list) {
-    const size_t size = table.size();
-    for (size_t group = 0; group < size; group += EntryGroup) {
-        const size_t end = std::min(group + EntryGroup, size);
+void OfferRange(const ScoreTable& table, size_t from, size_t to, const uint32_t* lineOf,
+                BestLines<Size>& list) {
+    for (size_t group = from; group < to; group += EntryGroup) {
+        const size_t end = std::min(group + EntryGroup, to);
         int16_t top = 0;
         for (size_t i = group; i < end; ++i)
             top = std::max(top, table[i].Score);
         // Most groups hold nothing that beats the best so far.
-        const int16_t bar = list.count == Size ? list.best[Size - 1].score : 0;
-        if (top <= bar)
+        const int16_t bar = list.count == Size ? list.best[Size - 1].score : 1;
+        if (top < bar)
             continue;
         for (size_t i = group; i < end; ++i)
-            Offer(list, table[i].Score, firstLine + static_cast<uint32_t>(i));
+            Offer(list, table[i].Score, lineOf[i]);
+    }
+}
+
+// Calls work(from, to) for every run of groups of keys that pass, as entries
+// of a block of size entries; without facts the whole block is one run.
+template <class Pass, class Work>
+void ForEachRun(const KeyGroupFacts* facts, size_t size, const Pass& pass, const Work& work) {
+    if (facts == nullptr) {
+        work(size_t{0}, size);
+        return;
+    }
+    for (size_t g = 0; g < facts->groupCount;) {
+        if (!pass(g)) {
+            ++g;
+            continue;
+        }
+        size_t end = g + 1;
+        while (end < facts->groupCount && pass(end))
+            ++end;
+        work(g * facts->groupKeys, std::min(end * facts->groupKeys, size));
+        g = end;
     }
 }
 
@@ -91,6 +122,7 @@ void OfferBlock(const ScoreTable& table, uint32_t firstLine, BestLines<Size>& li
 struct NameWork {
     size_t index = 0; // into the name keys
     NameQuery query;
+    BoundQuery bound;
     bool exact = false;
     uint32_t exactLine = 0;
     // The word stage over the whole list.
@@ -100,79 +132,145 @@ struct NameWork {
     // here (few lines have them), or to be scored again.
     std::vector<uint8_t> wordPoints;
     std::vector<uint32_t> wordFrom;   // per block: where its kept points begin
-    std::vector<uint32_t> keptPoints; // line in the block << 16 | points
+    std::vector<uint32_t> keptPoints; // slot in the block << 16 | points
     bool decided = false;
     // Word and similarity points together.
     BestLines<KeptPerName> totals;
+    // Totals of a few lines scored ahead: the fifth of them is a score that
+    // the fifth best line of the list reaches at least.
+    BestLines<Candidates> ahead;
 };
 
+// A thread's working space.
+struct Scratch {
+    ScoreTable table;
+    std::vector<int32_t> bounds;
+};
+
+const KeyGroupFacts* FactsOf(const NarrowBlocks& blocks, size_t block) {
+    return blocks.bounded ? &blocks.facts[block] : nullptr;
+}
+
 // The word stage of one block: its best lines and its count of surname
-// matches.
-void ScoreBlockWords(const RatingKeys& keys, uint32_t firstLine, size_t block, NameWork& work,
-                     ScoreTable& table) {
-    table.assign(keys.keys.size(), ScoreEntry{});
-    int surnames = 0;
-    ScoreWordsRange(work.query, keys, 0, static_cast<int>(table.size()), table, surnames);
-    work.surnames += surnames;
+// matches. Groups of keys that cannot hold the name's first word earn nothing.
+void ScoreBlockWords(const NarrowBlocks& blocks, size_t block, NameWork& work, ScoreTable& table) {
+    const RatingKeys& keys = blocks.keys[block];
+    const uint32_t* lineOf = blocks.lineOf.data() + block * blocks.blockLines;
+    const KeyGroupFacts* facts = FactsOf(blocks, block);
+    const size_t size = keys.keys.size();
+    if (table.size() < size)
+        table.resize(size);
     work.wordFrom[block] = static_cast<uint32_t>(work.keptPoints.size());
-    // Most lines have no word points: a block of them is passed over in
-    // groups.
     size_t scored = 0;
-    const size_t size = table.size();
-    for (size_t group = 0; group < size; group += EntryGroup) {
-        const size_t end = std::min(group + EntryGroup, size);
-        uint32_t any = 0;
-        for (size_t i = group; i < end; ++i)
-            any |= static_cast<uint16_t>(table[i].Score);
-        if (any == 0)
-            continue;
-        for (size_t i = group; i < end; ++i)
-            scored += table[i].Score != 0;
-    }
-    if (scored == 0) {
-        work.wordPoints[block] = NoWordPoints;
-        return;
-    }
-    OfferBlock(table, firstLine, work.words);
-    if (scored * KeptPointsShare > table.size()) {
-        work.wordPoints[block] = ScoreWordsAgain;
+    ForEachRun(
+        facts, size, [&](size_t g) { return GroupMayHoldFirstWord(work.bound, *facts, g); },
+        [&](size_t from, size_t to) {
+            std::fill(table.begin() + static_cast<std::ptrdiff_t>(from),
+                      table.begin() + static_cast<std::ptrdiff_t>(to), ScoreEntry{});
+            int surnames = 0;
+            ScoreWordsRange(work.query, keys, static_cast<int>(from), static_cast<int>(to), table,
+                            surnames);
+            work.surnames += surnames;
+            // Most lines have no word points: a block of them is passed over
+            // in groups.
+            size_t here = 0;
+            for (size_t group = from; group < to; group += EntryGroup) {
+                const size_t end = std::min(group + EntryGroup, to);
+                uint32_t any = 0;
+                for (size_t i = group; i < end; ++i)
+                    any |= static_cast<uint16_t>(table[i].Score);
+                if (any == 0)
+                    continue;
+                for (size_t i = group; i < end; ++i)
+                    if (table[i].Score != 0) {
+                        ++here;
+                        work.keptPoints.push_back(static_cast<uint32_t>(i) << 16 |
+                                                  static_cast<uint16_t>(table[i].Score));
+                    }
+            }
+            if (here == 0)
+                return;
+            scored += here;
+            OfferRange(table, from, to, lineOf, work.words);
+        });
+    if (scored == 0 || scored * KeptPointsShare > size) {
+        work.keptPoints.resize(work.wordFrom[block]);
+        work.wordPoints[block] = scored == 0 ? NoWordPoints : ScoreWordsAgain;
         return;
     }
     work.wordPoints[block] = WordPointsKept;
-    for (size_t i = 0; i < table.size(); ++i)
-        if (table[i].Score != 0)
-            work.keptPoints.push_back(static_cast<uint32_t>(i) << 16 |
-                                      static_cast<uint16_t>(table[i].Score));
 }
 
-// The similarity stage of one block, on top of its word points.
-void ScoreBlockTotals(const RatingKeys& keys, uint32_t firstLine, size_t block, NameWork& work,
-                      ScoreTable& table) {
-    table.assign(keys.keys.size(), ScoreEntry{});
-    const int size = static_cast<int>(table.size());
-    if (work.wordPoints[block] == WordPointsKept) {
-        const uint32_t end = block + 1 < work.wordFrom.size()
+// The least similarity that can still make a line of the list one of the
+// name's candidates or tie with the last of them: the fifth best so far,
+// less the most word points of any line.
+int32_t SimilarityBar(const NameWork& work) {
+    const int32_t fifth = std::max(LastCandidate(work.totals), LastCandidate(work.ahead));
+    if (fifth <= 0)
+        return 0;
+    const int32_t mostWords = work.words.count > 0 ? work.words.best[0].score : 0;
+    return std::max<int32_t>(fifth - mostWords, 0);
+}
+
+// The similarity stage of one block, on top of its word points. Only lines
+// whose similarity reaches the bar can still be candidates or tie with the
+// last of them; groups of keys whose bound stays below it are passed over.
+void ScoreBlockTotals(const NarrowBlocks& blocks, size_t block, NameWork& work, Scratch& scratch) {
+    const RatingKeys& keys = blocks.keys[block];
+    const uint32_t* lineOf = blocks.lineOf.data() + block * blocks.blockLines;
+    const size_t size = keys.keys.size();
+    ScoreTable& table = scratch.table;
+    if (table.size() < size)
+        table.resize(size);
+    const int32_t bar = SimilarityBar(work);
+    const KeyGroupFacts* facts = bar > 0 ? FactsOf(blocks, block) : nullptr;
+    if (facts != nullptr) {
+        scratch.bounds.resize(facts->groupCount);
+        SimilarityBoundsOfGroups(work.bound, *facts, 0, facts->groupCount, scratch.bounds.data());
+    }
+    const uint32_t keptEnd = block + 1 < work.wordFrom.size()
                                  ? work.wordFrom[block + 1]
                                  : static_cast<uint32_t>(work.keptPoints.size());
-        for (uint32_t k = work.wordFrom[block]; k < end; ++k) {
-            const uint32_t kept = work.keptPoints[k];
-            table[kept >> 16].Score = static_cast<int16_t>(static_cast<uint16_t>(kept & 0xFFFF));
-        }
-    } else if (work.wordPoints[block] == ScoreWordsAgain) {
-        int surnames = 0;
-        ScoreWordsRange(work.query, keys, 0, size, table, surnames);
+    uint32_t kept = work.wordFrom[block];
+    ForEachRun(
+        facts, size, [&](size_t g) { return scratch.bounds[g] >= bar; },
+        [&](size_t from, size_t to) {
+            std::fill(table.begin() + static_cast<std::ptrdiff_t>(from),
+                      table.begin() + static_cast<std::ptrdiff_t>(to), ScoreEntry{});
+            if (work.wordPoints[block] == WordPointsKept) {
+                // The kept points are in slot order, and so are the runs.
+                for (; kept < keptEnd && (work.keptPoints[kept] >> 16) < to; ++kept) {
+                    const uint32_t points = work.keptPoints[kept];
+                    if ((points >> 16) >= from)
+                        table[points >> 16].Score =
+                            static_cast<int16_t>(static_cast<uint16_t>(points & 0xFFFF));
+                }
+            } else if (work.wordPoints[block] == ScoreWordsAgain) {
+                int surnames = 0;
+                ScoreWordsRange(work.query, keys, static_cast<int>(from), static_cast<int>(to),
+                                table, surnames);
+            }
+            AddSimilarityRangeAbove(work.query, keys, static_cast<int>(from), static_cast<int>(to),
+                                    table, static_cast<int16_t>(bar));
+            OfferRange(table, from, to, lineOf, work.totals);
+        });
+}
+
+// The key of a line of the list.
+const std::string& KeyOfLine(const NarrowBlocks& blocks, uint32_t line) {
+    const size_t slot = blocks.slotOf[line];
+    return blocks.keys[slot / blocks.blockLines].keys[slot % blocks.blockLines];
+}
+
+// Scores the best lines of the word stage at once, in full: their totals
+// give the similarity stage a bar before it meets them in their blocks.
+void ScoreAhead(const NarrowBlocks& blocks, NameWork& work) {
+    for (size_t k = 0; k < work.words.count; ++k) {
+        const Scored& line = work.words.best[k];
+        const uint16_t similarity = NameSimilarity(work.query.G, KeyOfLine(blocks, line.line));
+        Offer(work.ahead, static_cast<int16_t>(static_cast<uint16_t>(line.score) + similarity),
+              line.line);
     }
-    // Only lines that reach the fifth best so far can still be candidates or
-    // tie with the last of them: a group of keys whose similarity, on top of
-    // the most word points of any line, stays below it need not be scored.
-    int32_t bar = 0;
-    if (work.totals.count >= Candidates) {
-        const int32_t mostWords = work.words.count > 0 ? work.words.best[0].score : 0;
-        bar = work.totals.best[Candidates - 1].score - mostWords;
-    }
-    AddSimilarityRangeAbove(work.query, keys, 0, size, table,
-                            static_cast<int16_t>(std::max<int32_t>(bar, 0)));
-    OfferBlock(table, firstLine, work.totals);
 }
 
 // The word stage over the whole list decides as it does over one file.
@@ -209,21 +307,27 @@ void ListLines(const NameWork& work, NameLines& found) {
 }
 
 // The first line whose comparison key is G, as the exact step finds it in
-// the whole list: the first block with such a key holds it.
+// the whole list: the earliest of the first such key of every block.
 bool FindExactLineOfList(const NarrowBlocks& blocks, const std::string& G, uint32_t& line) {
+    bool found = false;
     for (size_t b = 0; b < blocks.keys.size(); ++b) {
-        const int found = FindExactLine(G, blocks.keys[b]);
-        if (found > 0) {
-            line = static_cast<uint32_t>(b * blocks.blockLines + static_cast<size_t>(found - 1));
-            return true;
-        }
+        const int at = FindExactLine(G, blocks.keys[b]);
+        if (at <= 0)
+            continue;
+        const uint32_t here = blocks.lineOf[b * blocks.blockLines + static_cast<size_t>(at - 1)];
+        if (!found || here < line)
+            line = here;
+        found = true;
+        // In list order the first block with the key holds the first line.
+        if (!blocks.bounded)
+            break;
     }
-    return false;
+    return found;
 }
 
 // Scores names first..last-1 of nameKeys.
 void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys,
-                    size_t first, size_t last, ScoreTable& table, std::vector<NameLines>& found) {
+                    size_t first, size_t last, Scratch& scratch, std::vector<NameLines>& found) {
     std::vector<NameWork> group(last - first);
     const size_t blockCount = blocks.keys.size();
     for (size_t n = 0; n < group.size(); ++n) {
@@ -233,42 +337,77 @@ void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& 
         work.exact = FindExactLineOfList(blocks, upper, work.exactLine);
         if (!work.exact) {
             PrepareNameQuery(upper, work.query);
+            if (blocks.bounded)
+                PrepareBoundQuery(work.query, work.bound);
             work.wordPoints.assign(blockCount, NoWordPoints);
             work.wordFrom.assign(blockCount, 0);
         }
     }
-    for (size_t b = 0; b < blockCount; ++b) {
-        const uint32_t firstLine = static_cast<uint32_t>(b * blocks.blockLines);
+    for (size_t b = 0; b < blockCount; ++b)
         for (NameWork& work : group)
             if (!work.exact)
-                ScoreBlockWords(blocks.keys[b], firstLine, b, work, table);
-    }
+                ScoreBlockWords(blocks, b, work, scratch.table);
     bool similarity = false;
     for (NameWork& work : group) {
         work.decided = !work.exact && WordsDecide(work);
         similarity |= !work.exact && !work.decided;
         if (work.decided)
             work.keptPoints = std::vector<uint32_t>();
+        else if (!work.exact && blocks.bounded)
+            ScoreAhead(blocks, work);
     }
-    for (size_t b = 0; b < blockCount && similarity; ++b) {
-        const uint32_t firstLine = static_cast<uint32_t>(b * blocks.blockLines);
+    for (size_t b = 0; b < blockCount && similarity; ++b)
         for (NameWork& work : group)
             if (!work.exact && !work.decided)
-                ScoreBlockTotals(blocks.keys[b], firstLine, b, work, table);
-    }
+                ScoreBlockTotals(blocks, b, work, scratch);
     for (const NameWork& work : group)
         ListLines(work, found[work.index]);
+}
+
+// The letters a to z that a line holds, as a number by which lines alike in
+// their letters sort together (the rarer letters in the higher bits).
+uint32_t LettersOfLine(const std::string& line) {
+    uint32_t letters = 0;
+    for (char ch : line) {
+        const unsigned char byte = static_cast<unsigned char>(ch);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'))
+            letters |= 1u << ByteClassOf(byte);
+    }
+    return letters;
+}
+
+// The order in which the lines are laid into the blocks.
+void OrderLines(const std::vector<std::string>& lines, bool bounded, NarrowBlocks& blocks) {
+    const size_t count = lines.size();
+    blocks.lineOf.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        blocks.lineOf[i] = static_cast<uint32_t>(i);
+    if (bounded) {
+        std::vector<uint64_t> order(count);
+        for (size_t i = 0; i < count; ++i)
+            order[i] = static_cast<uint64_t>(LettersOfLine(lines[i])) << 32 | i;
+        std::sort(order.begin(), order.end());
+        for (size_t i = 0; i < count; ++i)
+            blocks.lineOf[i] = static_cast<uint32_t>(order[i] & 0xFFFFFFFFu);
+    }
+    blocks.slotOf.resize(count);
+    for (size_t s = 0; s < count; ++s)
+        blocks.slotOf[blocks.lineOf[s]] = static_cast<uint32_t>(s);
 }
 
 } // namespace
 
 void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines, int workers,
-                       NarrowBlocks& blocks) {
+                       NarrowBlocks& blocks, bool bounded) {
     blocks = NarrowBlocks{};
     blocks.blockLines = std::clamp<size_t>(blockLines, 1, MaxBlockLines);
     blocks.lineCount = lines.size();
+    blocks.bounded = bounded;
+    OrderLines(lines, bounded, blocks);
     const size_t count = (lines.size() + blocks.blockLines - 1) / blocks.blockLines;
     blocks.keys.resize(count);
+    if (bounded)
+        blocks.facts.resize(count);
     std::atomic<size_t> next{0};
     RunOnWorkers(static_cast<int>(std::clamp<size_t>(count, 1, std::max(workers, 1))), [&](int) {
         // The keys are made by the program's own routine, which
@@ -284,13 +423,15 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
             const size_t from = b * blocks.blockLines;
             const size_t to = std::min(from + blocks.blockLines, lines.size());
             RatingTable table;
-            table.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(from),
-                               lines.begin() + static_cast<std::ptrdiff_t>(to));
+            for (size_t s = from; s < to; ++s)
+                table.lines.push_back(lines[blocks.lineOf[s]]);
             for (std::string& line : table.lines)
                 if (line.size() < RatingTextWidth)
                     line.resize(RatingTextWidth, ' ');
             BuildRatingKeys(con, table, blocks.keys[b]);
             PrepareKeyLanes(blocks.keys[b]);
+            if (bounded)
+                GatherKeyGroupFacts(blocks.keys[b].keys, BoundGroupKeys, blocks.facts[b]);
         }
     });
 }
@@ -306,12 +447,12 @@ void ScoreNames(const NarrowBlocks& blocks, const std::vector<std::string>& name
     RunOnWorkers(static_cast<int>(std::clamp<size_t>(groups, 1, std::max(workers, 1))),
                  [&](int worker) {
                      const bool onCaller = worker == 0;
-                     ScoreTable table;
-                     table.reserve(blocks.blockLines);
+                     Scratch scratch;
+                     scratch.table.reserve(blocks.blockLines);
                      for (size_t g = next++; g < groups; g = next++) {
                          const size_t first = g * NamesTogether;
                          const size_t last = std::min(first + NamesTogether, nameKeys.size());
-                         ScoreNameGroup(blocks, nameKeys, first, last, table, found);
+                         ScoreNameGroup(blocks, nameKeys, first, last, scratch, found);
                          done += last - first;
                          if (onCaller && progress)
                              progress(done.load(), nameKeys.size());
