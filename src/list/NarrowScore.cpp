@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string_view>
 
@@ -35,6 +36,12 @@ namespace {
 // candidates and the lines tied with the last of them).
 constexpr size_t Candidates = DefaultMaxCandidates;
 constexpr size_t KeptPerName = MaxCandidateSlots;
+// Groups of keys are bounded in spans first: a span whose bound cannot reach
+// a name's kept lines is passed over without bounding its groups.
+constexpr size_t GroupsPerSpan = BoundLanes;
+constexpr size_t SpanKeys = GroupsPerSpan * BoundGroupKeys;
+// Spans with the highest bounds that are scored first for a name.
+constexpr size_t SpansAhead = 6;
 // Names run together through the blocks by one thread.
 constexpr size_t NamesTogether = 8;
 // The score table is searched for its best entries this many at a time.
@@ -139,6 +146,9 @@ struct NameWork {
     // Totals of a few lines scored ahead: the fifth of them is a score that
     // the fifth best line of the list reaches at least.
     BestLines<Candidates> ahead;
+    // With group bounds: the bound of every span of groups of keys (those of
+    // block b from b * SpansPerBlock on), SpanScored once it is scored.
+    std::vector<int32_t> bounds;
 };
 
 // A thread's working space.
@@ -212,48 +222,115 @@ int32_t SimilarityBar(const NameWork& work) {
     return std::max<int32_t>(fifth - mostWords, 0);
 }
 
+// Scores entries from..to-1 of a block, its word points and its similarity
+// (where it reaches bar) together, and offers them.
+void ScoreRunTotals(const NarrowBlocks& blocks, size_t block, size_t from, size_t to,
+                    NameWork& work, ScoreTable& table, int32_t bar) {
+    const RatingKeys& keys = blocks.keys[block];
+    std::fill(table.begin() + static_cast<std::ptrdiff_t>(from),
+              table.begin() + static_cast<std::ptrdiff_t>(to), ScoreEntry{});
+    if (work.wordPoints[block] == WordPointsKept) {
+        // The kept points of a block are in slot order.
+        const uint32_t* begin = work.keptPoints.data() + work.wordFrom[block];
+        const uint32_t* end = block + 1 < work.wordFrom.size()
+                                  ? work.keptPoints.data() + work.wordFrom[block + 1]
+                                  : work.keptPoints.data() + work.keptPoints.size();
+        const uint32_t first = static_cast<uint32_t>(from) << 16;
+        for (const uint32_t* kept = std::lower_bound(begin, end, first);
+             kept < end && (*kept >> 16) < to; ++kept)
+            table[*kept >> 16].Score = static_cast<int16_t>(static_cast<uint16_t>(*kept & 0xFFFF));
+    } else if (work.wordPoints[block] == ScoreWordsAgain) {
+        int surnames = 0;
+        ScoreWordsRange(work.query, keys, static_cast<int>(from), static_cast<int>(to), table,
+                        surnames);
+    }
+    AddSimilarityRangeAbove(work.query, keys, static_cast<int>(from), static_cast<int>(to), table,
+                            static_cast<int16_t>(bar));
+    OfferRange(table, from, to, blocks.lineOf.data() + block * blocks.blockLines, work.totals);
+}
+
+// The spans of groups a block may hold: its first span in a name's bounds.
+size_t SpansPerBlock(const NarrowBlocks& blocks) {
+    return (blocks.blockLines + SpanKeys - 1) / SpanKeys;
+}
+
+// A name's bound of a span already scored: below every bar.
+constexpr int32_t SpanScored = -1;
+
+// The bounds of the groups of one span of a block into bounds[0..], and how
+// many groups it holds.
+size_t BoundSpanGroups(const NarrowBlocks& blocks, size_t block, size_t span, const NameWork& work,
+                       int32_t* bounds) {
+    const KeyGroupFacts& facts = blocks.facts[block];
+    const size_t first = span * GroupsPerSpan;
+    const size_t last = std::min(first + GroupsPerSpan, facts.groupCount);
+    SimilarityBoundsOfGroups(work.bound, facts, first, last, bounds);
+    return last - first;
+}
+
 // The similarity stage of one block, on top of its word points. Only lines
 // whose similarity reaches the bar can still be candidates or tie with the
-// last of them; groups of keys whose bound stays below it are passed over.
+// last of them; the spans and the groups of keys whose bound stays below it
+// are passed over, and so are the spans scored ahead.
 void ScoreBlockTotals(const NarrowBlocks& blocks, size_t block, NameWork& work, Scratch& scratch) {
-    const RatingKeys& keys = blocks.keys[block];
-    const uint32_t* lineOf = blocks.lineOf.data() + block * blocks.blockLines;
-    const size_t size = keys.keys.size();
+    const size_t size = blocks.keys[block].keys.size();
     ScoreTable& table = scratch.table;
     if (table.size() < size)
         table.resize(size);
     const int32_t bar = SimilarityBar(work);
-    const KeyGroupFacts* facts = bar > 0 ? FactsOf(blocks, block) : nullptr;
+    const KeyGroupFacts* facts = FactsOf(blocks, block);
     if (facts != nullptr) {
-        scratch.bounds.resize(facts->groupCount);
-        SimilarityBoundsOfGroups(work.bound, *facts, 0, facts->groupCount, scratch.bounds.data());
+        std::vector<int32_t>& bounds = scratch.bounds;
+        bounds.assign(facts->groupCount + BoundLanes, SpanScored);
+        const int32_t* spans = work.bounds.data() + block * SpansPerBlock(blocks);
+        for (size_t span = 0; span < blocks.spans[block].groupCount; ++span)
+            if (spans[span] >= bar)
+                BoundSpanGroups(blocks, block, span, work, bounds.data() + span * GroupsPerSpan);
     }
-    const uint32_t keptEnd = block + 1 < work.wordFrom.size()
-                                 ? work.wordFrom[block + 1]
-                                 : static_cast<uint32_t>(work.keptPoints.size());
-    uint32_t kept = work.wordFrom[block];
     ForEachRun(
         facts, size, [&](size_t g) { return scratch.bounds[g] >= bar; },
-        [&](size_t from, size_t to) {
-            std::fill(table.begin() + static_cast<std::ptrdiff_t>(from),
-                      table.begin() + static_cast<std::ptrdiff_t>(to), ScoreEntry{});
-            if (work.wordPoints[block] == WordPointsKept) {
-                // The kept points are in slot order, and so are the runs.
-                for (; kept < keptEnd && (work.keptPoints[kept] >> 16) < to; ++kept) {
-                    const uint32_t points = work.keptPoints[kept];
-                    if ((points >> 16) >= from)
-                        table[points >> 16].Score =
-                            static_cast<int16_t>(static_cast<uint16_t>(points & 0xFFFF));
-                }
-            } else if (work.wordPoints[block] == ScoreWordsAgain) {
-                int surnames = 0;
-                ScoreWordsRange(work.query, keys, static_cast<int>(from), static_cast<int>(to),
-                                table, surnames);
+        [&](size_t from, size_t to) { ScoreRunTotals(blocks, block, from, to, work, table, bar); });
+}
+
+// Bounds every span of groups of keys for the name, then scores ahead the
+// spans with the highest bounds, where the best lines mostly are: what they
+// reach is the bar for all the others.
+void ScoreBestSpansAhead(const NarrowBlocks& blocks, NameWork& work, Scratch& scratch) {
+    const size_t perBlock = SpansPerBlock(blocks);
+    work.bounds.assign(blocks.keys.size() * perBlock + BoundLanes, SpanScored);
+    for (size_t b = 0; b < blocks.keys.size(); ++b)
+        SimilarityBoundsOfGroups(work.bound, blocks.spans[b], 0, blocks.spans[b].groupCount,
+                                 work.bounds.data() + b * perBlock);
+    std::vector<int32_t>& highest = scratch.bounds;
+    highest = work.bounds;
+    if (highest.size() <= SpansAhead)
+        return;
+    std::nth_element(highest.begin(), highest.begin() + SpansAhead - 1, highest.end(),
+                     std::greater<int32_t>());
+    const int32_t least = highest[SpansAhead - 1];
+    if (scratch.table.size() < blocks.blockLines)
+        scratch.table.resize(blocks.blockLines);
+    size_t ahead = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < work.bounds.size() && ahead < SpansAhead; ++i) {
+            int32_t& bound = work.bounds[i];
+            if (bound < least || (pass == 0 && bound == least) || bound == SpanScored)
+                continue;
+            const size_t block = i / perBlock;
+            const size_t span = i % perBlock;
+            std::array<int32_t, GroupsPerSpan> groups{};
+            const size_t count = BoundSpanGroups(blocks, block, span, work, groups.data());
+            for (size_t g = 0; g < count; ++g) {
+                const int32_t bar = SimilarityBar(work);
+                if (groups[g] < bar)
+                    continue;
+                const size_t from = (span * GroupsPerSpan + g) * BoundGroupKeys;
+                const size_t to = std::min(from + BoundGroupKeys, blocks.keys[block].keys.size());
+                ScoreRunTotals(blocks, block, from, to, work, scratch.table, bar);
             }
-            AddSimilarityRangeAbove(work.query, keys, static_cast<int>(from), static_cast<int>(to),
-                                    table, static_cast<int16_t>(bar));
-            OfferRange(table, from, to, lineOf, work.totals);
-        });
+            bound = SpanScored;
+            ++ahead;
+        }
 }
 
 // The key of a line of the list.
@@ -353,19 +430,22 @@ void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& 
         similarity |= !work.exact && !work.decided;
         if (work.decided)
             work.keptPoints = std::vector<uint32_t>();
-        else if (!work.exact && blocks.bounded)
+        else if (!work.exact && blocks.bounded) {
             ScoreAhead(blocks, work);
+            ScoreBestSpansAhead(blocks, work, scratch);
+        }
     }
     for (size_t b = 0; b < blockCount && similarity; ++b)
         for (NameWork& work : group)
             if (!work.exact && !work.decided)
                 ScoreBlockTotals(blocks, b, work, scratch);
+    for (NameWork& work : group)
+        work.bounds = std::vector<int32_t>();
     for (const NameWork& work : group)
         ListLines(work, found[work.index]);
 }
 
-// The letters a to z that a line holds, as a number by which lines alike in
-// their letters sort together (the rarer letters in the higher bits).
+// The letters a to z that a line holds, one bit each.
 uint32_t LettersOfLine(const std::string& line) {
     uint32_t letters = 0;
     for (char ch : line) {
@@ -376,16 +456,42 @@ uint32_t LettersOfLine(const std::string& line) {
     return letters;
 }
 
-// The order in which the lines are laid into the blocks.
+constexpr int Letters = 26;
+
+// The order in which the lines are laid into the blocks: with group bounds,
+// by the letters they hold, the rarer letters of the list weighing more, so
+// that the lines of a group hold much the same letters.
 void OrderLines(const std::vector<std::string>& lines, bool bounded, NarrowBlocks& blocks) {
     const size_t count = lines.size();
     blocks.lineOf.resize(count);
     for (size_t i = 0; i < count; ++i)
         blocks.lineOf[i] = static_cast<uint32_t>(i);
     if (bounded) {
+        std::vector<uint32_t> letters(count);
+        std::array<std::pair<size_t, int>, Letters> usage{};
+        for (int l = 0; l < Letters; ++l)
+            usage[static_cast<size_t>(l)].second = l;
+        for (size_t i = 0; i < count; ++i) {
+            letters[i] = LettersOfLine(lines[i]);
+            for (int l = 0; l < Letters; ++l)
+                usage[static_cast<size_t>(l)].first += letters[i] >> l & 1;
+        }
+        // The rarest letter gets the highest bit.
+        std::sort(usage.begin(), usage.end());
+        std::array<uint32_t, Letters> bitOf{};
+        for (int rank = 0; rank < Letters; ++rank)
+            bitOf[static_cast<size_t>(usage[static_cast<size_t>(rank)].second)] = 1u << rank;
         std::vector<uint64_t> order(count);
-        for (size_t i = 0; i < count; ++i)
-            order[i] = static_cast<uint64_t>(LettersOfLine(lines[i])) << 32 | i;
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t weighed = 0;
+            for (int l = 0; l < Letters; ++l)
+                if (letters[i] >> l & 1)
+                    weighed |= bitOf[static_cast<size_t>(l)];
+            // In the order of the reflected binary code, neighbours differ in one letter.
+            for (int shift = 1; shift < Letters; shift <<= 1)
+                weighed ^= weighed >> shift;
+            order[i] = static_cast<uint64_t>(weighed) << 32 | i;
+        }
         std::sort(order.begin(), order.end());
         for (size_t i = 0; i < count; ++i)
             blocks.lineOf[i] = static_cast<uint32_t>(order[i] & 0xFFFFFFFFu);
@@ -408,6 +514,8 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
     blocks.keys.resize(count);
     if (bounded)
         blocks.facts.resize(count);
+    if (bounded)
+        blocks.spans.resize(count);
     std::atomic<size_t> next{0};
     RunOnWorkers(static_cast<int>(std::clamp<size_t>(count, 1, std::max(workers, 1))), [&](int) {
         // The keys are made by the program's own routine, which
@@ -430,8 +538,10 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
                     line.resize(RatingTextWidth, ' ');
             BuildRatingKeys(con, table, blocks.keys[b]);
             PrepareKeyLanes(blocks.keys[b]);
-            if (bounded)
+            if (bounded) {
                 GatherKeyGroupFacts(blocks.keys[b].keys, BoundGroupKeys, blocks.facts[b]);
+                GatherKeyGroupFacts(blocks.keys[b].keys, SpanKeys, blocks.spans[b]);
+            }
         }
     });
 }

@@ -39,9 +39,11 @@ struct NarrowBlocks {
     size_t lineCount = 0;
     std::vector<uint32_t> lineOf;
     std::vector<uint32_t> slotOf; // the slot of each line
-    // With group bounds: the facts of each block's groups of BoundGroupKeys keys.
+    // With group bounds: the facts of each block's groups of BoundGroupKeys
+    // keys, and of its spans of BoundLanes groups.
     bool bounded = false;
     std::vector<KeyGroupFacts> facts;
+    std::vector<KeyGroupFacts> spans;
 };
 
 // The lines that decide one name, as indexes (0-based) into the list, in the
