@@ -95,8 +95,9 @@ void OfferRange(const ScoreTable& table, size_t from, size_t to, const uint32_t*
         int16_t top = 0;
         for (size_t i = group; i < end; ++i)
             top = std::max(top, table[i].Score);
-        // Most groups hold nothing that beats the best so far.
-        const int16_t bar = list.count == Size ? list.best[Size - 1].score : 1;
+        // Most groups hold nothing that reaches the fifth best so far, below
+        // which no line is a candidate or ties with the last of them.
+        const int16_t bar = list.count >= Candidates ? list.best[Candidates - 1].score : 1;
         if (top < bar)
             continue;
         for (size_t i = group; i < end; ++i)
@@ -173,7 +174,11 @@ void ScoreBlockWords(const NarrowBlocks& blocks, size_t block, NameWork& work, S
     work.wordFrom[block] = static_cast<uint32_t>(work.keptPoints.size());
     size_t scored = 0;
     ForEachRun(
-        facts, size, [&](size_t g) { return GroupMayHoldFirstWord(work.bound, *facts, g); },
+        facts, size,
+        [&](size_t g) {
+            return GroupMayHoldFirstWord(work.bound, blocks.spans[block], g / GroupsPerSpan) &&
+                   GroupMayHoldFirstWord(work.bound, *facts, g);
+        },
         [&](size_t from, size_t to) {
             std::fill(table.begin() + static_cast<std::ptrdiff_t>(from),
                       table.begin() + static_cast<std::ptrdiff_t>(to), ScoreEntry{});
@@ -383,11 +388,19 @@ void ListLines(const NameWork& work, NameLines& found) {
             AddLine(found, best.best[k].line);
 }
 
+uint32_t LettersOfLine(const std::string& line);
+uint32_t OrderOfLetters(const NarrowBlocks& blocks, uint32_t letters);
+
 // The first line whose comparison key is G, as the exact step finds it in
-// the whole list: the earliest of the first such key of every block.
+// the whole list: the earliest of the first such key of every block. A key
+// equal to G has its letters, so only blocks whose keys' letters sort around
+// G's can hold one.
 bool FindExactLineOfList(const NarrowBlocks& blocks, const std::string& G, uint32_t& line) {
     bool found = false;
+    const uint32_t order = blocks.bounded ? OrderOfLetters(blocks, LettersOfLine(G)) : 0;
     for (size_t b = 0; b < blocks.keys.size(); ++b) {
+        if (blocks.bounded && (order < blocks.lowestOrder[b] || order > blocks.highestOrder[b]))
+            continue;
         const int at = FindExactLine(G, blocks.keys[b]);
         if (at <= 0)
             continue;
@@ -456,42 +469,64 @@ uint32_t LettersOfLine(const std::string& line) {
     return letters;
 }
 
-constexpr int Letters = 26;
+// Where a text with these letters sorts among the lines: the commoner
+// letters of the list weigh more, and in the order of the reflected binary
+// code neighbours differ in one letter, so that the lines of a group hold
+// much the same letters.
+uint32_t OrderOfLetters(const NarrowBlocks& blocks, uint32_t letters) {
+    uint32_t weighed = 0;
+    for (size_t l = 0; l < LetterCount; ++l)
+        if (letters >> l & 1)
+            weighed |= blocks.letterBits[l];
+    for (int shift = 1; shift < static_cast<int>(LetterCount); shift <<= 1)
+        weighed ^= weighed >> shift;
+    return weighed;
+}
+
+// The letters of the comparison keys of the lines, on workers threads.
+void FindLettersOfKeys(const std::vector<std::string>& lines, int workers,
+                       std::vector<uint32_t>& letters) {
+    constexpr size_t Slice = 8192;
+    letters.assign(lines.size(), 0);
+    const size_t slices = (lines.size() + Slice - 1) / Slice;
+    std::atomic<size_t> next{0};
+    RunOnWorkers(static_cast<int>(std::clamp<size_t>(slices, 1, std::max(workers, 1))), [&](int) {
+        std::string line;
+        for (size_t slice = next++; slice < slices; slice = next++)
+            for (size_t i = slice * Slice; i < std::min(lines.size(), (slice + 1) * Slice); ++i) {
+                // Padded as the blocks pad it (BuildNarrowBlocks).
+                line = lines[i];
+                if (line.size() < RatingTextWidth)
+                    line.resize(RatingTextWidth, ' ');
+                letters[i] = LettersOfLine(LineComparisonKey(line));
+            }
+    });
+}
 
 // The order in which the lines are laid into the blocks: with group bounds,
-// by the letters they hold, the rarer letters of the list weighing more, so
-// that the lines of a group hold much the same letters.
-void OrderLines(const std::vector<std::string>& lines, bool bounded, NarrowBlocks& blocks) {
+// by OrderOfLetters of their keys, equal ones in list order.
+void OrderLines(const std::vector<std::string>& lines, bool bounded, int workers,
+                NarrowBlocks& blocks) {
     const size_t count = lines.size();
     blocks.lineOf.resize(count);
     for (size_t i = 0; i < count; ++i)
         blocks.lineOf[i] = static_cast<uint32_t>(i);
     if (bounded) {
-        std::vector<uint32_t> letters(count);
-        std::array<std::pair<size_t, int>, Letters> usage{};
-        for (int l = 0; l < Letters; ++l)
-            usage[static_cast<size_t>(l)].second = l;
-        for (size_t i = 0; i < count; ++i) {
-            letters[i] = LettersOfLine(lines[i]);
-            for (int l = 0; l < Letters; ++l)
-                usage[static_cast<size_t>(l)].first += letters[i] >> l & 1;
-        }
-        // The rarest letter gets the highest bit.
+        std::vector<uint32_t> letters;
+        FindLettersOfKeys(lines, workers, letters);
+        std::array<std::pair<size_t, size_t>, LetterCount> usage{};
+        for (size_t l = 0; l < LetterCount; ++l)
+            usage[l].second = l;
+        for (size_t i = 0; i < count; ++i)
+            for (size_t l = 0; l < LetterCount; ++l)
+                usage[l].first += letters[i] >> l & 1;
+        // The commonest letter gets the highest bit.
         std::sort(usage.begin(), usage.end());
-        std::array<uint32_t, Letters> bitOf{};
-        for (int rank = 0; rank < Letters; ++rank)
-            bitOf[static_cast<size_t>(usage[static_cast<size_t>(rank)].second)] = 1u << rank;
+        for (size_t rank = 0; rank < LetterCount; ++rank)
+            blocks.letterBits[usage[rank].second] = 1u << rank;
         std::vector<uint64_t> order(count);
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t weighed = 0;
-            for (int l = 0; l < Letters; ++l)
-                if (letters[i] >> l & 1)
-                    weighed |= bitOf[static_cast<size_t>(l)];
-            // In the order of the reflected binary code, neighbours differ in one letter.
-            for (int shift = 1; shift < Letters; shift <<= 1)
-                weighed ^= weighed >> shift;
-            order[i] = static_cast<uint64_t>(weighed) << 32 | i;
-        }
+        for (size_t i = 0; i < count; ++i)
+            order[i] = static_cast<uint64_t>(OrderOfLetters(blocks, letters[i])) << 32 | i;
         std::sort(order.begin(), order.end());
         for (size_t i = 0; i < count; ++i)
             blocks.lineOf[i] = static_cast<uint32_t>(order[i] & 0xFFFFFFFFu);
@@ -499,6 +534,18 @@ void OrderLines(const std::vector<std::string>& lines, bool bounded, NarrowBlock
     blocks.slotOf.resize(count);
     for (size_t s = 0; s < count; ++s)
         blocks.slotOf[blocks.lineOf[s]] = static_cast<uint32_t>(s);
+}
+
+// The range of OrderOfLetters of the keys of a block, for the exact step.
+void FindOrderRange(const NarrowBlocks& blocks, const RatingKeys& keys, uint32_t& lowest,
+                    uint32_t& highest) {
+    lowest = UINT32_MAX;
+    highest = 0;
+    for (const std::string& key : keys.keys) {
+        const uint32_t order = OrderOfLetters(blocks, LettersOfLine(key));
+        lowest = std::min(lowest, order);
+        highest = std::max(highest, order);
+    }
 }
 
 } // namespace
@@ -509,13 +556,16 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
     blocks.blockLines = std::clamp<size_t>(blockLines, 1, MaxBlockLines);
     blocks.lineCount = lines.size();
     blocks.bounded = bounded;
-    OrderLines(lines, bounded, blocks);
+    OrderLines(lines, bounded, workers, blocks);
     const size_t count = (lines.size() + blocks.blockLines - 1) / blocks.blockLines;
     blocks.keys.resize(count);
     if (bounded)
         blocks.facts.resize(count);
-    if (bounded)
+    if (bounded) {
         blocks.spans.resize(count);
+        blocks.lowestOrder.resize(count);
+        blocks.highestOrder.resize(count);
+    }
     std::atomic<size_t> next{0};
     RunOnWorkers(static_cast<int>(std::clamp<size_t>(count, 1, std::max(workers, 1))), [&](int) {
         // The keys are made by the program's own routine, which
@@ -539,6 +589,8 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
             BuildRatingKeys(con, table, blocks.keys[b]);
             PrepareKeyLanes(blocks.keys[b]);
             if (bounded) {
+                FindOrderRange(blocks, blocks.keys[b], blocks.lowestOrder[b],
+                               blocks.highestOrder[b]);
                 GatherKeyGroupFacts(blocks.keys[b].keys, BoundGroupKeys, blocks.facts[b]);
                 GatherKeyGroupFacts(blocks.keys[b].keys, SpanKeys, blocks.spans[b]);
             }

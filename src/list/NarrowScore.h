@@ -15,6 +15,7 @@
 // and equal scores are ranked in list order wherever the line was scored.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,8 @@
 
 // The lines of one block at most; the score table numbers them in 16 bits.
 constexpr size_t MaxBlockLines = 16000;
+// The letters a to z, by which the lines are ordered for the group bounds.
+constexpr size_t LetterCount = 26;
 // The block length that keeps a block's masks in a processor's own cache
 // while a handful of names is scored against it.
 constexpr size_t DefaultBlockLines = 4096;
@@ -44,6 +47,11 @@ struct NarrowBlocks {
     bool bounded = false;
     std::vector<KeyGroupFacts> facts;
     std::vector<KeyGroupFacts> spans;
+    // How the letters of a line weigh in its order, and the range of the
+    // order of the keys of each block.
+    std::array<uint32_t, LetterCount> letterBits{};
+    std::vector<uint32_t> lowestOrder;
+    std::vector<uint32_t> highestOrder;
 };
 
 // The lines that decide one name, as indexes (0-based) into the list, in the
