@@ -41,7 +41,7 @@ constexpr size_t KeptPerName = MaxCandidateSlots;
 constexpr size_t GroupsPerSpan = BoundLanes;
 constexpr size_t SpanKeys = GroupsPerSpan * BoundGroupKeys;
 // Spans with the highest bounds that are scored first for a name.
-constexpr size_t SpansAhead = 6;
+constexpr size_t SpansAhead = 24;
 // Names run together through the blocks by one thread.
 constexpr size_t NamesTogether = 8;
 // The score table is searched for its best entries this many at a time.
@@ -108,7 +108,7 @@ void OfferRange(const ScoreTable& table, size_t from, size_t to, const uint32_t*
 // Calls work(from, to) for every run of groups of keys that pass, as entries
 // of a block of size entries; without facts the whole block is one run.
 template <class Pass, class Work>
-void ForEachRun(const KeyGroupFacts* facts, size_t size, const Pass& pass, const Work& work) {
+void ForEachRun(const KeyGroupFacts* facts, size_t size, Pass pass, const Work& work) {
     if (facts == nullptr) {
         work(size_t{0}, size);
         return;
@@ -175,9 +175,12 @@ void ScoreBlockWords(const NarrowBlocks& blocks, size_t block, NameWork& work, S
     size_t scored = 0;
     ForEachRun(
         facts, size,
-        [&](size_t g) {
-            return GroupMayHoldFirstWord(work.bound, blocks.spans[block], g / GroupsPerSpan) &&
-                   GroupMayHoldFirstWord(work.bound, *facts, g);
+        [&, span = SIZE_MAX, spanHolds = false](size_t g) mutable {
+            if (g / GroupsPerSpan != span) {
+                span = g / GroupsPerSpan;
+                spanHolds = GroupMayHoldFirstWord(work.bound, blocks.spans[block], span);
+            }
+            return spanHolds && GroupMayHoldFirstWord(work.bound, *facts, g);
         },
         [&](size_t from, size_t to) {
             std::fill(table.begin() + static_cast<std::ptrdiff_t>(from),
