@@ -101,7 +101,8 @@ void OfferRange(const ScoreTable& table, size_t from, size_t to, const uint32_t*
         if (top < bar)
             continue;
         for (size_t i = group; i < end; ++i)
-            Offer(list, table[i].Score, lineOf[i]);
+            if (table[i].Score >= bar)
+                Offer(list, table[i].Score, lineOf[i]);
     }
 }
 
@@ -172,6 +173,8 @@ void ScoreBlockWords(const NarrowBlocks& blocks, size_t block, NameWork& work, S
     if (table.size() < size)
         table.resize(size);
     work.wordFrom[block] = static_cast<uint32_t>(work.keptPoints.size());
+    // Past this many lines with points the block is scored again instead.
+    const size_t mostKept = size / KeptPointsShare;
     size_t scored = 0;
     ForEachRun(
         facts, size,
@@ -200,18 +203,16 @@ void ScoreBlockWords(const NarrowBlocks& blocks, size_t block, NameWork& work, S
                 if (any == 0)
                     continue;
                 for (size_t i = group; i < end; ++i)
-                    if (table[i].Score != 0) {
-                        ++here;
+                    if (table[i].Score != 0 && ++here + scored <= mostKept)
                         work.keptPoints.push_back(static_cast<uint32_t>(i) << 16 |
                                                   static_cast<uint16_t>(table[i].Score));
-                    }
             }
             if (here == 0)
                 return;
             scored += here;
             OfferRange(table, from, to, lineOf, work.words);
         });
-    if (scored == 0 || scored * KeptPointsShare > size) {
+    if (scored == 0 || scored > mostKept) {
         work.keptPoints.resize(work.wordFrom[block]);
         work.wordPoints[block] = scored == 0 ? NoWordPoints : ScoreWordsAgain;
         return;
