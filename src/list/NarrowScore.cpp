@@ -479,12 +479,39 @@ uint32_t LettersOfLine(const std::string& line) {
 // much the same letters.
 uint32_t OrderOfLetters(const NarrowBlocks& blocks, uint32_t letters) {
     uint32_t weighed = 0;
-    for (size_t l = 0; l < LetterCount; ++l)
-        if (letters >> l & 1)
-            weighed |= blocks.letterBits[l];
+    for (size_t part = 0; part < LetterParts; ++part)
+        weighed |= blocks.letterWeights[part][letters >> (part * BitsPerPart) & PartMask];
     for (int shift = 1; shift < static_cast<int>(LetterCount); shift <<= 1)
         weighed ^= weighed >> shift;
     return weighed;
+}
+
+// The weights of the letters: the commonest letter of the lines the highest bit.
+void WeighLetters(const std::vector<uint32_t>& letters, NarrowBlocks& blocks) {
+    std::array<std::array<size_t, PartValues>, LetterParts> seen{};
+    for (uint32_t held : letters)
+        for (size_t part = 0; part < LetterParts; ++part)
+            ++seen[part][held >> (part * BitsPerPart) & PartMask];
+    std::array<std::pair<size_t, size_t>, LetterCount> usage{};
+    for (size_t l = 0; l < LetterCount; ++l) {
+        usage[l].second = l;
+        const size_t part = l / BitsPerPart;
+        for (size_t value = 0; value < PartValues; ++value)
+            if (value >> (l % BitsPerPart) & 1)
+                usage[l].first += seen[part][value];
+    }
+    std::sort(usage.begin(), usage.end());
+    std::array<uint32_t, LetterCount> bitOf{};
+    for (size_t rank = 0; rank < LetterCount; ++rank)
+        bitOf[usage[rank].second] = 1u << rank;
+    for (size_t part = 0; part < LetterParts; ++part)
+        for (size_t value = 0; value < PartValues; ++value) {
+            uint32_t weight = 0;
+            for (size_t bit = 0; bit < BitsPerPart && part * BitsPerPart + bit < LetterCount; ++bit)
+                if (value >> bit & 1)
+                    weight |= bitOf[part * BitsPerPart + bit];
+            blocks.letterWeights[part][value] = weight;
+        }
 }
 
 // The letters of the comparison keys of the lines, on workers threads.
@@ -518,22 +545,23 @@ void OrderLines(const std::vector<std::string>& lines, bool bounded, int workers
     if (bounded) {
         std::vector<uint32_t> letters;
         FindLettersOfKeys(lines, workers, letters);
-        std::array<std::pair<size_t, size_t>, LetterCount> usage{};
-        for (size_t l = 0; l < LetterCount; ++l)
-            usage[l].second = l;
+        WeighLetters(letters, blocks);
+        std::vector<uint32_t> order(count);
         for (size_t i = 0; i < count; ++i)
-            for (size_t l = 0; l < LetterCount; ++l)
-                usage[l].first += letters[i] >> l & 1;
-        // The commonest letter gets the highest bit.
-        std::sort(usage.begin(), usage.end());
-        for (size_t rank = 0; rank < LetterCount; ++rank)
-            blocks.letterBits[usage[rank].second] = 1u << rank;
-        std::vector<uint64_t> order(count);
-        for (size_t i = 0; i < count; ++i)
-            order[i] = static_cast<uint64_t>(OrderOfLetters(blocks, letters[i])) << 32 | i;
-        std::sort(order.begin(), order.end());
-        for (size_t i = 0; i < count; ++i)
-            blocks.lineOf[i] = static_cast<uint32_t>(order[i] & 0xFFFFFFFFu);
+            order[i] = OrderOfLetters(blocks, letters[i]);
+        // A stable sort of the lines by their order, a byte at a time.
+        std::vector<uint32_t> sorted(count);
+        for (size_t part = 0; part < sizeof(uint32_t); ++part) {
+            const size_t shift = part * BitsPerPart;
+            std::array<size_t, PartValues + 1> start{};
+            for (uint32_t line : blocks.lineOf)
+                ++start[(order[line] >> shift & PartMask) + 1];
+            for (size_t value = 0; value < PartValues; ++value)
+                start[value + 1] += start[value];
+            for (uint32_t line : blocks.lineOf)
+                sorted[start[order[line] >> shift & PartMask]++] = line;
+            blocks.lineOf.swap(sorted);
+        }
     }
     blocks.slotOf.resize(count);
     for (size_t s = 0; s < count; ++s)

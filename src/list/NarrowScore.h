@@ -29,6 +29,10 @@
 constexpr size_t MaxBlockLines = 16000;
 // The letters a to z, by which the lines are ordered for the group bounds.
 constexpr size_t LetterCount = 26;
+constexpr size_t BitsPerPart = 8;
+constexpr size_t PartValues = 1u << BitsPerPart;
+constexpr uint32_t PartMask = PartValues - 1;
+constexpr size_t LetterParts = (LetterCount + BitsPerPart - 1) / BitsPerPart;
 // The block length that keeps a block's masks in a processor's own cache
 // while a handful of names is scored against it.
 constexpr size_t DefaultBlockLines = 4096;
@@ -47,9 +51,9 @@ struct NarrowBlocks {
     bool bounded = false;
     std::vector<KeyGroupFacts> facts;
     std::vector<KeyGroupFacts> spans;
-    // How the letters of a line weigh in its order, and the range of the
-    // order of the keys of each block.
-    std::array<uint32_t, LetterCount> letterBits{};
+    // How the letters of a line weigh in its order, a byte of its letters at
+    // a time, and the range of the order of the keys of each block.
+    std::array<std::array<uint32_t, PartValues>, LetterParts> letterWeights{};
     std::vector<uint32_t> lowestOrder;
     std::vector<uint32_t> highestOrder;
 };
