@@ -193,19 +193,24 @@ void ScoreBlockWords(const NarrowBlocks& blocks, size_t block, NameWork& work, S
                             surnames);
             work.surnames += surnames;
             // Most lines have no word points: a block of them is passed over
-            // in groups.
+            // in groups. The points are kept while the block has few.
+            const ScoreEntry* entries = table.data();
+            const size_t room = mostKept > scored ? mostKept - scored : 0;
             size_t here = 0;
             for (size_t group = from; group < to; group += EntryGroup) {
                 const size_t end = std::min(group + EntryGroup, to);
-                uint32_t any = 0;
+                size_t count = 0;
                 for (size_t i = group; i < end; ++i)
-                    any |= static_cast<uint16_t>(table[i].Score);
-                if (any == 0)
+                    count += entries[i].Score != 0;
+                if (count == 0)
                     continue;
-                for (size_t i = group; i < end; ++i)
-                    if (table[i].Score != 0 && ++here + scored <= mostKept)
+                for (size_t i = group, k = here; i < end && k < room; ++i)
+                    if (entries[i].Score != 0) {
                         work.keptPoints.push_back(static_cast<uint32_t>(i) << 16 |
-                                                  static_cast<uint16_t>(table[i].Score));
+                                                  static_cast<uint16_t>(entries[i].Score));
+                        ++k;
+                    }
+                here += count;
             }
             if (here == 0)
                 return;
