@@ -194,25 +194,22 @@ namespace {
         BoundLane afterRun{};
         BoundLane afterScore = none;
         BoundLane longest{};
+        // The way after a found byte, not reached yet, has run 0 and a score
+        // far below any other, so it drops out of every Higher by itself; and
+        // a group holds the second byte of every pair it holds.
         for (size_t t = 0; t < steps; ++t) {
             const int32_t c = bound.classes[t];
+            const BoundLane zero{};
             const BoundLane found = ((bytes >> c) & 1) != 0;
-            const BoundLane reached = afterScore != Unreached;
-            BoundLane adjacent = found & reached;
+            BoundLane adjacent = zero;
             if (t > 0) {
                 const uint32_t* row = facts.pairs.data() + bound.classes[t - 1] * facts.rowLength;
-                adjacent &= ((LoadLane(row + g) >> c) & 1) != 0;
-            } else {
-                adjacent = BoundLane{};
+                adjacent = ((LoadLane(row + g) >> c) & 1) != 0;
             }
-            const BoundLane zero{};
-            BoundLane nextStartRun = Higher(startRun - 1, zero);
-            BoundLane nextStartScore = startScore;
             const BoundLane fromAfterRun = Choose(found, afterRun, Higher(afterRun - 1, zero));
             const BoundLane fromAfterScore = Choose(found, afterScore + FoundPoints, afterScore);
-            nextStartRun = Choose(reached, Higher(nextStartRun, fromAfterRun), nextStartRun);
-            nextStartScore =
-                Choose(reached, Higher(nextStartScore, fromAfterScore), nextStartScore);
+            const BoundLane nextStartRun = Higher(Higher(startRun - 1, zero), fromAfterRun);
+            const BoundLane nextStartScore = Higher(startScore, fromAfterScore);
             BoundLane nextAfterRun = startRun + 1;
             BoundLane nextAfterScore = startScore + nextAfterRun * RunPoints + FoundPoints;
             nextAfterRun = Choose(adjacent, Higher(nextAfterRun, afterRun + 1), nextAfterRun);
@@ -222,7 +219,7 @@ namespace {
                 nextAfterScore);
             nextAfterRun = Choose(found, nextAfterRun, zero);
             nextAfterScore = Choose(found, nextAfterScore, none);
-            longest = Choose(found, Higher(longest, nextAfterRun), longest);
+            longest = Higher(longest, nextAfterRun);
             startRun = nextStartRun;
             startScore = nextStartScore;
             afterRun = nextAfterRun;
