@@ -85,6 +85,18 @@ template <size_t Size> int32_t LastCandidate(const BestLines<Size>& list) {
     return list.count >= Candidates ? list.best[Candidates - 1].score : 0;
 }
 
+// Whether some entry from..to-1 ranks before last: lines of equal scores are
+// many where a name's first word is common, and few of them come early enough
+// in the list to be kept.
+bool AnyRanksBefore(const ScoreTable& table, size_t from, size_t to, const uint32_t* lineOf,
+                    const Scored& last) {
+    int any = 0;
+    for (size_t i = from; i < to; ++i)
+        any |= (table[i].Score > last.score) |
+               ((table[i].Score == last.score) & (lineOf[i] < last.line));
+    return any != 0;
+}
+
 // Offers entries from..to-1 of one block's score table, entry i standing for
 // line lineOf[i] of the list.
 template <size_t Size>
@@ -98,7 +110,8 @@ void OfferRange(const ScoreTable& table, size_t from, size_t to, const uint32_t*
         // Most groups hold nothing that reaches the fifth best so far, below
         // which no line is a candidate or ties with the last of them.
         const int16_t bar = list.count >= Candidates ? list.best[Candidates - 1].score : 1;
-        if (top < bar)
+        if (top < bar ||
+            (list.count == Size && !AnyRanksBefore(table, group, end, lineOf, list.best[Size - 1])))
             continue;
         for (size_t i = group; i < end; ++i)
             if (table[i].Score >= bar)
