@@ -170,6 +170,7 @@ struct NameWork {
 struct Scratch {
     ScoreTable table;
     std::vector<int32_t> bounds;
+    std::vector<std::pair<size_t, size_t>> runs; // of a block's entries with word points
 };
 
 const KeyGroupFacts* FactsOf(const NarrowBlocks& blocks, size_t block) {
@@ -178,7 +179,8 @@ const KeyGroupFacts* FactsOf(const NarrowBlocks& blocks, size_t block) {
 
 // The word stage of one block: its best lines and its count of surname
 // matches. Groups of keys that cannot hold the name's first word earn nothing.
-void ScoreBlockWords(const NarrowBlocks& blocks, size_t block, NameWork& work, ScoreTable& table) {
+void ScoreBlockWords(const NarrowBlocks& blocks, size_t block, NameWork& work, Scratch& scratch) {
+    ScoreTable& table = scratch.table;
     const RatingKeys& keys = blocks.keys[block];
     const uint32_t* lineOf = blocks.lineOf.data() + block * blocks.blockLines;
     const KeyGroupFacts* facts = FactsOf(blocks, block);
@@ -186,9 +188,8 @@ void ScoreBlockWords(const NarrowBlocks& blocks, size_t block, NameWork& work, S
     if (table.size() < size)
         table.resize(size);
     work.wordFrom[block] = static_cast<uint32_t>(work.keptPoints.size());
-    // Past this many lines with points the block is scored again instead.
-    const size_t mostKept = size / KeptPointsShare;
     size_t scored = 0;
+    scratch.runs.clear();
     ForEachRun(
         facts, size,
         [&, span = SIZE_MAX, spanHolds = false](size_t g) mutable {
@@ -205,36 +206,26 @@ void ScoreBlockWords(const NarrowBlocks& blocks, size_t block, NameWork& work, S
             ScoreWordsRange(work.query, keys, static_cast<int>(from), static_cast<int>(to), table,
                             surnames);
             work.surnames += surnames;
-            // Most lines have no word points: a block of them is passed over
-            // in groups. The points are kept while the block has few.
             const ScoreEntry* entries = table.data();
-            const size_t room = mostKept > scored ? mostKept - scored : 0;
             size_t here = 0;
-            for (size_t group = from; group < to; group += EntryGroup) {
-                const size_t end = std::min(group + EntryGroup, to);
-                size_t count = 0;
-                for (size_t i = group; i < end; ++i)
-                    count += entries[i].Score != 0;
-                if (count == 0)
-                    continue;
-                for (size_t i = group, k = here; i < end && k < room; ++i)
-                    if (entries[i].Score != 0) {
-                        work.keptPoints.push_back(static_cast<uint32_t>(i) << 16 |
-                                                  static_cast<uint16_t>(entries[i].Score));
-                        ++k;
-                    }
-                here += count;
-            }
+            for (size_t i = from; i < to; ++i)
+                here += entries[i].Score != 0;
             if (here == 0)
                 return;
             scored += here;
+            scratch.runs.emplace_back(from, to);
             OfferRange(table, from, to, lineOf, work.words);
         });
-    if (scored == 0 || scored > mostKept) {
-        work.keptPoints.resize(work.wordFrom[block]);
+    if (scored == 0 || scored * KeptPointsShare > size) {
         work.wordPoints[block] = scored == 0 ? NoWordPoints : ScoreWordsAgain;
         return;
     }
+    // Few lines have points: they are kept for the similarity stage.
+    for (const auto& [from, to] : scratch.runs)
+        for (size_t i = from; i < to; ++i)
+            if (table[i].Score != 0)
+                work.keptPoints.push_back(static_cast<uint32_t>(i) << 16 |
+                                          static_cast<uint16_t>(table[i].Score));
     work.wordPoints[block] = WordPointsKept;
 }
 
@@ -458,7 +449,7 @@ void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& 
     for (size_t b = 0; b < blockCount; ++b)
         for (NameWork& work : group)
             if (!work.exact)
-                ScoreBlockWords(blocks, b, work, scratch.table);
+                ScoreBlockWords(blocks, b, work, scratch);
     bool similarity = false;
     for (NameWork& work : group) {
         work.decided = !work.exact && WordsDecide(work);
