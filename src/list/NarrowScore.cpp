@@ -162,8 +162,10 @@ struct NameWork {
     // the fifth best line of the list reaches at least.
     BestLines<Candidates> ahead;
     // With group bounds: the bound of every span of groups of keys (those of
-    // block b from b * SpansPerBlock on), SpanScored once it is scored.
+    // block b from b * SpansPerBlock on), SpanScored once it is scored, and
+    // the most word points of a line of each span.
     std::vector<int32_t> bounds;
+    std::vector<int32_t> spanWords;
 };
 
 // A thread's working space.
@@ -175,6 +177,11 @@ struct Scratch {
 
 const KeyGroupFacts* FactsOf(const NarrowBlocks& blocks, size_t block) {
     return blocks.bounded ? &blocks.facts[block] : nullptr;
+}
+
+// The spans of groups a block may hold: its first span in a name's bounds.
+size_t SpansPerBlock(const NarrowBlocks& blocks) {
+    return (blocks.blockLines + SpanKeys - 1) / SpanKeys;
 }
 
 // The word stage of one block: its best lines and its count of surname
@@ -212,6 +219,17 @@ void ScoreBlockWords(const NarrowBlocks& blocks, size_t block, NameWork& work, S
                 here += entries[i].Score != 0;
             if (here == 0)
                 return;
+            if (facts != nullptr) {
+                int32_t* words = work.spanWords.data() + block * SpansPerBlock(blocks);
+                for (size_t at = from; at < to;) {
+                    const size_t end = std::min((at / SpanKeys + 1) * SpanKeys, to);
+                    int16_t most = 0;
+                    for (size_t i = at; i < end; ++i)
+                        most = std::max(most, entries[i].Score);
+                    words[at / SpanKeys] = std::max<int32_t>(words[at / SpanKeys], most);
+                    at = end;
+                }
+            }
             scored += here;
             scratch.runs.emplace_back(from, to);
             OfferRange(table, from, to, lineOf, work.words);
@@ -229,15 +247,16 @@ void ScoreBlockWords(const NarrowBlocks& blocks, size_t block, NameWork& work, S
     work.wordPoints[block] = WordPointsKept;
 }
 
-// The least similarity that can still make a line of the list one of the
-// name's candidates or tie with the last of them: the fifth best so far,
-// less the most word points of any line.
-int32_t SimilarityBar(const NameWork& work) {
-    const int32_t fifth = std::max(LastCandidate(work.totals), LastCandidate(work.ahead));
-    if (fifth <= 0)
-        return 0;
-    const int32_t mostWords = work.words.count > 0 ? work.words.best[0].score : 0;
-    return std::max<int32_t>(fifth - mostWords, 0);
+// The fifth best total so far (0 while there are fewer): no line below it is
+// a candidate or ties with the last of them.
+int32_t FifthTotal(const NameWork& work) {
+    return std::max(LastCandidate(work.totals), LastCandidate(work.ahead));
+}
+
+// The least similarity that can still make a line with at most words word
+// points reach the fifth best total.
+int32_t SimilarityBar(int32_t fifth, int32_t words) {
+    return fifth > 0 ? std::max(fifth - words, 0) : 0;
 }
 
 // Scores entries from..to-1 of a block, its word points and its similarity
@@ -267,11 +286,6 @@ void ScoreRunTotals(const NarrowBlocks& blocks, size_t block, size_t from, size_
     OfferRange(table, from, to, blocks.lineOf.data() + block * blocks.blockLines, work.totals);
 }
 
-// The spans of groups a block may hold: its first span in a name's bounds.
-size_t SpansPerBlock(const NarrowBlocks& blocks) {
-    return (blocks.blockLines + SpanKeys - 1) / SpanKeys;
-}
-
 // A name's bound of a span already scored: below every bar.
 constexpr int32_t SpanScored = -1;
 
@@ -295,19 +309,30 @@ void ScoreBlockTotals(const NarrowBlocks& blocks, size_t block, NameWork& work, 
     ScoreTable& table = scratch.table;
     if (table.size() < size)
         table.resize(size);
-    const int32_t bar = SimilarityBar(work);
+    const int32_t fifth = FifthTotal(work);
     const KeyGroupFacts* facts = FactsOf(blocks, block);
-    if (facts != nullptr) {
-        std::vector<int32_t>& bounds = scratch.bounds;
-        bounds.assign(facts->groupCount + BoundLanes, SpanScored);
-        const int32_t* spans = work.bounds.data() + block * SpansPerBlock(blocks);
-        for (size_t span = 0; span < blocks.spans[block].groupCount; ++span)
-            if (spans[span] >= bar)
-                BoundSpanGroups(blocks, block, span, work, bounds.data() + span * GroupsPerSpan);
+    if (facts == nullptr) {
+        const int32_t mostWords = work.words.count > 0 ? work.words.best[0].score : 0;
+        ScoreRunTotals(blocks, block, 0, size, work, table, SimilarityBar(fifth, mostWords));
+        return;
     }
+    std::vector<int32_t>& bounds = scratch.bounds;
+    bounds.assign(facts->groupCount + BoundLanes, SpanScored);
+    const size_t first = block * SpansPerBlock(blocks);
+    const int32_t* spans = work.bounds.data() + first;
+    const int32_t* words = work.spanWords.data() + first;
+    for (size_t span = 0; span < blocks.spans[block].groupCount; ++span)
+        if (spans[span] >= SimilarityBar(fifth, words[span]))
+            BoundSpanGroups(blocks, block, span, work, bounds.data() + span * GroupsPerSpan);
     ForEachRun(
-        facts, size, [&](size_t g) { return scratch.bounds[g] >= bar; },
-        [&](size_t from, size_t to) { ScoreRunTotals(blocks, block, from, to, work, table, bar); });
+        facts, size,
+        [&](size_t g) { return bounds[g] >= SimilarityBar(fifth, words[g / GroupsPerSpan]); },
+        [&](size_t from, size_t to) {
+            int32_t most = 0;
+            for (size_t span = from / SpanKeys; span <= (to - 1) / SpanKeys; ++span)
+                most = std::max(most, words[span]);
+            ScoreRunTotals(blocks, block, from, to, work, table, SimilarityBar(fifth, most));
+        });
 }
 
 // Bounds every span of groups of keys for the name, then scores ahead the
@@ -339,7 +364,7 @@ void ScoreBestSpansAhead(const NarrowBlocks& blocks, NameWork& work, Scratch& sc
             std::array<int32_t, GroupsPerSpan> groups{};
             const size_t count = BoundSpanGroups(blocks, block, span, work, groups.data());
             for (size_t g = 0; g < count; ++g) {
-                const int32_t bar = SimilarityBar(work);
+                const int32_t bar = SimilarityBar(FifthTotal(work), work.spanWords[i]);
                 if (groups[g] < bar)
                     continue;
                 const size_t from = (span * GroupsPerSpan + g) * BoundGroupKeys;
@@ -440,8 +465,10 @@ void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& 
         work.exact = FindExactLineOfList(blocks, upper, work.exactLine);
         if (!work.exact) {
             PrepareNameQuery(upper, work.query);
-            if (blocks.bounded)
+            if (blocks.bounded) {
                 PrepareBoundQuery(work.query, work.bound);
+                work.spanWords.assign(blockCount * SpansPerBlock(blocks), 0);
+            }
             work.wordPoints.assign(blockCount, NoWordPoints);
             work.wordFrom.assign(blockCount, 0);
         }
@@ -465,8 +492,10 @@ void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& 
         for (NameWork& work : group)
             if (!work.exact && !work.decided)
                 ScoreBlockTotals(blocks, b, work, scratch);
-    for (NameWork& work : group)
+    for (NameWork& work : group) {
         work.bounds = std::vector<int32_t>();
+        work.spanWords = std::vector<int32_t>();
+    }
     for (const NameWork& work : group)
         ListLines(work, found[work.index]);
 }
