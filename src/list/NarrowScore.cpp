@@ -10,6 +10,14 @@
 //
 // Only the best lines of a name matter, so the similarity stage passes over
 // the groups of keys that cannot reach the fifth best line found so far.
+// With group bounds (NarrowScore.h) a group is passed over on the bound of
+// its scores (matching/ScoreBound.h) before a key of it is looked at: in the
+// word stage when it cannot hold the name's first word, in the similarity
+// stage when the bound and the most word points of its span stay below the
+// fifth best total. The spans with the highest bounds are scored first. A
+// line passed over scores below the fifth best line of the whole list, which
+// the lines kept never reach down to (the tied lines included), so the lines
+// kept are those of scoring every line.
 //
 // Every thread takes a few names at a time and runs them together through
 // the blocks, so that a block's masks are read from memory once for the few
