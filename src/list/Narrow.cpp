@@ -71,7 +71,7 @@ void NarrowToNames(const std::vector<std::string>& lines, const std::vector<std:
     result.idLines = 0;
     const int workers = options.workers > 0 ? options.workers : AvailableProcessors();
     NarrowBlocks blocks;
-    BuildNarrowBlocks(lines, options.blockLines, workers, blocks);
+    BuildNarrowBlocks(lines, options.blockLines, workers, blocks, options.groupBounds);
     std::vector<NameLines> found;
     ScoreNames(blocks, names, workers, found, progress);
 
