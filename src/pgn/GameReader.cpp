@@ -279,7 +279,8 @@ bool IsBlankLine(std::string_view line) {
 }
 
 // What the text of a game read to its end makes of it: stored unless it is
-// too long, has no terminator line (unterminated) or no move 1.
+// too long, has no terminator line (unterminated) or no move 1 (and is no
+// game that needs none, see IsGameWithoutMoveOne).
 GameOutcome JudgeGame(const std::string& work, bool tooLong, bool unterminated, int16_t code) {
     if (tooLong)
         return GameOutcome::TooLong;
