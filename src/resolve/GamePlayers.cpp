@@ -300,8 +300,9 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
 
     name = decision.resolved;
     CutText(name, MaxNameLength);
-    std::string certainty =
-        decision.byId ? std::string(ByIdCertaintyText) : std::to_string(decision.certainty);
+    std::string certainty = !decision.byId     ? std::to_string(decision.certainty)
+                            : decision.matched ? std::string(ByIdCertaintyText)
+                                               : std::string(UnknownIdCertaintyText);
     if (certainty.size() < static_cast<size_t>(CertaintyWidth))
         certainty.insert(0, static_cast<size_t>(CertaintyWidth) - certainty.size(), ' ');
     PutField(certainty, gameLine, side.certaintyColumn, CertaintyWidth);

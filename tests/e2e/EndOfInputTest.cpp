@@ -161,7 +161,7 @@ void Prepare(const TempFolder& folder, Setup setup) {
         folder.Write("Trial.txt", Repeated(PlainGame, 13));
         break;
     case Setup::GameWithoutMoveOne:
-        folder.Write("Trial.txt", "[White \"A\"]\r\n[Black \"B\"]\r\n\r\n{no moves} 1-0\r\n\r\n" +
+        folder.Write("Trial.txt", "[White \"A\"]\r\n[Black \"B\"]\r\n\r\n{no moves} *\r\n\r\n" +
                                       std::string(PlainGame));
         break;
     case Setup::UnendedLastGame:

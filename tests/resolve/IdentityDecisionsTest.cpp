@@ -125,13 +125,17 @@ TEST(DecisionById, TakesTheListsLineWhateverTheSpellingAndLearnsNothing) {
         uint64_t whiteId, blackId;
         std::string whiteAfter, blackAfter; // the names handed back
         std::string shownWhite, shownBlack; // the ratings in the resolved game line
+        std::string certainties;            // the two certainty columns
     } cases[] = {
         {"another spelling and an initial", "Dubov,D", "Karjakin, S", 34100678, 24155000,
-         "Dubov, Daniil", "Karjakin, Sergei", "1883", "2153"},
+         "Dubov, Daniil", "Karjakin, Sergei", "1883", "2153", "ID|ID"},
         {"the exact name of a namesake of the same spelling", "Dubov, Daniil", "Karjakin,Sergey",
-         34100678, 14109603, "Dubov, Daniil", "Karjakin, Sergey", "1883", "2750"},
+         34100678, 14109603, "Dubov, Daniil", "Karjakin, Sergey", "1883", "2750", "ID|ID"},
+        // Found and not found by ID are told apart in the certainty column.
         {"an ID the list does not hold is no rating", "Dubov, Daniil", "Karjakin, Sergey", 7,
-         14109603, "Dubov, Daniil", "Karjakin, Sergey", "   ", "2750"},
+         14109603, "Dubov, Daniil", "Karjakin, Sergey", "   ", "2750", "I?|ID"},
+        {"two IDs the list does not hold", "Dubov,D", "Karjakin, S", 7, 8, "Dubov,D", "Karjakin, S",
+         "   ", "    ", "I?|I?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,7 +147,7 @@ TEST(DecisionById, TakesTheListsLineWhateverTheSpellingAndLearnsNothing) {
         EXPECT_EQ(white, c.whiteAfter);
         EXPECT_EQ(black, c.blackAfter);
         const std::string line = ResolvedLine(sc.Output());
-        EXPECT_EQ(Certainties(line), "ID|ID");
+        EXPECT_EQ(Certainties(line), c.certainties);
         EXPECT_EQ(line.substr(23, 4), c.shownWhite.size() == 3 ? c.shownWhite + " " : c.shownWhite);
         EXPECT_EQ(line.substr(49, 4), c.shownBlack);
         EXPECT_EQ(run.LearnedCount(), 0);
