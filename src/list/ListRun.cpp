@@ -7,8 +7,8 @@
 #include <ctime>
 #include <unordered_set>
 
+#include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
-#include "driver/Console.h"
 #include "filesafety/FileChecks.h"
 #include "filesafety/TempFiles.h"
 #include "list/ListHistory.h"
