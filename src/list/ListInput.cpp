@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <fcntl.h>
 #include <memory>
@@ -75,6 +76,9 @@ bool OpenFirstEntry(ListInput& input, std::string& error) {
         if (archive_entry_filetype(entry) == AE_IFREG) {
             const char* name = archive_entry_pathname(entry);
             input.shownName = input.path + ":" + (name != nullptr ? name : "");
+            input.memberTime = archive_entry_mtime_is_set(entry)
+                                   ? static_cast<long long>(archive_entry_mtime(entry))
+                                   : -1;
             return true;
         }
     }
@@ -585,11 +589,27 @@ bool RewindListInput(ListInput& input, std::string& error) {
     return true;
 }
 
+// The month of an archive member's date: a zip records the local time of
+// the machine that made it, which is what the month is told by.
+ListMonth MonthOfMemberTime(long long seconds) {
+    ListMonth month;
+    if (seconds < 0)
+        return month;
+    const time_t time = static_cast<time_t>(seconds);
+    struct tm local;
+    if (localtime_r(&time, &local) == nullptr)
+        return month;
+    month.year = local.tm_year + 1900;
+    month.month = local.tm_mon + 1;
+    return month;
+}
+
 } // namespace
 
 bool ReadList(ListInput& input, ListRead& read, const ListReadProgress& progress,
               size_t sliceBytes) {
     read.shownName = input.shownName;
+    read.memberMonth = MonthOfMemberTime(input.memberTime);
     unsigned threads = std::min(16u, static_cast<unsigned>(AvailableProcessors()));
     if (sliceBytes == 0)
         sliceBytes = PieceSize;
@@ -601,6 +621,7 @@ bool ReadList(ListInput& input, ListRead& read, const ListReadProgress& progress
         sliced.shownName = read.shownName;
         SliceOutcome outcome = ReadInSlices(input, sliced, progress, sliceBytes, threads);
         if (outcome != SliceOutcome::Serial) {
+            sliced.memberMonth = read.memberMonth;
             read = std::move(sliced);
             return outcome == SliceOutcome::Read;
         }

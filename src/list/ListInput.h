@@ -28,6 +28,9 @@ struct ListInput {
     uint64_t totalBytes = 0;  // bytes of the file or of the memory
     uint64_t memberBytes = 0; // bytes taken out of the archive's file so far
     uint64_t maxMemberBytes = MaxMemberBytes;
+    // The modification time of the archive's file in the archive's directory
+    // (seconds since 1970, as the local time the archive records); -1: none.
+    long long memberTime = -1;
     dev_t device = 0; // of the file, for the check against the output
     ino_t inode = 0;
 };
@@ -42,9 +45,9 @@ bool OpenListMemory(ListInput& input, const char* bytes, size_t size, const std:
 constexpr size_t SerialReading = static_cast<size_t>(-1);
 
 // Reads the list from input into read (read.shownName is set to the
-// input's). False with read.fatal set when the input cannot be read whole.
-// A large FIDE list is read in slices of about sliceBytes (0: the default)
-// on every processor, with the same result as the serial reading.
+// input's, read.memberMonth to the month of its memberTime). False with read.fatal set when the
+// input cannot be read whole. A large FIDE list is read in slices of about sliceBytes (0: the
+// default) on every processor, with the same result as the serial reading.
 bool ReadList(ListInput& input, ListRead& read, const ListReadProgress& progress = {},
               size_t sliceBytes = 0);
 void CloseListInput(ListInput& input);

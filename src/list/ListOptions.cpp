@@ -21,6 +21,7 @@ enum OptionCode {
     NoIdentityOption,
     HistoryOption,
     MonthOption,
+    LearningOption,
     HelpOption,
     VersionOption,
 };
@@ -36,6 +37,7 @@ const struct option LongOptions[] = {
     {"no-identity", no_argument, nullptr, NoIdentityOption},
     {"history", required_argument, nullptr, HistoryOption},
     {"month", required_argument, nullptr, MonthOption},
+    {"learning", required_argument, nullptr, LearningOption},
     {"output", required_argument, nullptr, 'o'},
     {"help", no_argument, nullptr, HelpOption},
     {"version", no_argument, nullptr, VersionOption},
@@ -145,6 +147,13 @@ bool ParseListOptions(int argc, char** argv, ListOptions& options, std::string& 
                 return false;
             }
             break;
+        case LearningOption:
+            if (value.empty()) {
+                error = "--learning: empty file name";
+                return false;
+            }
+            options.learningFile = value;
+            break;
         case 'o':
             if (value.empty()) {
                 error = "-o: empty file name";
@@ -187,6 +196,10 @@ bool ParseListOptions(int argc, char** argv, ListOptions& options, std::string& 
         error = "--month names the month of one LIST: the lists of a history name their own";
         return false;
     }
+    if (!options.learningFile.empty() && options.gameFiles.empty()) {
+        error = "--learning keeps the lines of a list narrowed with --games: give --games too";
+        return false;
+    }
     if (!options.lists.empty())
         options.list = options.lists.front();
     return true;
@@ -212,6 +225,8 @@ std::string ListUsageText() {
            "                  year after each rating, no line naming the list's month\n"
            "  --history DIR   a rating history from every monthly list in DIR\n"
            "                  (standard_feb25frl.zip, jan01frl.zip, ...)\n"
+           "  --learning FILE with --games, also the line of every FIDE ID that this\n"
+           "                  learning file holds, for its refresh\n"
            "  --month YYYY-MM the month of the one LIST, where its name does not say\n"
            "  -o, --output FILE  the rating file to write (default RateAll.txt; - for\n"
            "                  standard output)\n"
@@ -243,6 +258,8 @@ std::string DescribeFilters(const ListOptions& options) {
         text += " --active";
     for (const std::string& games : options.gameFiles)
         text += " --games " + games;
+    if (!options.learningFile.empty())
+        text += " --learning " + options.learningFile;
     text += " --limit " + std::to_string(filters.limit);
     return text.substr(1);
 }
