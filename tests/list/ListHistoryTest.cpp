@@ -14,6 +14,8 @@
 #include "RatingBytes.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
+#include "list/ListHistory.h"
+#include "list/ListInput.h"
 #include "ratings/RatingHistory.h"
 #include "settings/RunRec.h"
 
@@ -279,4 +281,53 @@ TEST(ListHistory, WithGamesEveryMonthOfTheGamesFindsTheRatingOfTheWholeHistory) 
             EXPECT_NE(point.month, MonthIndexOf(2024, 9));
             EXPECT_NE(point.month, MonthIndexOf(2024, 11));
         }
+}
+
+TEST(ListHistory, TheOlderListsGiveTheWantedPlayersRatingsAsAWholeReadingDoes) {
+    const std::vector<std::string> paths = {Monthly(January), Monthly(February),
+                                            ListFixture("renamed/standard_jan25frl.txt")};
+    // Every ID of the lists, every third one, and IDs no list holds.
+    std::vector<std::vector<uint64_t>> wanted(2);
+    std::map<uint64_t, int> all;
+    std::vector<std::map<uint64_t, int>> byList;
+    for (const std::string& path : paths) {
+        const ReadResult read = ReadListFile(path);
+        ASSERT_TRUE(read.good) << read.error;
+        std::map<uint64_t, int> ratings;
+        for (const ListEntry& entry : read.read.entries)
+            ratings.emplace(entry.identity.fideId, entry.rating); // the first line of an ID
+        for (const auto& [id, rating] : ratings)
+            all.emplace(id, rating);
+        byList.push_back(ratings);
+    }
+    size_t n = 0;
+    for (const auto& [id, rating] : all) {
+        wanted[0].push_back(id);
+        if (n++ % 3 == 0)
+            wanted[1].push_back(id);
+    }
+    wanted[1].insert(wanted[1].begin(), 7);
+    wanted[1].push_back(4000000000u);
+    for (const std::vector<uint64_t>& ids : wanted) {
+        SCOPED_TRACE(ids.size());
+        std::vector<std::vector<int16_t>> side;
+        std::string error;
+        ASSERT_TRUE(ReadMonthlyRatingsOf(paths, ListFilters{}, ids, side, error)) << error;
+        ASSERT_EQ(side.size(), paths.size());
+        for (size_t m = 0; m < paths.size(); ++m) {
+            SCOPED_TRACE(paths[m]);
+            for (size_t sliceBytes : {SerialReading, size_t{4096}}) {
+                std::vector<int16_t> one;
+                ASSERT_TRUE(
+                    ReadMonthlyRatings(paths[m], ListFilters{}, ids, one, error, sliceBytes))
+                    << error;
+                EXPECT_EQ(one, side[m]);
+            }
+            ASSERT_EQ(side[m].size(), ids.size());
+            for (size_t i = 0; i < ids.size(); ++i) {
+                const auto found = byList[m].find(ids[i]);
+                EXPECT_EQ(side[m][i], found == byList[m].end() ? 0 : found->second) << ids[i];
+            }
+        }
+    }
 }
