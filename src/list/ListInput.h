@@ -1,6 +1,7 @@
 // Where a rating list's bytes come from: a file, a zip archive (the first
-// file in it, read straight out of the archive) or bytes in memory; and the
-// reading of a whole list from there, its layout told apart by its content.
+// file in it, read straight out of the archive: ListArchive.h) or bytes in
+// memory; and the reading of a whole list from there, its layout told apart
+// by its content.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +42,20 @@ bool OpenListFile(ListInput& input, const std::string& path, std::string& error)
 // The same over bytes in memory, which must outlive the input.
 bool OpenListMemory(ListInput& input, const char* bytes, size_t size, const std::string& name,
                     std::string& error);
+// The pieces in which a list is read, and the records between two calls of
+// the progress routine.
+constexpr size_t PieceSize = 1 << 20;
+constexpr uint64_t ProgressEvery = 1 << 15;
+
+// Reads the next piece of the list's bytes into buffer: the bytes got, 0 at
+// the end, -1 with error set ("FILE: what") when they cannot be read.
+long ReadPiece(ListInput& input, char* buffer, size_t size, std::string& error);
+// The bytes of the file (or of the memory) read so far.
+uint64_t BytesDone(ListInput& input);
+// Back to the start of the list, to read it anew; false with error set when
+// the input cannot go back.
+bool RewindListInput(ListInput& input, std::string& error);
+
 // sliceBytes for ReadList: the whole list read by one thread.
 constexpr size_t SerialReading = static_cast<size_t>(-1);
 
