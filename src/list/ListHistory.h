@@ -1,6 +1,7 @@
 // A rating history from several monthly lists: each list names its month
-// (FIDE's monthly file names, "standard_feb25frl.zip" or "jan01frl.zip", or
-// the month word heading its rating column); the newest list gives the lines
+// (FIDE's monthly file names, "standard_feb25frl.zip" or "jan01frl.zip", the
+// month word heading its rating column, or the date of its file in its zip
+// archive); the newest list gives the lines
 // of the rating file as a single list would, the others only each written
 // player's rating in their months, carried as history comment lines (see
 // ratings/RatingHistory.h).

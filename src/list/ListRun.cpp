@@ -448,20 +448,21 @@ int ReadListPhase(ListOptions& options, ReadPhase& phase, const ListStreams& str
 bool NarrowLines(const ListOptions& options, const std::vector<std::string>& lines,
                  const std::vector<uint64_t>& lineIds, NarrowResult& narrowed, std::string& error,
                  const NarrowProgress& onScore) {
+    if (options.learningFile.empty())
+        return NarrowToGames(lines, lineIds, options.gameFiles, options.filters.limit, narrowed,
+                             error, onScore);
+    std::vector<uint64_t> learned;
+    if (!LearnedFideIds(options.learningFile, learned, error))
+        return false;
     narrowed = NarrowResult{};
     std::vector<std::string> names;
     std::vector<uint64_t> ids;
     if (!CollectPlayerNames(options.gameFiles, names, narrowed.gamesRead, error, &ids))
         return false;
-    if (!options.learningFile.empty()) {
-        std::vector<uint64_t> learned;
-        if (!LearnedFideIds(options.learningFile, learned, error))
-            return false;
-        std::unordered_set<uint64_t> seen(ids.begin(), ids.end());
-        for (uint64_t id : learned)
-            if (seen.insert(id).second)
-                ids.push_back(id);
-    }
+    std::unordered_set<uint64_t> seen(ids.begin(), ids.end());
+    for (uint64_t id : learned)
+        if (seen.insert(id).second)
+            ids.push_back(id);
     NarrowToNames(lines, names, options.filters.limit, NarrowOptions{}, narrowed, onScore,
                   LinesOfIds(lineIds, ids));
     return true;
