@@ -45,7 +45,7 @@ bool ReadWholeList(const std::string& path, const ListFilters& filters, ListRead
 }
 
 // The month of the list at path: from its name, else from what its header
-// says.
+// or its archive says.
 bool MonthOfListAt(const std::string& path, const ListFilters& filters, ListMonth& month,
                    std::string& error) {
     if (ListMonthOfFileName(NameOfPath(path), month))
