@@ -13,7 +13,7 @@
 #include "matching/MatchMemo.h"
 #include "pgn/GameReader.h"
 #include "pgn/GameTags.h"
-#include "resolve/GamePlayers.h"
+#include "ratings/NameKey.h"
 
 bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<std::string>& names,
                         size_t& gamesRead, std::string& error, std::vector<uint64_t>* fideIds) {

@@ -353,10 +353,3 @@ int16_t ResolveGamePlayers(Console& con, ResolveContext& ctx, const RunRec& rec,
     ShowGameLine(con, ctx.log, line);
     return selected ? 1 : 0;
 }
-
-std::string PlayerNameKey(const std::string& player) {
-    std::string key = player;
-    CutText(key, MaxNameLength);
-    NameKey(key);
-    return key;
-}

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "ratings/NameKey.h"
+
 // Player names, resolved texts, menu answers and editor lines: 63 characters.
-constexpr int MaxNameLength = 63;
+constexpr int MaxNameLength = static_cast<int>(MaxPlayerNameLength);
 
 // The underwrite editor.
 constexpr int MaxUnderwriteText = 63;

@@ -94,8 +94,9 @@ TEST(ListIdentity, EveryLayoutReadsBackAsTheBareTablePlusTheIdentities) {
         int year, month; // of the month line; 0: none
     };
     const Case cases[] = {
-        {"players_list.zip", 0, 0},
-        {"players_list_xml.zip", 0, 0},
+        // The combined lists name no month: their file's date in the archive does.
+        {"players_list.zip", 2025, 2},
+        {"players_list_xml.zip", 2025, 2},
         {"standard_rating_list.zip", 2025, 2},
     };
     std::vector<std::string> first;
