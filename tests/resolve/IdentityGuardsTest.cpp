@@ -126,6 +126,44 @@ TEST(GameEloGuard, AsksAboutTheWrongPlayersOfTheMeasuredCollections) {
     }
 }
 
+// With a rating history that covers the game's month, the game's Elo is held
+// against the rating of that month, with no margin for the years; outside it
+// against the list's rating as without a history.
+TEST(GameEloGuard, HoldsTheGamesEloAgainstTheRatingOfItsMonth) {
+    struct Case {
+        const char* what;
+        MonthIndex month;
+        int gameYear, gameElo;
+        bool asked;
+        const char* reason;
+    } cases[] = {
+        {"2020-05: rated 1900 then, the game's 1950 fits", MonthIndexOf(2020, 5), 2020, 1950, false,
+         ""},
+        {"2020-05: rated 1900 then, 2300 is far", MonthIndexOf(2020, 5), 2020, 2300, true,
+         "game Elo 2300, list 1900"},
+        {"2024-06: 2650 fits the rating then", MonthIndexOf(2024, 6), 2024, 2650, false, ""},
+        {"2023-03: not rated then, nothing to hold it against", MonthIndexOf(2023, 3), 2023, 1200,
+         false, ""},
+        {"after the history: the list's rating, the years' margin", MonthIndexOf(2025, 6), 2025,
+         2300, true, "game Elo 2300, list 2699"},
+        {"no history entry applies without a month", 0, 2020, 2300, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdentityList list({"Dubov, Daniil 2699 ;fide 24126055 RUS - 2001"});
+        ASSERT_TRUE(ParseHistoryComment("fide-history 2020-01..2025-02", list.table.history));
+        ASSERT_TRUE(ParseHistoryComment("elo 24126055 2020-01:1900 2023-01:- 2024-01:2640 "
+                                        "2025-02:2699",
+                                        list.table.history));
+        FinishRatingHistory(list.table.history);
+        MatchResult match = MatchWith(10, {list.table.lines[0]});
+        IdentityGuard guard;
+        GuardCandidatesAt(list.table, list.keys, c.gameElo, c.gameYear, match, guard, c.month);
+        EXPECT_EQ(guard.askInstead, c.asked);
+        EXPECT_EQ(guard.menu.reason, c.reason);
+    }
+}
+
 TEST(CandidateRating, IsTheRealRatingAtTheEnd) {
     struct Case {
         const char* text;
