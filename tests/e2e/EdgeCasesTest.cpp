@@ -7,6 +7,7 @@
 #include <string>
 
 #include "RunProgram.h"
+#include "TextChecks.h"
 #include "WholeRunSupport.h"
 
 namespace {
@@ -19,10 +20,6 @@ RunRec RefreshSettings() {
     RunRec rec = TestSettings();
     rec.Process = 2;
     return rec;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "RunProgram.h"
 #include "SettingsFiles.h"
 #include "Terminal.h"
+#include "TextChecks.h"
 
 namespace {
 
@@ -32,10 +33,6 @@ constexpr int LearnNotWrittenExit = 4;
 // The sample run: accept the settings, go, take the first candidate for the
 // misspelt name, reject the unknown one.
 const std::string SampleAnswers = "\ng\n1\n0\n";
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::string IoError(int reference, int code) {
     return "An I/O error has occurred at " + std::to_string(reference) + ". The result code is " +

@@ -14,6 +14,7 @@
 
 #include "RunProgram.h"
 #include "SettingsFiles.h"
+#include "TextChecks.h"
 
 namespace {
 
@@ -24,10 +25,6 @@ constexpr int GameCopies = 60;
 const std::string OldOutput = std::string(2 * Page - 2, 'x') + "\r\n";
 // Enter at the menu, GN at the go prompt (no pauses), append, Enter at the end.
 const std::string Answers = "\ngn\na\n\n";
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The sample's ratings and its games many times, with settings that ask no
 // question (certainty 9 and up taken, and learned), and no log.

@@ -24,6 +24,7 @@
 #include "ScriptedConsole.h"
 #include "SettingsFiles.h"
 #include "Terminal.h"
+#include "TextChecks.h"
 #include "driver/Run.h"
 #include "ratings/LearnFile.h"
 #include "ratings/LearnFileIo.h"
@@ -40,10 +41,6 @@ constexpr int LearnNotWrittenExit = 4;
 const std::string SampleAnswers = "\ng\n1\n0\n\n";
 const std::string MenuPrompt = "Change item number? > ";
 const std::string CastelanoMenu = "     Castelano, Rosa 8\n";
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::string KeyOf(const std::string& name) {
     std::string key = name;

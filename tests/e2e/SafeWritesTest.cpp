@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "RunProgram.h"
+#include "TextChecks.h"
 #include "WholeRunSupport.h"
 
 namespace {
@@ -19,10 +20,6 @@ namespace {
 // reject the unknown one.
 const std::string SampleAnswers = "\ng\n1\n0\n";
 const std::string OldGames = "\r\n[Event \"An old game\"]\r\n\r\n1.e4 1-0\r\n";
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The sample files and the test settings; oldLine of the rating file, when
 // given, becomes newLine.

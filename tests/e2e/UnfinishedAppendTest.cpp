@@ -14,6 +14,7 @@
 #include "KilledAppend.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
+#include "TextChecks.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ const std::string OldGames = "\r\n[Event \"An old game\"]\r\n\r\n1.e4 1-0\r\n";
 const std::string MyGame = "\r\n[Event \"My own game\"]\r\n\r\n1.d4 0-1\r\n";
 // Enter at the menu, GN at the go prompt (no pauses), append, Enter at the end.
 const std::string AppendAnswers = "\ngn\na\n\n";
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // Games of a killed run's append, several pieces of them.
 std::string KilledRunsGames() {
