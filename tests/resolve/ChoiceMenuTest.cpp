@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ScriptedConsole.h"
+#include "TextChecks.h"
 #include "matching/NameMatch.h"
 #include "resolve/ChoiceMenu.h"
 #include "settings/RunRec.h"
@@ -93,11 +94,6 @@ MenuOutcome RunMenu(const std::string& script, const MatchResult& match, const s
     });
     outcome.output = sc.Output();
     return outcome;
-}
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 struct AnswerCase {

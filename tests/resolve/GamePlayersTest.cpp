@@ -9,6 +9,7 @@
 #include "MiscUnit/TextFile.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
+#include "TextChecks.h"
 #include "matching/LearnedNames.h"
 #include "matching/NameMatch.h"
 #include "ratings/LearnFile.h"
@@ -93,10 +94,6 @@ struct Resolution {
         return count;
     }
 };
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 
 #include "MiscUnit/TextFile.h"
 #include "ScriptedConsole.h"
+#include "TextChecks.h"
 #include "matching/LearnedNames.h"
 #include "matching/NameMatch.h"
 #include "pgn/GameTags.h"
@@ -416,10 +417,6 @@ struct IdentityResolution {
         return sc.Output();
     }
 };
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 } // namespace
 
