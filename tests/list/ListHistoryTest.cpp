@@ -24,15 +24,6 @@ std::string Monthly(const std::string& name) {
 const std::string January = "standard_jan25frl.zip";
 const std::string February = "standard_feb25frl.zip";
 
-std::string Made(const std::vector<std::string>& args) {
-    TempFolder folder;
-    std::vector<std::string> all = {"-o", "-"};
-    all.insert(all.end(), args.begin(), args.end());
-    const ListRunOutcome run = RunListBinary(folder.path, all);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return run.out;
-}
-
 // The rating of each ID in a list made of one month.
 std::map<uint64_t, int> RatingsById(const std::string& bytes) {
     const RatingRead read = ReadRatingBytes(bytes);
@@ -47,10 +38,10 @@ std::map<uint64_t, int> RatingsById(const std::string& bytes) {
 } // namespace
 
 TEST(ListHistory, TheNewestListGivesTheLinesAndTheOlderItsRatingsOfTheirMonth) {
-    const std::string both = Made({Monthly(February), Monthly(January)});
+    const std::string both = ListRunOutput({Monthly(February), Monthly(January)});
     // In either order (compared whole but not shown: the files are large).
-    EXPECT_TRUE(Made({Monthly(January), Monthly(February)}) == both);
-    const std::string february = Made({Monthly(February)});
+    EXPECT_TRUE(ListRunOutput({Monthly(January), Monthly(February)}) == both);
+    const std::string february = ListRunOutput({Monthly(February)});
     const RatingRead read = ReadRatingBytes(both);
     const RatingRead alone = ReadRatingBytes(february);
     // The table, the identities and the month are the newest list's alone.
@@ -62,7 +53,7 @@ TEST(ListHistory, TheNewestListGivesTheLinesAndTheOlderItsRatingsOfTheirMonth) {
     ASSERT_EQ(read.table.history.covered.size(), 1u);
     EXPECT_EQ(read.table.history.covered[0].first, MonthIndexOf(2025, 1));
     EXPECT_EQ(read.table.history.covered[0].second, MonthIndexOf(2025, 2));
-    const std::map<uint64_t, int> jan = RatingsById(Made({Monthly(January)}));
+    const std::map<uint64_t, int> jan = RatingsById(ListRunOutput({Monthly(January)}));
     const std::map<uint64_t, int> feb = RatingsById(february);
     size_t changed = 0;
     for (const auto& [id, rating] : feb) {
@@ -89,7 +80,8 @@ TEST(ListHistory, AFolderOfMonthlyListsMakesTheSameHistory) {
         folder.Write(name, ReadFixture("list/monthly/" + name));
     folder.Write("README.txt", "not a list\n");
     // Compared whole but not shown: the files are large.
-    EXPECT_TRUE(Made({"--history", folder.path}) == Made({Monthly(January), Monthly(February)}));
+    EXPECT_TRUE(ListRunOutput({"--history", folder.path}) ==
+                ListRunOutput({Monthly(January), Monthly(February)}));
 }
 
 TEST(ListHistory, AListWhoseMonthCannotBeToldIsRefused) {
