@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CommandRun.h"
+#include "FileBytes.h"
 #include "RunProgram.h"
 #include "TextChecks.h"
 #include "pgn/GameReader.h"
