@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileBytes.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "SettingsFiles.h"
@@ -105,11 +106,6 @@ Outcome RunHere(const std::string& folder, const std::string& answers, bool fail
     SetReadCallForTests(nullptr);
     outcome.transcript = sc.Output();
     return outcome;
-}
-
-mode_t ModeOf(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
 struct SafetyCase {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileBytes.h"
 #include "RunProgram.h"
 #include "TextChecks.h"
 #include "WholeRunSupport.h"
@@ -34,12 +35,6 @@ void PrepareSample(const TempFolder& folder, const RunRec& rec, const std::strin
         folder.Write("RateAll.txt", ratings);
     }
     folder.Write("Cadmelon.INI", SettingsFileFor(rec));
-}
-
-mode_t ModeOf(const std::string& path) {
-    struct stat info;
-    EXPECT_EQ(stat(path.c_str(), &info), 0);
-    return info.st_mode & 07777;
 }
 
 // The games a run of the sample writes to a new output file.

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileBytes.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "matching/LearnedNames.h"
@@ -54,11 +55,6 @@ struct FailingSecondRead {
     }
     ~FailingSecondRead() { SetReadCallForTests(nullptr); }
 };
-
-mode_t ModeOf(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
-}
 
 // The lock as another run holds it: an open file description of its own.
 struct OtherRunsLock {
