@@ -11,6 +11,7 @@
 #include <string>
 
 #include "RunProgram.h"
+#include "TextLines.h"
 #include "WholeRunSupport.h"
 
 namespace {
@@ -33,20 +34,6 @@ std::string ById(const GameLineFields& fields, bool white, bool black) {
     if (black)
         line.replace(73, 2, "ID");
     return line;
-}
-
-// The text without its lines that begin with prefix.
-std::string WithoutLines(const std::string& text, const std::string& prefix) {
-    std::string kept;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        end = end == std::string::npos ? text.size() : end + 1;
-        if (text.compare(at, prefix.size(), prefix) != 0)
-            kept += text.substr(at, end - at);
-        at = end;
-    }
-    return kept;
 }
 
 // The identity comments and the list's month line taken out of a rating file.

@@ -28,6 +28,7 @@
 #include "RunProgram.h"
 #include "SettingsFiles.h"
 #include "Terminal.h"
+#include "TextLines.h"
 #include "filesafety/AppendJournal.h"
 #include "filesafety/TempFiles.h"
 
@@ -844,18 +845,6 @@ int AnswerMenus(Child& child, const TempFolder& folder, std::mt19937& rng, int s
     return answered;
 }
 
-std::vector<std::string> LinesOf(const std::string& bytes) {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find("\r\n", at);
-        if (end == std::string::npos)
-            end = bytes.size();
-        lines.push_back(bytes.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
-
 // The part of a learning-file line after its use count: what was decided.
 std::string DecisionOf(const std::string& line) {
     return line.substr(line.find(' ') + 1);
@@ -900,7 +889,7 @@ TEST(Interruption, KillAtARandomMenuKeepsTheAnswersGivenBeforeIt) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_EQ(folder.Read("RateAll.lrn"), oldLearning);
         // Every answer is on disk, one line each.
-        const std::vector<std::string> journaled = LinesOf(folder.Read("RateAll.lrn-journal"));
+        const std::vector<std::string> journaled = CrLfLines(folder.Read("RateAll.lrn-journal"));
         EXPECT_EQ(static_cast<int>(journaled.size()), answered);
         answeredInAll += answered;
 
@@ -916,11 +905,11 @@ TEST(Interruption, KillAtARandomMenuKeepsTheAnswersGivenBeforeIt) {
         // Both runs' answers are in the learning file, the old entry too.
         const std::string learning = folder.Read("RateAll.lrn");
         std::set<std::string> decisions;
-        for (const std::string& line : LinesOf(learning))
+        for (const std::string& line : CrLfLines(learning))
             decisions.insert(DecisionOf(line));
         for (const std::string& line : journaled)
             EXPECT_EQ(decisions.count(DecisionOf(line)), 1u) << "lost " << line;
-        EXPECT_EQ(decisions.count(DecisionOf(LinesOf(oldLearning)[0])), 1u);
+        EXPECT_EQ(decisions.count(DecisionOf(CrLfLines(oldLearning)[0])), 1u);
         EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
         EXPECT_TRUE(folder.Read("RateAll.txt") == inputs.ratings) << "rating file changed";
         EXPECT_TRUE(folder.Read("Trial.txt") == inputs.games) << "games file changed";

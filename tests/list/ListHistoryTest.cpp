@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameTags.h"
 #include "ListTestSupport.h"
 #include "RatingBytes.h"
 #include "RunProgram.h"
@@ -143,12 +144,6 @@ TEST(ListHistory, EachGameGetsTheRatingOfItsMonth) {
         const RunOutcome run = RunCadmelon(folder, "\nG\n\n\n");
         EXPECT_EQ(run.exitCode, 0) << run.transcript;
         const std::string out = folder.Read("TrialOut.txt");
-        std::vector<std::string> elo;
-        for (size_t at = out.find("[WhiteElo \""); at != std::string::npos;
-             at = out.find("[WhiteElo \"", at + 1)) {
-            const size_t black = out.find("[BlackElo \"", at);
-            elo.push_back(out.substr(at + 11, 4) + "/" + out.substr(black + 11, 4));
-        }
-        EXPECT_EQ(elo, c.elo) << out;
+        EXPECT_EQ(EloPairs(out), c.elo) << out;
     }
 }
