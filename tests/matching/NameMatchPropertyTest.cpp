@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Matching.h"
 #include "MiscUnit/Text.h"
 #include "NameMatchReference.h"
 #include "ScriptedConsole.h"
@@ -113,13 +114,6 @@ void Build(Ratings& ratings) {
     ScriptedConsole console;
     BuildRatingKeys(console.con, ratings.table, ratings.keys);
     PrepareKeyLanes(ratings.keys);
-}
-
-std::vector<std::string> CandidatesOf(const MatchResult& match) {
-    std::vector<std::string> out;
-    for (int k = 1; k <= match.CandidateCount; ++k)
-        out.push_back(match.Candidates[static_cast<size_t>(k)]);
-    return out;
 }
 
 // Rating lists with repeated names (so that ties are common) and names drawn

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Matching.h"
 #include "MiscUnit/Text.h"
 #include "ScriptedConsole.h"
 #include "matching/NameMatch.h"
@@ -34,13 +35,6 @@ void Resolve(Ratings& ratings, const std::string& name) {
     std::string key = name;
     NameKey(key);
     ResolveName(ratings.match, key, ratings.table, ratings.keys);
-}
-
-std::vector<std::string> CandidatesOf(const MatchResult& match) {
-    std::vector<std::string> out;
-    for (int k = 1; k <= match.CandidateCount; ++k)
-        out.push_back(match.Candidates[static_cast<size_t>(k)]);
-    return out;
 }
 
 // The word-stage scores of every line, in line order.
