@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Matching.h"
 #include "MiscUnit/TextFile.h"
 #include "ScriptedConsole.h"
 #include "TextChecks.h"
@@ -56,24 +57,6 @@ const std::vector<std::string> SosaLines = {"Sosa, Teresa 2010 ;fide 100 ESP WFM
                                             "Jovic, Stevan 2450 ;fide 104 SRB GM 1977",
                                             "Jovic, Stevan 2140 ;fide 105 CRO - 2002",
                                             "Plain, Player 2200"};
-
-MatchResult MatchWith(int16_t certainty, const std::vector<std::string>& candidates) {
-    MatchResult match;
-    match.RatingCount = 100;
-    match.MaxCandidates = DefaultMaxCandidates;
-    match.Certainty = certainty;
-    match.CandidateCount = static_cast<int16_t>(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i)
-        match.Candidates[i + 1] = candidates[i];
-    return match;
-}
-
-std::vector<std::string> CandidatesOf(const MatchResult& match) {
-    std::vector<std::string> texts;
-    for (int slot = 1; slot <= match.CandidateCount; ++slot)
-        texts.push_back(match.Candidates[static_cast<size_t>(slot)]);
-    return texts;
-}
 
 } // namespace
 
