@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "FileBytes.h"
+#include "Matching.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "SettingsFiles.h"
@@ -42,12 +43,6 @@ constexpr int LearnNotWrittenExit = 4;
 const std::string SampleAnswers = "\ng\n1\n0\n\n";
 const std::string MenuPrompt = "Change item number? > ";
 const std::string CastelanoMenu = "     Castelano, Rosa 8\n";
-
-std::string KeyOf(const std::string& name) {
-    std::string key = name;
-    NameKey(key);
-    return key;
-}
 
 // A learning file of earlier runs with count entries, none for a player of
 // the sample games, about 46 bytes a line.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Matching.h"
 #include "ScriptedConsole.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
@@ -17,12 +18,6 @@ RatingKeys KeysOf(const std::vector<std::string>& lines) {
     RatingKeys keys;
     BuildRatingKeys(sc.con, table, keys);
     return keys;
-}
-
-std::string KeyOf(const std::string& name) {
-    std::string key = name;
-    NameKey(key);
-    return key;
 }
 
 } // namespace
