@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameLines.h"
+#include "LearningLists.h"
 #include "MiscUnit/Text.h"
 #include "RatingBytes.h"
 #include "ScriptedConsole.h"
@@ -76,16 +77,6 @@ struct IdentityRun {
                                blackElo, "Site", year, 1);
         });
     }
-
-    int LearnedCount() const {
-        if (!learn.learnedPresent)
-            return 0;
-        int count = 0;
-        while (count < static_cast<int>(learn.learned.slots.size()) &&
-               !learn.learned.slots[static_cast<size_t>(count)].Variant.empty())
-            ++count;
-        return count;
-    }
 };
 
 // The resolved game line: the last 75 characters shown, after any menu
@@ -146,7 +137,7 @@ TEST(DecisionById, TakesTheListsLineWhateverTheSpellingAndLearnsNothing) {
         EXPECT_EQ(Certainties(line), "ID|ID");
         EXPECT_EQ(line.substr(23, 4), c.shownWhite.size() == 3 ? c.shownWhite + " " : c.shownWhite);
         EXPECT_EQ(line.substr(49, 4), c.shownBlack);
-        EXPECT_EQ(run.LearnedCount(), 0);
+        EXPECT_EQ(DecisionsLearned(run.learn), 0);
         // Two game lines and nothing else: no menu.
         EXPECT_EQ(sc.Output().find("REJECT"), std::string::npos);
     }
@@ -162,7 +153,7 @@ TEST(DecisionById, BeatsALearnedDecision) {
     const std::string line = ResolvedLine(sc.Output());
     EXPECT_EQ(line.substr(1, 27), "Dubov, Daniil         2699<");
     EXPECT_EQ(Certainties(line), "ID|10");
-    EXPECT_EQ(run.LearnedCount(), 1);
+    EXPECT_EQ(DecisionsLearned(run.learn), 1);
 }
 
 TEST(BirthYearGuard, NeverTakesAPlayerTooYoungForTheGame) {
@@ -320,7 +311,7 @@ TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
         SCOPED_TRACE(white + " - " + black);
         if (random() % 3 == 0)
             AddLearned(run.learn, white, players[random() % players.size()].line, 1, 9);
-        const int learnedBefore = run.LearnedCount();
+        const int learnedBefore = DecisionsLearned(run.learn);
         const int year = 1900 + static_cast<int>(random() % 130);
         const GameIdentityTags tags = Tags(w.fideId, b.fideId, year);
         // A menu for each name that spells another player old enough for
@@ -349,7 +340,7 @@ TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
              at = sc.Output().find("REJECT", at + 1))
             ++menus;
         EXPECT_EQ(menus, (whiteAsked ? 1u : 0u) + (blackAsked ? 1u : 0u));
-        EXPECT_EQ(run.LearnedCount(), learnedBefore);
+        EXPECT_EQ(DecisionsLearned(run.learn), learnedBefore);
     }
 }
 
@@ -418,7 +409,7 @@ TEST(IdOrSpelling, AsksWhichLineThePlayerIs) {
             EXPECT_NE(sc.Output().find("   0 REJECT (default)\n" + c.candidates + " > "),
                       std::string::npos);
         }
-        EXPECT_EQ(run.LearnedCount(), 0);
+        EXPECT_EQ(DecisionsLearned(run.learn), 0);
     }
 }
 
@@ -442,7 +433,7 @@ TEST(IdOrSpelling, ShowsTheMenuOfBothLinesAndWhy) {
                                " >      not learned\n" +
                                ResolvedLine(sc.Output()) + "\n");
     EXPECT_EQ(white, "Karjakin, Sergey");
-    EXPECT_EQ(run.LearnedCount(), 0);
+    EXPECT_EQ(DecisionsLearned(run.learn), 0);
 }
 
 // A rating file that gives one ID to two lines keeps it with the first (the
