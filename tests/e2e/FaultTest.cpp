@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "LearningLists.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
 #include "Terminal.h"
@@ -37,18 +38,6 @@ const std::string SampleAnswers = "\ng\n1\n0\n";
 std::string IoError(int reference, int code) {
     return "An I/O error has occurred at " + std::to_string(reference) + ". The result code is " +
            std::to_string(code);
-}
-
-// A learning file of earlier runs with count entries, none for a player of
-// the sample games.
-std::string OldLearningFile(int count) {
-    std::string bytes;
-    for (int i = 1; i <= count; ++i) {
-        std::string n = std::to_string(i);
-        bytes += std::to_string(i % 7 + 1) + " 8 [Earlier Player" + n + "] [Player" + n +
-                 ", Earlier 2100]\r\n";
-    }
-    return bytes;
 }
 
 // A folder with the sample files, settings and an old learning file.

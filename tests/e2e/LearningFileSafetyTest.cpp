@@ -15,12 +15,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileBytes.h"
+#include "LearningLists.h"
 #include "Matching.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
@@ -44,18 +46,6 @@ const std::string SampleAnswers = "\ng\n1\n0\n\n";
 const std::string MenuPrompt = "Change item number? > ";
 const std::string CastelanoMenu = "     Castelano, Rosa 8\n";
 
-// A learning file of earlier runs with count entries, none for a player of
-// the sample games, about 46 bytes a line.
-std::string OldLearningFile(int count) {
-    std::string bytes;
-    for (int i = 1; i <= count; ++i) {
-        std::string n = std::to_string(i);
-        bytes += std::to_string(i % 7 + 1) + " 8 [Earlier Player" + n + "] [Player" + n +
-                 ", Earlier 2100]\r\n";
-    }
-    return bytes;
-}
-
 std::set<std::string> VariantsIn(const std::string& learningBytes) {
     std::vector<LearnEntry> entries;
     bool halve = false;
@@ -64,16 +54,6 @@ std::set<std::string> VariantsIn(const std::string& learningBytes) {
     for (const LearnEntry& entry : entries)
         variants.insert(entry.Variant);
     return variants;
-}
-
-int failedReads = 0;
-// The read seam: the second 64 KB block fails as a failing disk does.
-ssize_t SecondBlockFails(int fd, void* buffer, size_t size) {
-    if (++failedReads == 2) {
-        errno = EIO;
-        return -1;
-    }
-    return read(fd, buffer, size);
 }
 
 // The working folder for one run in this process.
@@ -94,11 +74,13 @@ struct Outcome {
 Outcome RunHere(const std::string& folder, const std::string& answers, bool failSecondRead) {
     InFolder in(folder);
     ScriptedConsole sc(answers);
-    failedReads = 0;
-    SetReadCallForTests(failSecondRead ? SecondBlockFails : nullptr);
+    // The second 64 KB block fails.
+    std::optional<FailingSecondRead> failing;
+    if (failSecondRead)
+        failing.emplace();
     Outcome outcome;
     outcome.exitCode = ExitCodeOf([&] { RunProgram(sc.con); });
-    SetReadCallForTests(nullptr);
+    failing.reset();
     outcome.transcript = sc.Output();
     return outcome;
 }
