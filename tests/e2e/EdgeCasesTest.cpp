@@ -16,12 +16,6 @@ const std::string RunEnd = "\n updating Learning file...\n"
                            "\n Log file: CDLog.txt created\n"
                            "\n Done. Press enter... ";
 
-RunRec RefreshSettings() {
-    RunRec rec = TestSettings();
-    rec.Process = 2;
-    return rec;
-}
-
 } // namespace
 
 TEST(RefreshRun, WithoutALoadedListGoesOnWithTheGames) {

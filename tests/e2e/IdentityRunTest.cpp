@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "RunFolders.h"
 #include "RunProgram.h"
 #include "TextLines.h"
 #include "WholeRunSupport.h"
@@ -20,10 +21,8 @@ namespace {
 // learning file that took the young Dubov for "Dubov, Daniil".
 void PrepareIdentityFolder(const TempFolder& folder, const std::string& ratings,
                            const std::string& games) {
-    PrepareFolder(folder, TestSettings(), "id_decisions_games.pgn",
-                  CrLf({"0 9 [Dubov Daniil] [Dubov, Daniil 1883]"}));
-    folder.Write("RateAll.txt", ratings);
-    folder.Write("Trial.txt", games);
+    WriteRunFiles(folder, {SettingsFileFor(TestSettings()), ratings, games,
+                           CrLf({"0 9 [Dubov Daniil] [Dubov, Daniil 1883]"})});
 }
 
 // A game line whose certainty columns show "ID" for the players decided by ID.

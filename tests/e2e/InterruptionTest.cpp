@@ -25,6 +25,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "LearningLists.h"
+#include "RunFolders.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
 #include "Terminal.h"
@@ -166,10 +168,9 @@ RunOutcome StartAndQuit(const TempFolder& folder) {
 
 // The sample folder with settings of its own.
 void CopySampleWithSettings(const TempFolder& folder) {
-    CopySample(folder);
     RunRec rec;
     SetDefaults(rec);
-    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+    CopySampleWith(folder, rec);
 }
 
 } // namespace
@@ -482,9 +483,7 @@ LoopFolder MakeLoopFolder() {
     rec.Log = 1;
     rec.RunCount = 20;
     f.settings = SettingsFileFor(rec);
-    for (int i = 1; i <= 40; ++i)
-        f.learning += std::to_string(i % 7 + 1) + " 8 [Earlier Player" + std::to_string(i) +
-                      "] [Player" + std::to_string(i) + ", Earlier 2100]\r\n";
+    f.learning = OldLearningFile(40);
     f.rated = "\r\n[White \"Old, Rated\"]\r\n[Black \"Old, Game\"]\r\n\r\n1. d4 1-0\r\n";
     f.unranked = "\r\n[White \"Old, Unranked\"]\r\n[Black \"Old, Game\"]\r\n\r\n1. c4 0-1\r\n";
     f.log = "\r\n an old log\r\n";
@@ -492,10 +491,7 @@ LoopFolder MakeLoopFolder() {
 }
 
 void WriteLoopFolder(const LoopFolder& f, const TempFolder& folder) {
-    folder.Write("RateAll.txt", f.inputs.ratings);
-    folder.Write("Trial.txt", f.inputs.games);
-    folder.Write("Cadmelon.INI", f.settings);
-    folder.Write("RateAll.lrn", f.learning);
+    WriteRunFiles(folder, {f.settings, f.inputs.ratings, f.inputs.games, f.learning});
     folder.Write("TrialOut.txt", f.rated);
     folder.Write("toss.txt", f.unranked);
     folder.Write("CDLog.txt", f.log);
@@ -783,9 +779,6 @@ LoopInputs MakeMenuInputs() {
 }
 
 void WriteMenuFolder(const LoopInputs& in, const std::string& learning, const TempFolder& folder) {
-    folder.Write("RateAll.txt", in.ratings);
-    folder.Write("Trial.txt", in.games);
-    folder.Write("RateAll.lrn", learning);
     RunRec rec;
     SetDefaults(rec);
     rec.RunCount = 20;
@@ -793,7 +786,7 @@ void WriteMenuFolder(const LoopInputs& in, const std::string& learning, const Te
     rec.AutoSelect = 9;
     rec.Learn = 1;
     rec.Log = 0;
-    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+    WriteRunFiles(folder, {SettingsFileFor(rec), in.ratings, in.games, learning});
 }
 
 int MenusIn(const std::string& transcript) {

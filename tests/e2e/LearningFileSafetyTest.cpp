@@ -24,6 +24,7 @@
 #include "FileBytes.h"
 #include "LearningLists.h"
 #include "Matching.h"
+#include "RunFolders.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "SettingsFiles.h"
@@ -309,11 +310,10 @@ TEST(LearningFileSafety, NoRunLosesADecisionOfTheLearningFile) {
         if (c.needsUser && geteuid() == 0)
             continue; // the superuser reads a file of any mode
         TempFolder folder;
-        CopySample(folder);
         RunRec rec = TestSettings();
         if (c.settings)
             c.settings(rec);
-        folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+        CopySampleWith(folder, rec);
         if (!c.learning.empty()) {
             folder.Write("RateAll.lrn", c.learning);
             ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), c.learningMode), 0);
@@ -446,8 +446,7 @@ TEST(LearningFileSafety, ANameTypedWithAnEndOfTextByteKeepsEveryEntry) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        CopySample(folder);
-        folder.Write("Cadmelon.INI", SettingsFileFor(TestSettings()));
+        CopySampleWith(folder, TestSettings());
         folder.Write("RateAll.lrn", old);
         const std::string ratings = folder.Read("RateAll.txt");
         const std::string games = folder.Read("Trial.txt");
@@ -488,11 +487,10 @@ TEST(LearningFileSafety, AFileFarBeyondItsCapacityIsRefusedUnreadAndLeftAlone) {
     for (const bool refresh : {false, true}) {
         SCOPED_TRACE(refresh ? "refresh" : "games");
         TempFolder folder;
-        CopySample(folder);
         RunRec rec = TestSettings();
         if (refresh)
             Refresh(rec);
-        folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+        CopySampleWith(folder, rec);
         const std::string entries = OldLearningFile(4);
         folder.Write("RateAll.lrn", entries);
         constexpr off_t Size = off_t{1} << 30;
@@ -584,10 +582,9 @@ TEST(LearningFileSafety, NothingButItsOwnJournalIsUsedInTheJournalsPlace) {
         if (c.needsUser && geteuid() == 0)
             continue; // the superuser opens a file of any mode
         TempFolder folder;
-        CopySample(folder);
         RunRec rec = TestSettings();
         rec.Learn = c.learnOff ? 0 : 1;
-        folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+        CopySampleWith(folder, rec);
         folder.Write("RateAll.lrn", OldLearningFile(5));
         std::filesystem::create_directory(folder.File("other"));
         folder.Write("other/RateAll.lrn", OtherDecision);
@@ -622,8 +619,7 @@ TEST(LearningFileSafety, ASecondRunThroughAHardLinkToTheLearningFileIsRefused) {
     TempFolder second;
     const std::string oldLearning = OldLearningFile(20);
     for (const TempFolder* folder : {&first, &second}) {
-        CopySample(*folder);
-        folder->Write("Cadmelon.INI", SettingsFileFor(TestSettings()));
+        CopySampleWith(*folder, TestSettings());
     }
     first.Write("RateAll.lrn", oldLearning);
     ASSERT_EQ(link(first.File("RateAll.lrn").c_str(), second.File("RateAll.lrn").c_str()), 0);
@@ -666,8 +662,7 @@ TEST(LearningFileSafety, AnswersStayInTheJournalWhenTheLearningFileCannotBeWritt
     if (geteuid() == 0)
         GTEST_SKIP() << "the superuser writes a file of any mode";
     TempFolder folder;
-    CopySample(folder);
-    folder.Write("Cadmelon.INI", SettingsFileFor(TestSettings()));
+    CopySampleWith(folder, TestSettings());
     const std::string oldLearning = OldLearningFile(5);
     folder.Write("RateAll.lrn", oldLearning);
     ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), 0444), 0);
@@ -710,10 +705,9 @@ TEST(LearningFileSafety, InAReadOnlyFolderTheUserHearsBeforeTheMenusThatAnswersC
     if (geteuid() == 0)
         GTEST_SKIP() << "a read-only folder does not stop the superuser";
     TempFolder folder;
-    CopySample(folder);
     RunRec rec = TestSettings();
     rec.LearningFile = "lrn/RateAll.lrn";
-    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+    CopySampleWith(folder, rec);
     std::filesystem::create_directory(folder.File("lrn"));
     const std::string oldLearning = OldLearningFile(5);
     folder.Write("lrn/RateAll.lrn", oldLearning);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "FileBytes.h"
+#include "RunFolders.h"
 #include "RunProgram.h"
 #include "TextChecks.h"
 #include "WholeRunSupport.h"
@@ -26,7 +27,7 @@ const std::string OldGames = "\r\n[Event \"An old game\"]\r\n\r\n1.e4 1-0\r\n";
 // given, becomes newLine.
 void PrepareSample(const TempFolder& folder, const RunRec& rec, const std::string& oldLine = "",
                    const std::string& newLine = "") {
-    CopySample(folder);
+    CopySampleWith(folder, rec);
     if (!oldLine.empty()) {
         std::string ratings = folder.Read("RateAll.txt");
         size_t at = ratings.find(oldLine);
@@ -34,7 +35,6 @@ void PrepareSample(const TempFolder& folder, const RunRec& rec, const std::strin
         ratings.replace(at, oldLine.size(), newLine);
         folder.Write("RateAll.txt", ratings);
     }
-    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
 }
 
 // The games a run of the sample writes to a new output file.

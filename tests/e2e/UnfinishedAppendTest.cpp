@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "KilledAppend.h"
+#include "RunFolders.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
 #include "TextChecks.h"
@@ -38,13 +39,7 @@ const size_t KilledAt = 2 * 4096 - OldGames.size();
 // The sample with settings that ask no question (certainty 9 and up taken,
 // and learned), and no log.
 void PrepareSample(const TempFolder& folder) {
-    CopySample(folder);
-    RunRec rec = TestSettings();
-    rec.ConsiderLevel = 9;
-    rec.AutoSelect = 9;
-    rec.Learn = 1;
-    rec.Log = 0;
-    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+    CopySampleWith(folder, QuietSettings());
 }
 
 // The learning file a run of the sample writes.
