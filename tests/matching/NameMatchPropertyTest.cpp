@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
 #include "Matching.h"
 #include "MiscUnit/Text.h"
 #include "NameMatchReference.h"
@@ -111,9 +112,7 @@ struct Ratings {
 };
 
 void Build(Ratings& ratings) {
-    ScriptedConsole console;
-    BuildRatingKeys(console.con, ratings.table, ratings.keys);
-    PrepareKeyLanes(ratings.keys);
+    KeyRatings(ratings.table, ratings.keys, true);
 }
 
 // Rating lists with repeated names (so that ties are common) and names drawn

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
 #include "Matching.h"
 #include "MiscUnit/Text.h"
 #include "ScriptedConsole.h"
@@ -22,13 +23,10 @@ struct Ratings {
 };
 
 void Load(Ratings& ratings, const std::vector<std::string>& lines) {
-    ScriptedConsole console;
     ratings.table.lines = lines;
-    BuildRatingKeys(console.con, ratings.table, ratings.keys);
-    PrepareKeyLanes(ratings.keys);
+    KeyRatings(ratings.table, ratings.keys, true);
     ratings.match = MatchResult{};
-    ratings.match.RatingCount = static_cast<int16_t>(lines.size());
-    ratings.match.MaxCandidates = DefaultMaxCandidates;
+    SizeMatchFor(ratings.table, ratings.match);
 }
 
 void Resolve(Ratings& ratings, const std::string& name) {
