@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
 #include "ScriptedConsole.h"
 #include "matching/LearnedNames.h"
 #include "matching/NameMatch.h"
@@ -27,10 +28,8 @@ struct Tables {
 
     explicit Tables(const std::vector<std::string>& lines) {
         table.lines = lines;
-        ScriptedConsole building;
-        BuildRatingKeys(building.con, table, keys);
-        match.RatingCount = static_cast<int16_t>(lines.size());
-        match.MaxCandidates = DefaultMaxCandidates;
+        KeyRatings(table, keys, false);
+        SizeMatchFor(table, match);
         rec.RunCount = 20;
     }
 };

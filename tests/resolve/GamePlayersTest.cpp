@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameLines.h"
+#include "KeyedRatings.h"
 #include "LearningLists.h"
 #include "MiscUnit/TextFile.h"
 #include "RunProgram.h"
@@ -67,10 +68,8 @@ struct Resolution {
     }
 
     void Prepare() {
-        ScriptedConsole building;
-        BuildRatingKeys(building.con, table, keys);
-        match.RatingCount = static_cast<int16_t>(table.lines.size());
-        match.MaxCandidates = DefaultMaxCandidates;
+        KeyRatings(table, keys, false);
+        SizeMatchFor(table, match);
         rec.RunCount = 20;
     }
 

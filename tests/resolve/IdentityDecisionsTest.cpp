@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameLines.h"
+#include "KeyedRatings.h"
 #include "LearningLists.h"
 #include "MiscUnit/Text.h"
 #include "RatingBytes.h"
@@ -58,10 +59,8 @@ struct IdentityRun {
     explicit IdentityRun(const RatingTable& read) : table(read) { Prepare(); }
 
     void Prepare() {
-        ScriptedConsole building;
-        BuildRatingKeys(building.con, table, keys);
-        match.RatingCount = static_cast<int16_t>(table.lines.size());
-        match.MaxCandidates = DefaultMaxCandidates;
+        KeyRatings(table, keys, false);
+        SizeMatchFor(table, match);
         rec.RunCount = 20;
     }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
 #include "Matching.h"
 #include "MiscUnit/TextFile.h"
 #include "ScriptedConsole.h"
@@ -45,8 +46,7 @@ struct IdentityList {
         }
         table.month = {listYear, 2};
         IndexIdentities(table);
-        ScriptedConsole building;
-        BuildRatingKeys(building.con, table, keys);
+        KeyRatings(table, keys, false);
     }
 };
 
@@ -378,8 +378,7 @@ struct IdentityResolution {
     int16_t autoSelect = 9;
 
     explicit IdentityResolution(const std::vector<std::string>& lines) : list(lines) {
-        match.RatingCount = static_cast<int16_t>(list.table.lines.size());
-        match.MaxCandidates = DefaultMaxCandidates;
+        SizeMatchFor(list.table, match);
         rec.RunCount = 20;
     }
 
