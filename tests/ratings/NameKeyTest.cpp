@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
 #include "Matching.h"
 #include "ScriptedConsole.h"
 #include "ratings/NameKey.h"
@@ -14,9 +15,8 @@ namespace {
 RatingKeys KeysOf(const std::vector<std::string>& lines) {
     RatingTable table;
     table.lines = lines;
-    ScriptedConsole sc;
     RatingKeys keys;
-    BuildRatingKeys(sc.con, table, keys);
+    KeyRatings(table, keys, false);
     return keys;
 }
 
