@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "KeyedRatings.h"
+#include "ResolveTables.h"
 #include "ScriptedConsole.h"
 #include "matching/LearnedNames.h"
 #include "matching/NameMatch.h"
@@ -18,19 +18,10 @@
 namespace {
 
 // The run's tables over the given rating lines, with the default levels.
-struct Tables {
-    RatingTable table;
-    RatingKeys keys;
-    MatchResult match;
-    LearnLists learn;
-    uint32_t lastMenuTicks = 0;
-    RunRec rec;
-
+struct Tables : ResolveTables {
     explicit Tables(const std::vector<std::string>& lines) {
         table.lines = lines;
-        KeyRatings(table, keys, false);
-        SizeMatchFor(table, match);
-        rec.RunCount = 20;
+        PrepareResolveTables(*this);
     }
 };
 

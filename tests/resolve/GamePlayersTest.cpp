@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "GameLines.h"
-#include "KeyedRatings.h"
 #include "LearningLists.h"
 #include "MiscUnit/TextFile.h"
+#include "ResolveTables.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "TextChecks.h"
@@ -34,13 +34,7 @@ struct Game {
 };
 
 // The run's tables over tests/fixtures/resolve/small_ratings.txt.
-struct Resolution {
-    RatingTable table;
-    RatingKeys keys;
-    MatchResult match;
-    LearnLists learn;
-    uint32_t lastMenuTicks = 0;
-    RunRec rec;
+struct Resolution : ResolveTables {
     TextWriter* log = nullptr;
     int16_t selection = 1;
     int16_t consider = 2;
@@ -67,11 +61,7 @@ struct Resolution {
         Prepare();
     }
 
-    void Prepare() {
-        KeyRatings(table, keys, false);
-        SizeMatchFor(table, match);
-        rec.RunCount = 20;
-    }
+    void Prepare() { PrepareResolveTables(*this); }
 
     // Resolves game with the answers of script; the exit code is -1 when the
     // resolution returned.

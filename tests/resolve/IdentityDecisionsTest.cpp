@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "GameLines.h"
-#include "KeyedRatings.h"
 #include "LearningLists.h"
 #include "MiscUnit/Text.h"
 #include "RatingBytes.h"
+#include "ResolveTables.h"
 #include "ScriptedConsole.h"
 #include "matching/LearnedNames.h"
 #include "matching/NameMatch.h"
@@ -33,13 +33,7 @@ struct Player {
 };
 
 // A run's tables over players, with their identities.
-struct IdentityRun {
-    RatingTable table;
-    RatingKeys keys;
-    MatchResult match;
-    LearnLists learn;
-    uint32_t lastMenuTicks = 0;
-    RunRec rec;
+struct IdentityRun : ResolveTables {
     int16_t consider = 2;
     int16_t autoSelect = 9;
 
@@ -56,13 +50,12 @@ struct IdentityRun {
     }
 
     // Over a table as the rating file reader left it.
-    explicit IdentityRun(const RatingTable& read) : table(read) { Prepare(); }
-
-    void Prepare() {
-        KeyRatings(table, keys, false);
-        SizeMatchFor(table, match);
-        rec.RunCount = 20;
+    explicit IdentityRun(const RatingTable& read) {
+        table = read;
+        Prepare();
     }
+
+    void Prepare() { PrepareResolveTables(*this); }
 
     // Resolves one game; identity is what the game tells, or nullptr as
     // without identities. Returns the exit code, -1 when it returned.
