@@ -9,6 +9,7 @@
 
 #include "RunProgram.h"
 #include "SettingsFiles.h"
+#include "TextChecks.h"
 
 namespace {
 
@@ -129,11 +130,6 @@ const Case EnterCases[] = {
     {"done", Setup::Sample, "\ng\n1\n0\n", "\n Done. Press enter... ", Settings::Saved},
     {"done after a refresh", Setup::RefreshRun, "\n", "\n Done. Press enter... ", Settings::Saved},
 };
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // One game of the sample whose players are found at once.
 const char* const PlainGame = "[Event \"Sample Open\"]\r\n[Site \"Lisbon\"]\r\n"

@@ -10,7 +10,9 @@
 
 #include <string>
 
+#include "RunFolders.h"
 #include "RunProgram.h"
+#include "TextLines.h"
 #include "WholeRunSupport.h"
 
 namespace {
@@ -19,10 +21,8 @@ namespace {
 // learning file that took the young Dubov for "Dubov, Daniil".
 void PrepareIdentityFolder(const TempFolder& folder, const std::string& ratings,
                            const std::string& games) {
-    PrepareFolder(folder, TestSettings(), "id_decisions_games.pgn",
-                  CrLf({"0 9 [Dubov Daniil] [Dubov, Daniil 1883]"}));
-    folder.Write("RateAll.txt", ratings);
-    folder.Write("Trial.txt", games);
+    WriteRunFiles(folder, {SettingsFileFor(TestSettings()), ratings, games,
+                           CrLf({"0 9 [Dubov Daniil] [Dubov, Daniil 1883]"})});
 }
 
 // A game line whose certainty columns show the texts given for the players
@@ -35,20 +35,6 @@ std::string ById(const GameLineFields& fields, const std::string& white, const s
     if (!black.empty())
         line.replace(73, 2, black);
     return line;
-}
-
-// The text without its lines that begin with prefix.
-std::string WithoutLines(const std::string& text, const std::string& prefix) {
-    std::string kept;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        end = end == std::string::npos ? text.size() : end + 1;
-        if (text.compare(at, prefix.size(), prefix) != 0)
-            kept += text.substr(at, end - at);
-        at = end;
-    }
-    return kept;
 }
 
 // The identity comments and the list's month line taken out of a rating file.

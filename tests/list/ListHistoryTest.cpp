@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GameTags.h"
 #include "ListTestSupport.h"
 #include "RatingBytes.h"
 #include "RunProgram.h"
@@ -28,15 +29,6 @@ std::string Monthly(const std::string& name) {
 const std::string January = "standard_jan25frl.zip";
 const std::string February = "standard_feb25frl.zip";
 
-std::string Made(const std::vector<std::string>& args) {
-    TempFolder folder;
-    std::vector<std::string> all = {"-o", "-"};
-    all.insert(all.end(), args.begin(), args.end());
-    const ListRunOutcome run = RunListBinary(folder.path, all);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return run.out;
-}
-
 // The rating of each ID in a list made of one month.
 std::map<uint64_t, int> RatingsById(const std::string& bytes) {
     const RatingRead read = ReadRatingBytes(bytes);
@@ -51,10 +43,10 @@ std::map<uint64_t, int> RatingsById(const std::string& bytes) {
 } // namespace
 
 TEST(ListHistory, TheNewestListGivesTheLinesAndTheOlderItsRatingsOfTheirMonth) {
-    const std::string both = Made({Monthly(February), Monthly(January)});
+    const std::string both = ListRunOutput({Monthly(February), Monthly(January)});
     // In either order (compared whole but not shown: the files are large).
-    EXPECT_TRUE(Made({Monthly(January), Monthly(February)}) == both);
-    const std::string february = Made({Monthly(February)});
+    EXPECT_TRUE(ListRunOutput({Monthly(January), Monthly(February)}) == both);
+    const std::string february = ListRunOutput({Monthly(February)});
     const RatingRead read = ReadRatingBytes(both);
     const RatingRead alone = ReadRatingBytes(february);
     // The table, the identities and the month are the newest list's alone.
@@ -66,7 +58,7 @@ TEST(ListHistory, TheNewestListGivesTheLinesAndTheOlderItsRatingsOfTheirMonth) {
     ASSERT_EQ(read.table.history.covered.size(), 1u);
     EXPECT_EQ(read.table.history.covered[0].first, MonthIndexOf(2025, 1));
     EXPECT_EQ(read.table.history.covered[0].second, MonthIndexOf(2025, 2));
-    const std::map<uint64_t, int> jan = RatingsById(Made({Monthly(January)}));
+    const std::map<uint64_t, int> jan = RatingsById(ListRunOutput({Monthly(January)}));
     const std::map<uint64_t, int> feb = RatingsById(february);
     size_t changed = 0;
     for (const auto& [id, rating] : feb) {
@@ -93,7 +85,8 @@ TEST(ListHistory, AFolderOfMonthlyListsMakesTheSameHistory) {
         folder.Write(name, ReadFixture("list/monthly/" + name));
     folder.Write("README.txt", "not a list\n");
     // Compared whole but not shown: the files are large.
-    EXPECT_TRUE(Made({"--history", folder.path}) == Made({Monthly(January), Monthly(February)}));
+    EXPECT_TRUE(ListRunOutput({"--history", folder.path}) ==
+                ListRunOutput({Monthly(January), Monthly(February)}));
 }
 
 TEST(ListHistory, AListWhoseMonthCannotBeToldIsRefused) {
@@ -155,13 +148,7 @@ TEST(ListHistory, EachGameGetsTheRatingOfItsMonth) {
         const RunOutcome run = RunCadmelon(folder, "\nG\n\n\n");
         EXPECT_EQ(run.exitCode, 0) << run.transcript;
         const std::string out = folder.Read("TrialOut.txt");
-        std::vector<std::string> elo;
-        for (size_t at = out.find("[WhiteElo \""); at != std::string::npos;
-             at = out.find("[WhiteElo \"", at + 1)) {
-            const size_t black = out.find("[BlackElo \"", at);
-            elo.push_back(out.substr(at + 11, 4) + "/" + out.substr(black + 11, 4));
-        }
-        EXPECT_EQ(elo, c.elo) << out;
+        EXPECT_EQ(EloPairs(out), c.elo) << out;
     }
 }
 

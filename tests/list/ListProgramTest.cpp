@@ -8,6 +8,7 @@
 
 #include "ListTestSupport.h"
 #include "RunProgram.h"
+#include "TextLines.h"
 
 namespace {
 

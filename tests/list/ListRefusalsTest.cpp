@@ -12,6 +12,7 @@
 #include "ListTestSupport.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
+#include "TextLines.h"
 #include "list/ListRun.h"
 
 namespace {

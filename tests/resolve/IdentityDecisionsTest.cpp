@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "GameLines.h"
+#include "LearningLists.h"
 #include "MiscUnit/Text.h"
 #include "RatingBytes.h"
+#include "ResolveTables.h"
 #include "ScriptedConsole.h"
 #include "matching/LearnedNames.h"
 #include "matching/NameMatch.h"
@@ -31,13 +33,7 @@ struct Player {
 };
 
 // A run's tables over players, with their identities.
-struct IdentityRun {
-    RatingTable table;
-    RatingKeys keys;
-    MatchResult match;
-    LearnLists learn;
-    uint32_t lastMenuTicks = 0;
-    RunRec rec;
+struct IdentityRun : ResolveTables {
     int16_t consider = 2;
     int16_t autoSelect = 9;
 
@@ -54,15 +50,12 @@ struct IdentityRun {
     }
 
     // Over a table as the rating file reader left it.
-    explicit IdentityRun(const RatingTable& read) : table(read) { Prepare(); }
-
-    void Prepare() {
-        ScriptedConsole building;
-        BuildRatingKeys(building.con, table, keys);
-        match.RatingCount = static_cast<int16_t>(table.lines.size());
-        match.MaxCandidates = DefaultMaxCandidates;
-        rec.RunCount = 20;
+    explicit IdentityRun(const RatingTable& read) {
+        table = read;
+        Prepare();
     }
+
+    void Prepare() { PrepareResolveTables(*this); }
 
     // Resolves one game; identity is what the game tells, or nullptr as
     // without identities. Returns the exit code, -1 when it returned.
@@ -75,16 +68,6 @@ struct IdentityRun {
             ResolveGamePlayers(sc.con, ctx, rec, 1, consider, autoSelect, white, black, whiteElo,
                                blackElo, "Site", year, 1);
         });
-    }
-
-    int LearnedCount() const {
-        if (!learn.learnedPresent)
-            return 0;
-        int count = 0;
-        while (count < static_cast<int>(learn.learned.slots.size()) &&
-               !learn.learned.slots[static_cast<size_t>(count)].Variant.empty())
-            ++count;
-        return count;
     }
 };
 
@@ -150,7 +133,7 @@ TEST(DecisionById, TakesTheListsLineWhateverTheSpellingAndLearnsNothing) {
         EXPECT_EQ(Certainties(line), c.certainties);
         EXPECT_EQ(line.substr(23, 4), c.shownWhite.size() == 3 ? c.shownWhite + " " : c.shownWhite);
         EXPECT_EQ(line.substr(49, 4), c.shownBlack);
-        EXPECT_EQ(run.LearnedCount(), 0);
+        EXPECT_EQ(DecisionsLearned(run.learn), 0);
         // Two game lines and nothing else: no menu.
         EXPECT_EQ(sc.Output().find("REJECT"), std::string::npos);
     }
@@ -166,7 +149,7 @@ TEST(DecisionById, BeatsALearnedDecision) {
     const std::string line = ResolvedLine(sc.Output());
     EXPECT_EQ(line.substr(1, 27), "Dubov, Daniil         2699<");
     EXPECT_EQ(Certainties(line), "ID|10");
-    EXPECT_EQ(run.LearnedCount(), 1);
+    EXPECT_EQ(DecisionsLearned(run.learn), 1);
 }
 
 TEST(BirthYearGuard, NeverTakesAPlayerTooYoungForTheGame) {
@@ -324,7 +307,7 @@ TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
         SCOPED_TRACE(white + " - " + black);
         if (random() % 3 == 0)
             AddLearned(run.learn, white, players[random() % players.size()].line, 1, 9);
-        const int learnedBefore = run.LearnedCount();
+        const int learnedBefore = DecisionsLearned(run.learn);
         const int year = 1900 + static_cast<int>(random() % 130);
         const GameIdentityTags tags = Tags(w.fideId, b.fideId, year);
         // A menu for each name that spells another player old enough for
@@ -353,7 +336,7 @@ TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
              at = sc.Output().find("REJECT", at + 1))
             ++menus;
         EXPECT_EQ(menus, (whiteAsked ? 1u : 0u) + (blackAsked ? 1u : 0u));
-        EXPECT_EQ(run.LearnedCount(), learnedBefore);
+        EXPECT_EQ(DecisionsLearned(run.learn), learnedBefore);
     }
 }
 
@@ -422,7 +405,7 @@ TEST(IdOrSpelling, AsksWhichLineThePlayerIs) {
             EXPECT_NE(sc.Output().find("   0 REJECT (default)\n" + c.candidates + " > "),
                       std::string::npos);
         }
-        EXPECT_EQ(run.LearnedCount(), 0);
+        EXPECT_EQ(DecisionsLearned(run.learn), 0);
     }
 }
 
@@ -446,7 +429,7 @@ TEST(IdOrSpelling, ShowsTheMenuOfBothLinesAndWhy) {
                                " >      not learned\n" +
                                ResolvedLine(sc.Output()) + "\n");
     EXPECT_EQ(white, "Karjakin, Sergey");
-    EXPECT_EQ(run.LearnedCount(), 0);
+    EXPECT_EQ(DecisionsLearned(run.learn), 0);
 }
 
 // A rating file that gives one ID to two lines keeps it with the first (the

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
+#include "Matching.h"
 #include "MiscUnit/TextFile.h"
 #include "ScriptedConsole.h"
+#include "TextChecks.h"
 #include "matching/LearnedNames.h"
 #include "matching/NameMatch.h"
 #include "pgn/GameTags.h"
@@ -43,8 +46,7 @@ struct IdentityList {
         }
         table.month = {listYear, 2};
         IndexIdentities(table);
-        ScriptedConsole building;
-        BuildRatingKeys(building.con, table, keys);
+        KeyRatings(table, keys, false);
     }
 };
 
@@ -55,24 +57,6 @@ const std::vector<std::string> SosaLines = {"Sosa, Teresa 2010 ;fide 100 ESP WFM
                                             "Jovic, Stevan 2450 ;fide 104 SRB GM 1977",
                                             "Jovic, Stevan 2140 ;fide 105 CRO - 2002",
                                             "Plain, Player 2200"};
-
-MatchResult MatchWith(int16_t certainty, const std::vector<std::string>& candidates) {
-    MatchResult match;
-    match.RatingCount = 100;
-    match.MaxCandidates = DefaultMaxCandidates;
-    match.Certainty = certainty;
-    match.CandidateCount = static_cast<int16_t>(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i)
-        match.Candidates[i + 1] = candidates[i];
-    return match;
-}
-
-std::vector<std::string> CandidatesOf(const MatchResult& match) {
-    std::vector<std::string> texts;
-    for (int slot = 1; slot <= match.CandidateCount; ++slot)
-        texts.push_back(match.Candidates[static_cast<size_t>(slot)]);
-    return texts;
-}
 
 } // namespace
 
@@ -432,8 +416,7 @@ struct IdentityResolution {
     int16_t autoSelect = 9;
 
     explicit IdentityResolution(const std::vector<std::string>& lines) : list(lines) {
-        match.RatingCount = static_cast<int16_t>(list.table.lines.size());
-        match.MaxCandidates = DefaultMaxCandidates;
+        SizeMatchFor(list.table, match);
         rec.RunCount = 20;
     }
 
@@ -454,10 +437,6 @@ struct IdentityResolution {
         return sc.Output();
     }
 };
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 } // namespace
 
