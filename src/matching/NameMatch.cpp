@@ -130,6 +130,7 @@ void ClearCandidates(MatchResult& match) {
         if (match.Candidates[static_cast<size_t>(slot)].empty())
             break;
         match.Candidates[static_cast<size_t>(slot)].clear();
+        match.Lines[static_cast<size_t>(slot)] = 0;
     }
     match.CandidateCount = 0;
     match.Certainty = 0;
@@ -336,6 +337,7 @@ int16_t RankCandidates(MatchResult& match, const RatingTable& ratings, ScoreTabl
     for (int k = 1; k <= wanted && k <= size && best[static_cast<size_t>(k - 1)].Score > 0; ++k) {
         const size_t line = static_cast<size_t>(best[static_cast<size_t>(k - 1)].LineIndex);
         match.Candidates[static_cast<size_t>(k)] = ratings.lines[line - 1];
+        match.Lines[static_cast<size_t>(k)] = static_cast<int32_t>(line);
         match.CandidateCount = static_cast<int16_t>(k);
     }
     return highest;
@@ -358,6 +360,7 @@ void ResolveName(MatchResult& match, const std::string& nameKey, const RatingTab
         match.Certainty = ExactCertainty;
         match.CandidateCount = 1;
         match.Candidates[1] = table.lines[static_cast<size_t>(exact - 1)];
+        match.Lines[1] = exact;
         return;
     }
 

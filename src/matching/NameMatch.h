@@ -20,6 +20,9 @@ struct MatchResult {
     int16_t Certainty = 0;
     // Slots 1..20 (index 0 unused); an empty text is an empty slot.
     std::array<std::string, MaxCandidateSlots + 1> Candidates;
+    // The 1-based rating line each filled slot stands for (0: none), so that
+    // namesakes of one text stay apart.
+    std::array<int32_t, MaxCandidateSlots + 1> Lines{};
 };
 
 // The score of one rating line. Entry i scores line i until the ranking

@@ -55,23 +55,17 @@ void MarkTooYoung(IdentityState& state, const RatingTable& table, int gameYear, 
     state.tooYoungCount = count;
 }
 
-// True when one of the count candidate texts from first on is the line of a
-// player too young for gameYear. state must be prepared; it is only read.
-bool AnyTooYoung(const IdentityState& state, const RatingTable& table, const std::string* first,
-                 size_t count, int gameYear) {
-    for (size_t i = 0; i < count; ++i) {
-        auto at = state.lineOfText.find(first[i]);
-        const int line = at != state.lineOfText.end() ? at->second : 0;
-        if (BornTooLate(IdentityOfLine(table, line), gameYear))
+// True when one of the count candidate lines from first on is the line of a
+// player too young for gameYear.
+bool AnyTooYoung(const RatingTable& table, const int32_t* first, size_t count, int gameYear) {
+    for (size_t i = 0; i < count; ++i)
+        if (BornTooLate(IdentityOfLine(table, first[i]), gameYear))
             return true;
-    }
     return false;
 }
 
-bool AnyCandidateTooYoung(IdentityState& state, const MatchResult& match, const RatingTable& table,
-                          int gameYear) {
-    Prepare(state, table);
-    return AnyTooYoung(state, table, &match.Candidates[1],
+bool AnyCandidateTooYoung(const MatchResult& match, const RatingTable& table, int gameYear) {
+    return AnyTooYoung(table, &match.Lines[1],
                        static_cast<size_t>(std::max<int16_t>(match.CandidateCount, 0)), gameYear);
 }
 
@@ -119,7 +113,7 @@ bool BornTooLate(const PlayerIdentity* identity, int gameYear) {
            identity->birthYear > gameYear - MinAgeYears;
 }
 
-int LineOfText(IdentityState& state, const RatingTable& table, const std::string& text) {
+int FirstLineOfText(IdentityState& state, const RatingTable& table, const std::string& text) {
     Prepare(state, table);
     auto at = state.lineOfText.find(text);
     return at != state.lineOfText.end() ? at->second : 0;
@@ -134,7 +128,7 @@ void ResolveNameGuarded(IdentityState& state, MatchResult& match, const std::str
         ResolveName(match, nameKey, table, keys);
     Prepare(state, table);
     const size_t count = TooYoungCount(state, gameYear);
-    if (count == 0 || !AnyCandidateTooYoung(state, match, table, gameYear))
+    if (count == 0 || !AnyCandidateTooYoung(match, table, gameYear))
         return;
     std::unordered_map<std::string, RememberedMatch>& known = state.guarded[count];
     auto at = known.find(nameKey);
@@ -172,8 +166,8 @@ void ScoreGuardedAhead(IdentityState& state, const std::vector<NameInYear>& name
             continue;
         if (!met[count].insert(name.nameKey).second)
             continue;
-        const std::vector<std::string>& candidates = whole->second.Candidates;
-        if (!AnyTooYoung(state, table, candidates.data(), candidates.size(), name.gameYear))
+        const std::vector<int32_t>& candidates = whole->second.Lines;
+        if (!AnyTooYoung(table, candidates.data(), candidates.size(), name.gameYear))
             continue;
         auto [marks, fresh] = leftOut.try_emplace(count);
         if (fresh)
@@ -215,6 +209,7 @@ void ResolveNameWithout(MatchResult& match, const std::string& nameKey, const Ra
         match.Certainty = ExactCertainty;
         match.CandidateCount = 1;
         match.Candidates[1] = table.lines[static_cast<size_t>(exact - 1)];
+        match.Lines[1] = exact;
         return;
     }
 

@@ -58,8 +58,10 @@ void ScoreGuardedAhead(IdentityState& state, const std::vector<NameInYear>& name
 // MinAgeYears years before gameYear (both known).
 bool BornTooLate(const PlayerIdentity* identity, int gameYear);
 
-// The 1-based first line of table whose text is text, 0 when none is.
-int LineOfText(IdentityState& state, const RatingTable& table, const std::string& text);
+// The 1-based first line of table whose text is text, 0 when none is: the
+// line a text stands for that came with no line of its own (a typed name, a
+// learned target kept without FIDE ID).
+int FirstLineOfText(IdentityState& state, const RatingTable& table, const std::string& text);
 
 // Scores nameKey as ResolveName (through memo when given) does, into match,
 // and drops the players too young for gameYear from its candidates.
