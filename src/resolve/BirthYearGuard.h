@@ -68,9 +68,3 @@ int FirstLineOfText(IdentityState& state, const RatingTable& table, const std::s
 void ResolveNameGuarded(IdentityState& state, MatchResult& match, const std::string& nameKey,
                         const RatingTable& table, const RatingKeys& keys, MatchMemo* memo,
                         int gameYear);
-
-// ResolveName over the lines of table that dropped does not mark (one entry
-// per line, 1: left out): the stages and decisions of ResolveName, with the
-// lines left out scoring nothing and counting for no surname.
-void ResolveNameWithout(MatchResult& match, const std::string& nameKey, const RatingTable& table,
-                        const RatingKeys& keys, const std::vector<char>& dropped);

@@ -82,7 +82,7 @@ TEST(ScoringWithoutLines, WithNoLineLeftOutIsTheWholeFilesScoring) {
             MatchResult expected = whole.match;
             ResolveName(expected, key, whole.table, whole.keys);
             MatchResult got = whole.match;
-            ResolveNameWithout(got, key, whole.table, whole.keys, none);
+            ResolveNameOver(got, key, whole.table, whole.keys, &none);
             EXPECT_EQ(Candidates(got), Candidates(expected));
         }
     }
@@ -109,7 +109,7 @@ TEST(ScoringWithoutLines, DecidesAsTheFileWithoutThem) {
                 MatchResult expected = without.match;
                 ResolveName(expected, key, without.table, without.keys);
                 MatchResult got = whole.match;
-                ResolveNameWithout(got, key, whole.table, whole.keys, dropped);
+                ResolveNameOver(got, key, whole.table, whole.keys, &dropped);
                 // Ties may come in another order; the certainty and a best
                 // candidate that stands alone may not.
                 EXPECT_EQ(got.Certainty, expected.Certainty);
