@@ -112,6 +112,9 @@ RememberedMatch Remember(const MatchResult& match) {
     RememberedMatch remembered;
     remembered.Certainty = match.Certainty;
     remembered.CandidateCount = match.CandidateCount;
+    const size_t count = static_cast<size_t>(std::max<int16_t>(match.CandidateCount, 0));
+    remembered.Candidates.reserve(count);
+    remembered.Lines.reserve(count);
     for (int slot = 1; slot <= match.CandidateCount; ++slot) {
         remembered.Candidates.push_back(match.Candidates[static_cast<size_t>(slot)]);
         remembered.Lines.push_back(match.Lines[static_cast<size_t>(slot)]);
