@@ -1,13 +1,16 @@
 // ListNarrowBench: the narrowing of cadmelon-list alone, on a rating file and
 // a collection made by bench/gen/MakeInputs (see bench/run-list-narrow.sh).
 //
-//   ListNarrowBench RATINGS GAMES [--limit N] [--workers N] [--block N]
+//   ListNarrowBench RATINGS GAMES [--limit N] [--workers N] [--block N] [--plain]
 //
 // Reads the rating lines of RATINGS (one "Name Rating" line each, as the
 // generator writes them), narrows them to the players of GAMES and prints the
-// time of each phase and what was kept. Peak memory is measured from outside
+// time of each phase and what was kept, with a digest of the kept lines (the
+// same with --plain, which scores every line instead of passing over the
+// groups of lines that cannot reach a name's kept lines). Peak memory is measured from outside
 // (/usr/bin/time -v), so nothing else is held than the program itself holds.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -63,6 +66,8 @@ int main(int argc, char** argv) {
             ++a;
         } else if (arg == "--block" && hasValue && ParseSize(argv[a + 1], options.blockLines)) {
             ++a;
+        } else if (arg == "--plain") {
+            options.groupBounds = false;
         } else if (!arg.starts_with("--")) {
             paths.emplace_back(arg);
         } else {
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
     }
     if (paths.size() != 2) {
         std::fprintf(stderr, "usage: ListNarrowBench RATINGS GAMES [--limit N] [--workers N] "
-                             "[--block N]\n");
+                             "[--block N] [--plain]\n");
         return 2;
     }
     options.workers = static_cast<int>(workers);
@@ -104,7 +109,11 @@ int main(int argc, char** argv) {
                 names.size(), options.workers > 0 ? options.workers : AvailableProcessors());
     std::printf("read lines %.3f s, games %.3f s, narrowing %.3f s\n", readSeconds, gamesSeconds,
                 narrowSeconds);
-    std::printf("kept %zu of %zu lines wanted, %zu names cut\n", result.kept.size(),
-                result.linesWanted, result.namesCut);
+    // FNV-1a over the kept lines in the order kept.
+    uint64_t digest = 0xCBF29CE484222325u;
+    for (size_t line : result.kept)
+        digest = (digest ^ line) * 0x100000001B3u;
+    std::printf("kept %zu of %zu lines wanted, %zu names cut, digest %016llx\n", result.kept.size(),
+                result.linesWanted, result.namesCut, static_cast<unsigned long long>(digest));
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct Console;
 
@@ -82,3 +83,8 @@ std::string SliceText(const std::string& text, int first, int last);
 // Replaces the first oldText in a long text by newText; false when absent (an
 // empty oldText is never found). A std::string always has room to grow.
 bool StrReplaceFirst(const std::string& newText, const std::string& oldText, std::string& text);
+
+// The text with its control characters in caret notation (ESC as ^[, DEL as
+// ^?): what a terminal shows of a file's bytes without being retitled,
+// cleared or moved by them.
+std::string VisibleText(std::string_view text);

@@ -39,26 +39,6 @@ void WriteText(Console& con, std::string_view text) {
     con.out->write(text.data(), text.size());
 }
 
-std::string VisibleText(std::string_view text) {
-    constexpr unsigned char FirstPrintable = 0x20;
-    constexpr unsigned char Delete = 0x7F;
-    constexpr char CaretOffset = 0x40;
-    std::string shown;
-    shown.reserve(text.size());
-    for (char ch : text) {
-        const unsigned char byte = static_cast<unsigned char>(ch);
-        if (byte < FirstPrintable) {
-            shown.push_back('^');
-            shown.push_back(static_cast<char>(ch + CaretOffset));
-        } else if (byte == Delete) {
-            shown.append("^?");
-        } else {
-            shown.push_back(ch);
-        }
-    }
-    return shown;
-}
-
 void WriteUserText(Console& con, std::string_view text) {
     if (!con.isTerminal) {
         WriteText(con, text);

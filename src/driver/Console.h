@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "MiscUnit/Text.h"
+
 struct Console {
     std::istream* in = nullptr;
     std::ostream* out = nullptr;
@@ -42,8 +44,8 @@ void WriteLine(Console& con, std::string_view text);
 // notation (ESC as ^[, DEL as ^?), so that a file cannot retitle, clear or
 // move the terminal; elsewhere the bytes go out unchanged.
 void WriteUserText(Console& con, std::string_view text);
-// The text as WriteUserText shows it on a terminal.
-std::string VisibleText(std::string_view text);
+// The text as WriteUserText shows it on a terminal: VisibleText
+// (MiscUnit/Text.h).
 // WriteUserText, then a line end.
 void WriteUserLine(Console& con, std::string_view text);
 void WriteNumber(Console& con, long long value);

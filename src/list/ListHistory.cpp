@@ -3,10 +3,12 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "MiscUnit/WorkerPool.h"
 #include "list/ListInput.h"
 #include "list/ListRead.h"
 #include "list/ListRun.h"
@@ -43,7 +45,7 @@ bool ReadWholeList(const std::string& path, const ListFilters& filters, ListRead
 }
 
 // The month of the list at path: from its name, else from what its header
-// says.
+// or its archive says.
 bool MonthOfListAt(const std::string& path, const ListFilters& filters, ListMonth& month,
                    std::string& error) {
     if (ListMonthOfFileName(NameOfPath(path), month))
@@ -116,10 +118,19 @@ bool GatherMonthlyLists(const ListOptions& options, std::vector<MonthlyList>& li
 
 bool ReadMonthlyRatings(const std::string& path, const ListFilters& filters,
                         const std::vector<uint64_t>& ids, std::vector<int16_t>& ratings,
-                        std::string& error) {
-    ListRead read;
-    if (!ReadWholeList(path, filters, read, error))
+                        std::string& error, size_t sliceBytes) {
+    ListInput input;
+    if (!OpenListFile(input, path, error))
         return false;
+    ListRead read;
+    read.filters = HistoryFilters(filters);
+    read.filters.onlyIds = &ids;
+    const bool good = ReadList(input, read, {}, sliceBytes);
+    CloseListInput(input);
+    if (!good) {
+        error = read.fatal;
+        return false;
+    }
     ratings.assign(ids.size(), 0);
     for (const ListEntry& entry : read.entries) {
         auto at = std::lower_bound(ids.begin(), ids.end(), entry.identity.fideId);
@@ -133,17 +144,58 @@ bool ReadMonthlyRatings(const std::string& path, const ListFilters& filters,
     return true;
 }
 
+bool ReadMonthlyRatingsOf(const std::vector<std::string>& paths, const ListFilters& filters,
+                          const std::vector<uint64_t>& ids,
+                          std::vector<std::vector<int16_t>>& ratings, std::string& error) {
+    ratings.assign(paths.size(), {});
+    std::vector<std::string> errors(paths.size());
+    std::vector<uint8_t> good(paths.size(), 0);
+    const int processors = AvailableProcessors();
+    // One list per thread while there are more lists than processors; fewer
+    // lists are each read in slices as well.
+    const int workers = static_cast<int>(std::min<size_t>(paths.size(), processors));
+    const size_t sliceBytes = paths.size() >= static_cast<size_t>(processors) ? SerialReading : 0;
+    std::atomic<size_t> next{0};
+    RunOnWorkers(workers, [&](int) {
+        for (size_t m = next++; m < paths.size(); m = next++)
+            good[m] = ReadMonthlyRatings(paths[m], filters, ids, ratings[m], errors[m], sliceBytes);
+    });
+    for (size_t m = 0; m < paths.size(); ++m)
+        if (!good[m]) {
+            error = errors[m];
+            return false;
+        }
+    return true;
+}
+
+std::vector<size_t> ListsForMonths(const std::vector<MonthlyList>& lists,
+                                   const std::vector<MonthIndex>& months) {
+    std::vector<MonthIndex> wanted = months;
+    std::sort(wanted.begin(), wanted.end());
+    std::vector<size_t> needed;
+    for (size_t m = 0; m < lists.size(); ++m)
+        if (std::binary_search(wanted.begin(), wanted.end(), MonthIndexOf(lists[m].month)))
+            needed.push_back(m);
+    return needed;
+}
+
+std::vector<std::pair<MonthIndex, MonthIndex>> CoveredMonths(const std::vector<ListMonth>& months) {
+    std::vector<std::pair<MonthIndex, MonthIndex>> covered;
+    for (const ListMonth& month : months) {
+        const MonthIndex index = MonthIndexOf(month);
+        if (!covered.empty() && covered.back().second + 1 == index)
+            covered.back().second = index;
+        else
+            covered.emplace_back(index, index);
+    }
+    return covered;
+}
+
 RatingHistory HistoryOfMonths(const std::vector<ListMonth>& months,
                               const std::vector<uint64_t>& ids,
                               const std::vector<std::vector<int16_t>>& ratings) {
     RatingHistory history;
-    for (const ListMonth& month : months) {
-        const MonthIndex index = MonthIndexOf(month);
-        if (!history.covered.empty() && history.covered.back().second + 1 == index)
-            history.covered.back().second = index;
-        else
-            history.covered.emplace_back(index, index);
-    }
+    history.covered = CoveredMonths(months);
     for (size_t i = 0; i < ids.size(); ++i) {
         IdHistory player{ids[i], {}};
         int16_t previous = 0;

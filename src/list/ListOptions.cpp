@@ -21,6 +21,7 @@ enum OptionCode {
     NoIdentityOption,
     HistoryOption,
     MonthOption,
+    LearningOption,
     HelpOption,
     VersionOption,
 };
@@ -36,6 +37,7 @@ const struct option LongOptions[] = {
     {"no-identity", no_argument, nullptr, NoIdentityOption},
     {"history", required_argument, nullptr, HistoryOption},
     {"month", required_argument, nullptr, MonthOption},
+    {"learning", required_argument, nullptr, LearningOption},
     {"output", required_argument, nullptr, 'o'},
     {"help", no_argument, nullptr, HelpOption},
     {"version", no_argument, nullptr, VersionOption},
@@ -71,6 +73,50 @@ bool ReadFeds(const std::string& text, std::vector<std::string>& feds) {
     }
 }
 
+bool ReadKind(const std::string& value, RatingKind& kind) {
+    if (value == "standard")
+        kind = RatingKind::Standard;
+    else if (value == "rapid")
+        kind = RatingKind::Rapid;
+    else if (value == "blitz")
+        kind = RatingKind::Blitz;
+    else
+        return false;
+    return true;
+}
+
+// The LIST arguments after the options, and what the options ask of each
+// other.
+bool CheckListArguments(int argc, char** argv, ListOptions& options, std::string& error) {
+    if (options.filters.minRating > options.filters.maxRating) {
+        error = "--min " + std::to_string(options.filters.minRating) + " is above --max " +
+                std::to_string(options.filters.maxRating);
+        return false;
+    }
+    for (int i = optind; i < argc; ++i) {
+        if (std::find(options.lists.begin(), options.lists.end(), argv[i]) != options.lists.end()) {
+            error = std::string("LIST ") + argv[i] + " given twice";
+            return false;
+        }
+        options.lists.push_back(argv[i]);
+    }
+    if (options.lists.empty() && options.historyFolder.empty()) {
+        error = "no LIST given";
+        return false;
+    }
+    if (options.month.year > 0 && (options.lists.size() != 1 || !options.historyFolder.empty())) {
+        error = "--month names the month of one LIST: the lists of a history name their own";
+        return false;
+    }
+    if (!options.learningFile.empty() && options.gameFiles.empty()) {
+        error = "--learning keeps the lines of a list narrowed with --games: give --games too";
+        return false;
+    }
+    if (!options.lists.empty())
+        options.list = options.lists.front();
+    return true;
+}
+
 } // namespace
 
 bool ParseListOptions(int argc, char** argv, ListOptions& options, std::string& error) {
@@ -87,13 +133,7 @@ bool ParseListOptions(int argc, char** argv, ListOptions& options, std::string& 
         long number = 0;
         switch (code) {
         case KindOption:
-            if (value == "standard")
-                options.filters.kind = RatingKind::Standard;
-            else if (value == "rapid")
-                options.filters.kind = RatingKind::Rapid;
-            else if (value == "blitz")
-                options.filters.kind = RatingKind::Blitz;
-            else {
+            if (!ReadKind(value, options.filters.kind)) {
                 error = "--kind: \"" + value + "\" is not standard, rapid or blitz";
                 return false;
             }
@@ -145,6 +185,13 @@ bool ParseListOptions(int argc, char** argv, ListOptions& options, std::string& 
                 return false;
             }
             break;
+        case LearningOption:
+            if (value.empty()) {
+                error = "--learning: empty file name";
+                return false;
+            }
+            options.learningFile = value;
+            break;
         case 'o':
             if (value.empty()) {
                 error = "-o: empty file name";
@@ -167,29 +214,7 @@ bool ParseListOptions(int argc, char** argv, ListOptions& options, std::string& 
             return false;
         }
     }
-    if (options.filters.minRating > options.filters.maxRating) {
-        error = "--min " + std::to_string(options.filters.minRating) + " is above --max " +
-                std::to_string(options.filters.maxRating);
-        return false;
-    }
-    for (int i = optind; i < argc; ++i) {
-        if (std::find(options.lists.begin(), options.lists.end(), argv[i]) != options.lists.end()) {
-            error = std::string("LIST ") + argv[i] + " given twice";
-            return false;
-        }
-        options.lists.push_back(argv[i]);
-    }
-    if (options.lists.empty() && options.historyFolder.empty()) {
-        error = "no LIST given";
-        return false;
-    }
-    if (options.month.year > 0 && (options.lists.size() != 1 || !options.historyFolder.empty())) {
-        error = "--month names the month of one LIST: the lists of a history name their own";
-        return false;
-    }
-    if (!options.lists.empty())
-        options.list = options.lists.front();
-    return true;
+    return CheckListArguments(argc, argv, options, error);
 }
 
 std::string ListUsageText() {
@@ -212,6 +237,8 @@ std::string ListUsageText() {
            "                  year after each rating, no line naming the list's month\n"
            "  --history DIR   a rating history from every monthly list in DIR\n"
            "                  (standard_feb25frl.zip, jan01frl.zip, ...)\n"
+           "  --learning FILE with --games, also the line of every FIDE ID that this\n"
+           "                  learning file holds, for its refresh\n"
            "  --month YYYY-MM the month of the one LIST, where its name does not say\n"
            "  -o, --output FILE  the rating file to write (default RateAll.txt; - for\n"
            "                  standard output)\n"
@@ -243,6 +270,8 @@ std::string DescribeFilters(const ListOptions& options) {
         text += " --active";
     for (const std::string& games : options.gameFiles)
         text += " --games " + games;
+    if (!options.learningFile.empty())
+        text += " --learning " + options.learningFile;
     text += " --limit " + std::to_string(filters.limit);
     return text.substr(1);
 }

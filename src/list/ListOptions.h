@@ -20,6 +20,7 @@ struct ListOptions {
     std::vector<std::string> lists;
     std::string historyFolder; // --history: every monthly download in it
     ListMonth month;           // --month: the month of the one LIST
+    std::string learningFile;  // --learning: the lines of its FIDE IDs kept with --games
     bool identity = true; // each line's identity comment and the month line; off: the bare format
     bool help = false;
     bool version = false;

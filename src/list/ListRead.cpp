@@ -162,6 +162,17 @@ ListIdentity IdentityOfFields(const ListRecord& record) {
     return identity;
 }
 
+// True when the record's FIDE ID is one of ids (ascending), read from its
+// field alone.
+bool IsWantedId(const std::vector<uint64_t>& ids, const ListRecord& record) {
+    const uint64_t id =
+        record.identity != nullptr ? record.identity->fideId
+        : record.identitySpans != nullptr
+            ? IdOfField(SpanText(record.identityLine, record.identitySpans[IdField]))
+            : IdOfField(record.fideId);
+    return id != 0 && std::binary_search(ids.begin(), ids.end(), id);
+}
+
 ListIdentity IdentityOfComment(const PlayerIdentity& comment) {
     ListIdentity identity;
     identity.fideId = comment.fideId;
@@ -341,6 +352,10 @@ void TakeListRecord(ListRead& read, const ListRecord& record) {
     if (rating < filters.minRating || rating > filters.maxRating ||
         !IsWantedFed(filters, Trimmed(record.fed)) ||
         (filters.activeOnly && IsInactive(record.flag))) {
+        ++read.stats.filtered;
+        return;
+    }
+    if (filters.onlyIds != nullptr && !IsWantedId(*filters.onlyIds, record)) {
         ++read.stats.filtered;
         return;
     }

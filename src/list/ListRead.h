@@ -57,6 +57,9 @@ struct ListFilters {
     // The reading keeps the best this many players only (the highest ratings,
     // equal ratings in list order); the others are counted as passed.
     size_t keepBest = SIZE_MAX;
+    // When set (ascending IDs): only the players of these FIDE IDs are kept,
+    // the others counted as filtered out before their names are cleaned.
+    const std::vector<uint64_t>* onlyIds = nullptr;
 };
 
 struct ListStats {
@@ -133,8 +136,9 @@ struct ListRead {
     ListFilters filters;
     std::string shownName; // the file as messages name it ("list.zip:list.txt")
     ListLayout layout = ListLayout::Unknown;
-    std::string month;   // the month a list of one kind names in its header ("FEB25")
-    ListMonth listMonth; // a rating file's month line, when it has one
+    std::string month;     // the month a list of one kind names in its header ("FEB25")
+    ListMonth listMonth;   // a rating file's month line, when it has one
+    ListMonth memberMonth; // of a list in an archive: the month of its file's date there
     ListStats stats;
     std::vector<BadRecord> badRecords; // the first MaxBadReports
     std::string fatal;                 // "FILE:LINE: what" when the list cannot be read on

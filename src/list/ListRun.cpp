@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <numeric>
 #include <unordered_set>
 
+#include "MiscUnit/Text.h"
 #include "MiscUnit/TextFile.h"
-#include "driver/Console.h"
 #include "filesafety/FileChecks.h"
 #include "filesafety/TempFiles.h"
+#include "list/GameMonths.h"
+#include "list/LearnedIds.h"
 #include "list/ListHistory.h"
 #include "list/ListInput.h"
 #include "list/ListOutput.h"
@@ -88,22 +91,40 @@ bool IsOneKind(ListLayout layout) {
     return layout == ListLayout::OneKindText || layout == ListLayout::OneKindXml;
 }
 
-// The month of the list: a rating file's month line; the month a text list
-// of one kind heads its rating column with; else the month FIDE writes in the
-// names of its monthly files ("standard_feb25frl.zip"), the file's inside an
-// archive or the archive's. Unknown (year 0) when none says it.
-ListMonth NamedMonthOfList(const ListRead& read) {
+// The month of the list and what told it: a rating file's month line; the
+// month a text list of one kind heads its rating column with; else the month
+// FIDE writes in the names of its monthly files ("standard_feb25frl.zip"),
+// the file's inside an archive or the archive's; else the date of the
+// archive's file in the archive's directory (FIDE's combined download names
+// no month). Unknown (year 0) when none says it.
+ListMonth NamedMonthOfList(const ListRead& read, std::string& source) {
     ListMonth month;
-    if (read.layout == ListLayout::RatingFile)
+    source.clear();
+    if (read.layout == ListLayout::RatingFile) {
+        if (read.listMonth.year > 0)
+            source = "the rating file's month line";
         return read.listMonth;
-    if (ListMonthOfWord(read.month, month))
+    }
+    if (ListMonthOfWord(read.month, month)) {
+        source = "the list's header";
         return month;
+    }
     const std::string own = OwnFileName(read.shownName);
-    if (ListMonthOfFileName(own, month))
+    if (ListMonthOfFileName(own, month)) {
+        source = "the file name";
         return month;
+    }
     const size_t archiveMark = read.shownName.rfind(':');
-    if (archiveMark != std::string::npos)
-        ListMonthOfFileName(OwnFileName(read.shownName.substr(0, archiveMark)), month);
+    if (archiveMark != std::string::npos) {
+        if (ListMonthOfFileName(OwnFileName(read.shownName.substr(0, archiveMark)), month)) {
+            source = "the archive's name";
+            return month;
+        }
+        if (read.memberMonth.year > 0) {
+            source = "the date of " + read.shownName.substr(archiveMark + 1) + " in the archive";
+            return read.memberMonth;
+        }
+    }
     return month;
 }
 
@@ -114,9 +135,17 @@ ListMonth ThisMonth() {
 
 } // namespace
 
+ListMonth MonthOfList(const ListRead& read, std::string& source) {
+    const ListMonth month = NamedMonthOfList(read, source);
+    if (IsPlausibleListMonth(month, ThisMonth()))
+        return month;
+    source.clear();
+    return ListMonth{};
+}
+
 ListMonth MonthOfList(const ListRead& read) {
-    const ListMonth month = NamedMonthOfList(read);
-    return IsPlausibleListMonth(month, ThisMonth()) ? month : ListMonth{};
+    std::string source;
+    return MonthOfList(read, source);
 }
 
 namespace {
@@ -145,6 +174,10 @@ bool CheckOutput(const ListOptions& options, const ListInput& input, const ListS
             Message(streams, options.output + ": is a game file being read; choose another -o");
             return false;
         }
+    if (!options.learningFile.empty() && SameFile(IdentityOf(options.learningFile), out)) {
+        Message(streams, options.output + ": is the learning file being read; choose another -o");
+        return false;
+    }
     return true;
 }
 
@@ -258,48 +291,6 @@ std::string ListCommentLine(const ListOptions& options, const ListRead& read, si
     return comment + line;
 }
 
-namespace {
-
-// The history lines of the written players after comment: their ratings in
-// the months of the older lists, read one list at a time, and in the newest.
-bool AddHistoryLines(const ListOptions& options, const std::vector<MonthlyList>& monthly,
-                     const ListRead& read, const std::vector<size_t>& order,
-                     const std::vector<size_t>& written, std::string& comment,
-                     const ListStreams& streams) {
-    std::vector<uint64_t> ids;
-    for (size_t index : written)
-        if (read.entries[order[index]].identity.fideId != 0)
-            ids.push_back(read.entries[order[index]].identity.fideId);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    std::vector<ListMonth> months;
-    std::vector<std::vector<int16_t>> ratings;
-    for (size_t m = 0; m + 1 < monthly.size(); ++m) {
-        std::string error;
-        ratings.emplace_back();
-        if (!ReadMonthlyRatings(monthly[m].path, options.filters, ids, ratings.back(), error)) {
-            Message(streams, error);
-            return false;
-        }
-        months.push_back(monthly[m].month);
-    }
-    std::vector<int16_t> newest(ids.size(), 0);
-    for (size_t index : written) {
-        const ListEntry& entry = read.entries[order[index]];
-        auto at = std::lower_bound(ids.begin(), ids.end(), entry.identity.fideId);
-        if (entry.identity.fideId != 0 && newest[static_cast<size_t>(at - ids.begin())] == 0)
-            newest[static_cast<size_t>(at - ids.begin())] = static_cast<int16_t>(entry.rating);
-    }
-    ratings.push_back(std::move(newest));
-    months.push_back(monthly.back().month);
-    const RatingHistory history = HistoryOfMonths(months, ids, ratings);
-    for (const std::string& line : HistoryCommentLines(history, MaxRatingLineRead))
-        comment += "\r\n" + line;
-    return true;
-}
-
-} // namespace
-
 std::string RatingFileBytes(const std::string& comment, const std::vector<std::string>& lines) {
     std::string bytes = comment + "\r\n";
     for (const std::string& line : lines) {
@@ -309,47 +300,54 @@ std::string RatingFileBytes(const std::string& comment, const std::vector<std::s
     return bytes;
 }
 
-int RunListProgram(int argc, char** argv, const ListStreams& streams) {
-    ListOptions options;
-    std::string error;
-    if (!ParseListOptions(argc, argv, options, error)) {
-        Message(streams, error);
-        std::fprintf(streams.err, "Try '%s --help'.\n", ListProgramName);
+namespace {
+
+// The run goes on after a phase that returns this; any other value is the
+// exit status.
+constexpr int GoOn = -1;
+
+// What the reading leaves for the narrowing and the writing.
+struct ReadPhase {
+    std::vector<MonthlyList> monthly; // the lists of a history, oldest first
+    ListRead read;
+    ListMonth month;
+    std::string monthSource; // what told the month, for the summary
+    std::string leftAlone;   // "; FILE is left as it was", for a refusal
+};
+
+// What the narrowing leaves for the writing.
+struct NarrowPhase {
+    std::vector<size_t> order;             // indexes into read.entries, in written order
+    std::vector<size_t> written;           // indexes into order, in its order
+    std::vector<std::string> writtenLines; // with their identities
+    NarrowResult narrowed;
+};
+
+// Several monthly lists: the newest gives the lines, the others the history.
+int GatherHistory(ListOptions& options, ReadPhase& phase, const ListStreams& streams) {
+    if (options.lists.size() <= 1 && options.historyFolder.empty())
+        return GoOn;
+    if (!options.identity) {
+        Message(streams, "--no-identity leaves out the FIDE IDs that a rating history "
+                         "follows: give one LIST");
         return 2;
     }
-    if (options.help || options.version) {
-        const std::string answer =
-            options.help ? ListUsageText()
-                         : std::string(ListProgramName) + " " + ListProgramVersion + "\n";
-        if (!WriteAll(streams.out, answer)) {
-            Message(streams, "cannot write to standard output");
-            return 1;
-        }
-        return 0;
-    }
-    // Several monthly lists: the newest gives the lines, the others the
-    // history.
-    std::vector<MonthlyList> monthly;
-    if (options.lists.size() > 1 || !options.historyFolder.empty()) {
-        if (!options.identity) {
-            Message(streams, "--no-identity leaves out the FIDE IDs that a rating history "
-                             "follows: give one LIST");
-            return 2;
-        }
-        if (!GatherMonthlyLists(options, monthly, error)) {
-            Message(streams, error);
-            return 1;
-        }
-        options.list = monthly.back().path;
-    }
-    const std::string foreign = ForeignOutput(options.output);
-    if (!foreign.empty()) {
-        Message(streams, options.output + ": is " + foreign +
-                             "; a rating file never replaces it: choose another -o");
+    std::string error;
+    if (!GatherMonthlyLists(options, phase.monthly, error)) {
+        Message(streams, error);
         return 1;
     }
+    options.list = phase.monthly.back().path;
+    return GoOn;
+}
 
+// Opens and reads the list with a progress line: good false with read.fatal
+// set when it could not be read whole. 1 when it could not be opened, or the
+// output is a file being read.
+int ReadTheList(const ListOptions& options, ReadPhase& phase, uint64_t& listBytes, bool& good,
+                const ListStreams& streams) {
     ListInput input;
+    std::string error;
     if (!OpenListFile(input, options.list, error)) {
         Message(streams, error);
         return 1;
@@ -358,7 +356,7 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
         CloseListInput(input);
         return 1;
     }
-    ListRead read;
+    ListRead& read = phase.read;
     read.filters = options.filters;
     ProgressLine progress;
     progress.streams = &streams;
@@ -371,13 +369,24 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
     // Without --games only the lines to be written are kept while reading.
     if (options.gameFiles.empty())
         read.filters.keepBest = options.filters.limit;
-    const uint64_t listBytes = input.totalBytes;
-    bool good = ReadList(input, read, onRead);
+    listBytes = input.totalBytes;
+    good = ReadList(input, read, onRead);
     CloseListInput(input);
-    const ListMonth month = options.month.year > 0 ? options.month : MonthOfList(read);
+    phase.month = MonthOfList(read, phase.monthSource);
+    if (options.month.year > 0) {
+        phase.month = options.month;
+        phase.monthSource = "--month";
+    }
     if (good)
-        ForgetLateBirthYears(read, month.year > 0 ? month : ThisMonth());
+        ForgetLateBirthYears(read, phase.month.year > 0 ? phase.month : ThisMonth());
     EndProgress(progress);
+    return GoOn;
+}
+
+// What was read, checked: a list that cannot be used is refused.
+int CheckWhatWasRead(const ListOptions& options, const ReadPhase& phase, bool good,
+                     uint64_t listBytes, const ListStreams& streams) {
+    const ListRead& read = phase.read;
     if (good && read.layout == ListLayout::RatingFile &&
         (!options.filters.feds.empty() || options.filters.activeOnly)) {
         Message(streams, read.shownName +
@@ -385,18 +394,16 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
                              "cannot be used on it");
         return 2;
     }
-    const std::string leftAlone =
-        options.output == StandardOutputName ? "" : "; " + options.output + " is left as it was";
     const std::string notAList = good ? NotAList(read, listBytes) : "";
     if (!notAList.empty()) {
-        Message(streams, read.shownName + ": " + notAList + leftAlone);
+        Message(streams, read.shownName + ": " + notAList + phase.leftAlone);
         return 1;
     }
     if (good && read.tooMany) {
         Message(streams, read.shownName + ": more than " + std::to_string(MaxKeptPlayers) +
                              " players pass the filters, more than any FIDE list holds; "
                              "choose fewer with --fed, --min or --max" +
-                             leftAlone);
+                             phase.leftAlone);
         return 1;
     }
     ReportBadRecords(read, streams);
@@ -410,78 +417,216 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
             Message(streams, read.shownName + ": a list of " + byName +
                                  " ratings only; its ratings are written");
     }
+    return GoOn;
+}
 
+// The first phase: the command's lists gathered, the list that gives the
+// lines read and checked.
+int ReadListPhase(ListOptions& options, ReadPhase& phase, const ListStreams& streams) {
+    const int gathered = GatherHistory(options, phase, streams);
+    if (gathered != GoOn)
+        return gathered;
+    const std::string foreign = ForeignOutput(options.output);
+    if (!foreign.empty()) {
+        Message(streams, options.output + ": is " + foreign +
+                             "; a rating file never replaces it: choose another -o");
+        return 1;
+    }
+    phase.leftAlone =
+        options.output == StandardOutputName ? "" : "; " + options.output + " is left as it was";
+    uint64_t listBytes = 0;
+    bool good = false;
+    const int opened = ReadTheList(options, phase, listBytes, good, streams);
+    if (opened != GoOn)
+        return opened;
+    return CheckWhatWasRead(options, phase, good, listBytes, streams);
+}
+
+// The narrowing to the games, in one place: the games' names scored against
+// the lines, the lines of the FIDE IDs the games (and the learning file, when
+// one is given) name kept first.
+bool NarrowLines(const ListOptions& options, const std::vector<std::string>& lines,
+                 const std::vector<uint64_t>& lineIds, NarrowResult& narrowed, std::string& error,
+                 const NarrowProgress& onScore) {
+    if (options.learningFile.empty())
+        return NarrowToGames(lines, lineIds, options.gameFiles, options.filters.limit, narrowed,
+                             error, onScore);
+    std::vector<uint64_t> learned;
+    if (!LearnedFideIds(options.learningFile, learned, error))
+        return false;
+    narrowed = NarrowResult{};
+    std::vector<std::string> names;
+    std::vector<uint64_t> ids;
+    if (!CollectPlayerNames(options.gameFiles, names, narrowed.gamesRead, error, &ids))
+        return false;
+    std::unordered_set<uint64_t> seen(ids.begin(), ids.end());
+    for (uint64_t id : learned)
+        if (seen.insert(id).second)
+            ids.push_back(id);
+    NarrowToNames(lines, names, options.filters.limit, NarrowOptions{}, narrowed, onScore,
+                  LinesOfIds(lineIds, ids));
+    return true;
+}
+
+// The lines narrowed to the games: written, the indexes into lines, in the
+// lines' order.
+int NarrowToTheGames(const ListOptions& options, const ListRead& read, NarrowPhase& phase,
+                     const std::vector<std::string>& lines, const ListStreams& streams) {
+    std::vector<uint64_t> lineIds(phase.order.size());
+    for (size_t i = 0; i < phase.order.size(); ++i)
+        lineIds[i] = read.entries[phase.order[i]].identity.fideId;
+    ProgressLine scoring;
+    scoring.streams = &streams;
+    NarrowProgress onScore;
+    if (streams.errIsTerminal)
+        onScore = [&scoring](size_t done, size_t total) {
+            ShowProgress(scoring,
+                         "names scored: " + std::to_string(done) + " of " + std::to_string(total),
+                         total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0);
+        };
+    std::string error;
+    const bool narrowedWell = NarrowLines(options, lines, lineIds, phase.narrowed, error, onScore);
+    EndProgress(scoring);
+    if (!narrowedWell) {
+        Message(streams, error);
+        return 1;
+    }
+    const NarrowResult& narrowed = phase.narrowed;
+    std::vector<size_t> kept = narrowed.kept;
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    for (size_t index : kept)
+        if (index < lines.size() && phase.written.size() < options.filters.limit)
+            phase.written.push_back(index);
+    if (narrowed.namesCut > 0)
+        Message(streams, std::to_string(narrowed.namesCut) + " of " +
+                             std::to_string(narrowed.names) +
+                             " names could not keep all their lines within --limit " +
+                             std::to_string(options.filters.limit));
+    return GoOn;
+}
+
+// The second phase: the lines to write, narrowed to the games when asked,
+// each with its identity.
+int NarrowListPhase(const ListOptions& options, const ReadPhase& reading, NarrowPhase& phase,
+                    const ListStreams& streams) {
+    const ListRead& read = reading.read;
     // Narrowing needs every line; else only those that are written.
-    const std::vector<size_t> order =
+    phase.order =
         OrderedEntries(read, options.gameFiles.empty() ? options.filters.limit : SIZE_MAX);
-    std::vector<std::string> lines = OrderedRatingLines(read, order);
-    std::vector<size_t> written; // indexes into order, in its order
-    NarrowResult narrowed;
+    std::vector<std::string> lines = OrderedRatingLines(read, phase.order);
     if (!options.gameFiles.empty()) {
-        std::vector<uint64_t> lineIds(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            lineIds[i] = read.entries[order[i]].identity.fideId;
-        ProgressLine scoring;
-        scoring.streams = &streams;
-        NarrowProgress onScore;
-        if (streams.errIsTerminal)
-            onScore = [&scoring](size_t done, size_t total) {
-                ShowProgress(
-                    scoring,
-                    "names scored: " + std::to_string(done) + " of " + std::to_string(total),
-                    total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0);
-            };
-        bool narrowedWell = NarrowToGames(lines, lineIds, options.gameFiles, options.filters.limit,
-                                          narrowed, error, onScore);
-        EndProgress(scoring);
-        if (!narrowedWell) {
-            Message(streams, error);
-            return 1;
-        }
-        std::vector<size_t> kept = narrowed.kept;
-        std::sort(kept.begin(), kept.end());
-        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-        for (size_t index : kept)
-            if (index < lines.size() && written.size() < options.filters.limit)
-                written.push_back(index);
-        if (narrowed.namesCut > 0)
-            Message(streams, std::to_string(narrowed.namesCut) + " of " +
-                                 std::to_string(narrowed.names) +
-                                 " names could not keep all their lines within --limit " +
-                                 std::to_string(options.filters.limit));
+        const int narrowed = NarrowToTheGames(options, read, phase, lines, streams);
+        if (narrowed != GoOn)
+            return narrowed;
     } else {
-        size_t count = std::min(lines.size(), options.filters.limit);
+        const size_t count = std::min(lines.size(), options.filters.limit);
         for (size_t index = 0; index < count; ++index)
-            written.push_back(index);
+            phase.written.push_back(index);
     }
-    std::vector<std::string> writtenLines =
-        LinesWithIdentities(options, read, order, written, lines, streams);
-    lines.clear();
+    phase.writtenLines =
+        LinesWithIdentities(options, read, phase.order, phase.written, lines, streams);
+    if (!phase.written.empty())
+        return GoOn;
+    std::string why;
+    if (read.stats.records == 0)
+        why = read.shownName + ": holds no players";
+    else if (read.stats.passed == 0)
+        why = "none of the " + std::to_string(read.stats.records) + " players of " +
+              read.shownName + " is rated from 1000 to 3000 and passes " + DescribeFilters(options);
+    else
+        why = "the players of the games need no line of " + read.shownName;
+    Message(streams, why + ": nothing written" + reading.leftAlone);
+    return 1;
+}
 
-    if (written.empty()) {
-        std::string why;
-        if (read.stats.records == 0)
-            why = read.shownName + ": holds no players";
-        else if (read.stats.passed == 0)
-            why = "none of the " + std::to_string(read.stats.records) + " players of " +
-                  read.shownName + " is rated from 1000 to 3000 and passes " +
-                  DescribeFilters(options);
-        else
-            why = "the players of the games need no line of " + read.shownName;
-        Message(streams, why + ": nothing written" + leftAlone);
+// The history lines of the written players after comment: their ratings in
+// the months of the older lists, read side by side, and in the newest. With
+// --games only the older lists of the games' months are read: a game of
+// another month finds no list of its own month, as with every list.
+bool AddHistoryLines(const ListOptions& options, const ReadPhase& reading,
+                     const NarrowPhase& narrowing, std::string& comment,
+                     const ListStreams& streams) {
+    const ListRead& read = reading.read;
+    const std::vector<MonthlyList>& monthly = reading.monthly;
+    std::vector<uint64_t> ids;
+    for (size_t index : narrowing.written)
+        if (read.entries[narrowing.order[index]].identity.fideId != 0)
+            ids.push_back(read.entries[narrowing.order[index]].identity.fideId);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<size_t> older(monthly.size() - 1);
+    std::iota(older.begin(), older.end(), size_t{0});
+    std::string error;
+    if (!options.gameFiles.empty()) {
+        std::vector<MonthIndex> gameMonths;
+        if (!CollectGameMonths(options.gameFiles, gameMonths, error)) {
+            Message(streams, error);
+            return false;
+        }
+        older = ListsForMonths({monthly.begin(), monthly.end() - 1}, gameMonths);
+    }
+    std::vector<std::string> paths;
+    std::vector<ListMonth> months;
+    for (size_t m : older) {
+        paths.push_back(monthly[m].path);
+        months.push_back(monthly[m].month);
+    }
+    std::vector<std::vector<int16_t>> ratings;
+    if (!ReadMonthlyRatingsOf(paths, options.filters, ids, ratings, error)) {
+        Message(streams, error);
+        return false;
+    }
+    std::vector<int16_t> newest(ids.size(), 0);
+    for (size_t index : narrowing.written) {
+        const ListEntry& entry = read.entries[narrowing.order[index]];
+        auto at = std::lower_bound(ids.begin(), ids.end(), entry.identity.fideId);
+        if (entry.identity.fideId != 0 && newest[static_cast<size_t>(at - ids.begin())] == 0)
+            newest[static_cast<size_t>(at - ids.begin())] = static_cast<int16_t>(entry.rating);
+    }
+    ratings.push_back(std::move(newest));
+    months.push_back(monthly.back().month);
+    RatingHistory history = HistoryOfMonths(months, ids, ratings);
+    // The months covered are those of every list, read or not.
+    std::vector<ListMonth> every;
+    for (const MonthlyList& list : monthly)
+        every.push_back(list.month);
+    history.covered = CoveredMonths(every);
+    for (const std::string& line : HistoryCommentLines(history, MaxRatingLineRead))
+        comment += "\r\n" + line;
+    return true;
+}
+
+// The summary: the lines written, from what, and what told the list's month.
+std::string WrittenSummary(const ListOptions& options, const ReadPhase& reading, size_t lines) {
+    const std::string shownOutput =
+        options.output == StandardOutputName ? "standard output" : options.output;
+    std::string text = shownOutput + ": " + std::to_string(lines) +
+                       (lines == 1 ? " line" : " lines") + " written from " +
+                       std::to_string(reading.read.stats.records) + " records of " +
+                       reading.read.shownName;
+    if (reading.month.year > 0)
+        text +=
+            "; month " + MonthText(MonthIndexOf(reading.month)) + " from " + reading.monthSource;
+    else
+        text += "; the list's month is unknown (--month YYYY-MM names it)";
+    return text;
+}
+
+// The third phase: the rating file's bytes made and written.
+int WriteListPhase(const ListOptions& options, const ReadPhase& reading,
+                   const NarrowPhase& narrowing, const ListStreams& streams) {
+    const NarrowResult& narrowed = narrowing.narrowed;
+    std::string comment = ListCommentLine(options, reading.read, narrowing.written.size(),
+                                          narrowed.gamesRead, narrowed.names, narrowed.namesCut);
+    if (options.identity && reading.month.year > 0)
+        comment += "\r\n" + ListMonthComment(reading.month);
+    if (reading.monthly.size() > 1 &&
+        !AddHistoryLines(options, reading, narrowing, comment, streams)) {
+        Message(streams, "nothing written" + reading.leftAlone);
         return 1;
     }
-
-    std::string comment = ListCommentLine(options, read, written.size(), narrowed.gamesRead,
-                                          narrowed.names, narrowed.namesCut);
-    if (options.identity && month.year > 0)
-        comment += "\r\n" + ListMonthComment(month);
-    if (monthly.size() > 1 &&
-        !AddHistoryLines(options, monthly, read, order, written, comment, streams)) {
-        Message(streams, "nothing written" + leftAlone);
-        return 1;
-    }
-    const std::string bytes = RatingFileBytes(comment, writtenLines);
+    const std::string bytes = RatingFileBytes(comment, narrowing.writtenLines);
     if (options.output == StandardOutputName) {
         if (!WriteAll(streams.out, bytes)) {
             Message(streams, "cannot write to standard output");
@@ -496,10 +641,41 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams) {
             return 1;
         }
     }
-    const std::string shownOutput =
-        options.output == StandardOutputName ? "standard output" : options.output;
-    Message(streams, shownOutput + ": " + std::to_string(written.size()) +
-                         (written.size() == 1 ? " line" : " lines") + " written from " +
-                         std::to_string(read.stats.records) + " records of " + read.shownName);
+    Message(streams, WrittenSummary(options, reading, narrowing.written.size()));
     return 0;
+}
+
+// The usage or the version, asked for.
+int AnswerHelpOrVersion(const ListOptions& options, const ListStreams& streams) {
+    const std::string answer = options.help
+                                   ? ListUsageText()
+                                   : std::string(ListProgramName) + " " + ListProgramVersion + "\n";
+    if (!WriteAll(streams.out, answer)) {
+        Message(streams, "cannot write to standard output");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunListProgram(int argc, char** argv, const ListStreams& streams) {
+    ListOptions options;
+    std::string error;
+    if (!ParseListOptions(argc, argv, options, error)) {
+        Message(streams, error);
+        std::fprintf(streams.err, "Try '%s --help'.\n", ListProgramName);
+        return 2;
+    }
+    if (options.help || options.version)
+        return AnswerHelpOrVersion(options, streams);
+    ReadPhase reading;
+    const int read = ReadListPhase(options, reading, streams);
+    if (read != GoOn)
+        return read;
+    NarrowPhase narrowing;
+    const int narrowed = NarrowListPhase(options, reading, narrowing, streams);
+    if (narrowed != GoOn)
+        return narrowed;
+    return WriteListPhase(options, reading, narrowing, streams);
 }

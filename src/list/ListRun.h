@@ -24,8 +24,11 @@ int RunListProgram(int argc, char** argv, const ListStreams& streams);
 // The month of the list read: a rating file's month line; the month a text
 // list of one kind heads its rating column with; else the month FIDE writes
 // in the names of its monthly files ("standard_feb25frl.zip"), the file's
-// inside an archive or the archive's. Unknown (year 0) when none says it, or
-// when it names a month after today's.
+// inside an archive or the archive's; else the date of the archive's file in
+// the archive. Unknown (year 0) when none says it, or when it names a month
+// after today's. source tells, in the summary's words, what told it ("the
+// file name"); empty when unknown.
+ListMonth MonthOfList(const ListRead& read, std::string& source);
 ListMonth MonthOfList(const ListRead& read);
 
 // The first line of the written file: a comment naming the list, its kind

@@ -13,7 +13,7 @@
 #include "matching/MatchMemo.h"
 #include "pgn/GameReader.h"
 #include "pgn/GameTags.h"
-#include "resolve/GamePlayers.h"
+#include "ratings/NameKey.h"
 
 bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<std::string>& names,
                         size_t& gamesRead, std::string& error, std::vector<uint64_t>* fideIds) {
@@ -71,7 +71,7 @@ void NarrowToNames(const std::vector<std::string>& lines, const std::vector<std:
     result.idLines = 0;
     const int workers = options.workers > 0 ? options.workers : AvailableProcessors();
     NarrowBlocks blocks;
-    BuildNarrowBlocks(lines, options.blockLines, workers, blocks);
+    BuildNarrowBlocks(lines, options.blockLines, workers, blocks, options.groupBounds);
     std::vector<NameLines> found;
     ScoreNames(blocks, names, workers, found, progress);
 

@@ -58,10 +58,13 @@ bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<s
                         std::vector<uint64_t>* fideIds = nullptr);
 
 // How the narrowing spreads its work: lines per block of the matcher (1 to
-// 16000) and threads (0: every processor this process may use).
+// 16000) and threads (0: every processor this process may use); and whether
+// groups of lines that cannot reach a name's kept lines are passed over
+// unscored (the lines kept are the same either way).
 struct NarrowOptions {
     size_t blockLines = DefaultBlockLines;
     int workers = 0;
+    bool groupBounds = true;
 };
 
 // NarrowToGames for names already keyed (distinct, as CollectPlayerNames

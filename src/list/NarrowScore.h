@@ -6,28 +6,56 @@
 // rating file, and every name is scored block by block with the matcher's
 // range routines; what is kept of each block is merged per name, so the lines
 // found are those that one resolution over the whole list would look at.
+//
+// Most lines of a long list score far below a name's best lines. With group
+// bounds, the lines are laid into the blocks ordered by the letters they
+// hold, so that lines alike in their letters share a group of keys, and a
+// group that cannot reach what a name keeps is passed over whole. The lines
+// found are the same either way: they are named by their place in the list,
+// and equal scores are ranked in list order wherever the line was scored.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "matching/ScoreBound.h"
 #include "ratings/NameKey.h"
 
 // The lines of one block at most; the score table numbers them in 16 bits.
 constexpr size_t MaxBlockLines = 16000;
+// The letters a to z, by which the lines are ordered for the group bounds.
+constexpr size_t LetterCount = 26;
+constexpr size_t BitsPerPart = 8;
+constexpr size_t PartValues = 1u << BitsPerPart;
+constexpr uint32_t PartMask = PartValues - 1;
+constexpr size_t LetterParts = (LetterCount + BitsPerPart - 1) / BitsPerPart;
 // The block length that keeps a block's masks in a processor's own cache
 // while a handful of names is scored against it.
 constexpr size_t DefaultBlockLines = 4096;
 
-// Block b holds lines b * blockLines to (b + 1) * blockLines - 1 (0-based),
-// each block keyed with its exact lookup.
+// Block b holds slots b * blockLines to (b + 1) * blockLines - 1 (0-based),
+// each block keyed with its exact lookup; slot s holds line lineOf[s] of the
+// list (s itself without group bounds).
 struct NarrowBlocks {
     std::vector<RatingKeys> keys;
     size_t blockLines = DefaultBlockLines;
     size_t lineCount = 0;
+    std::vector<uint32_t> lineOf;
+    std::vector<uint32_t> slotOf; // the slot of each line
+    // With group bounds: the facts of each block's groups of BoundGroupKeys
+    // keys, and of its spans of BoundLanes groups.
+    bool bounded = false;
+    std::vector<KeyGroupFacts> facts;
+    std::vector<KeyGroupFacts> spans;
+    // How the letters of a line weigh in its order, a byte of its letters at
+    // a time, and the range of the order of the keys of each block.
+    std::array<std::array<uint32_t, PartValues>, LetterParts> letterWeights{};
+    std::vector<uint32_t> lowestOrder;
+    std::vector<uint32_t> highestOrder;
 };
 
 // The lines that decide one name, as indexes (0-based) into the list, in the
@@ -45,9 +73,10 @@ struct NameLines {
 using NameProgress = std::function<void(size_t done, size_t total)>;
 
 // Keys the lines ("Name Rating", at least four characters each) in blocks of
-// blockLines (1 to MaxBlockLines), on workers threads.
+// blockLines (1 to MaxBlockLines), on workers threads; bounded: ordered and
+// described for the group bounds.
 void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines, int workers,
-                       NarrowBlocks& blocks);
+                       NarrowBlocks& blocks, bool bounded = false);
 
 // The deciding lines of every name key (as the program keys a player's name,
 // not upper-cased), scored on workers threads; found[i] belongs to

@@ -116,6 +116,140 @@ bool IsMoveOneAt(const std::string& text, size_t k) {
     return false;
 }
 
+// What a game text holds outside its comments, for a game without a move 1:
+// its tag pairs of note and the rest of its text from its first tag pair on
+// (the move text), lines joined by a space. Text before the first tag pair
+// is a file's header or notes between games, no part of the game's moves.
+struct GameShape {
+    int whiteTags = 0;
+    int blackTags = 0;
+    bool fen = false;   // a FEN tag: the game starts from a set-up position
+    bool setUp = false; // SetUp "1"
+    std::string moveText;
+};
+
+bool IsDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
+// Reads the tag pair at the start of line ('[' name, blanks, the quoted
+// value, ']'); false when it is none. end gets the position after its ']'.
+bool ReadTagPair(std::string_view line, std::string_view& name, std::string_view& value,
+                 size_t& end) {
+    const size_t nameEnd = line.find_first_of(" \"]", 1);
+    if (nameEnd == std::string_view::npos || nameEnd == 1)
+        return false;
+    name = line.substr(1, nameEnd - 1);
+    const size_t open = line.find_first_not_of(' ', nameEnd);
+    if (open == std::string_view::npos || line[open] != '"')
+        return false;
+    const size_t close = line.find('"', open + 1);
+    if (close == std::string_view::npos)
+        return false;
+    value = line.substr(open + 1, close - open - 1);
+    const size_t bracket = line.find_first_not_of(' ', close + 1);
+    if (bracket == std::string_view::npos || line[bracket] != ']')
+        return false;
+    end = bracket + 1;
+    return true;
+}
+
+void NoteTagPair(std::string_view name, std::string_view value, GameShape& shape) {
+    if (name == "White")
+        ++shape.whiteTags;
+    else if (name == "Black")
+        ++shape.blackTags;
+    else if (name == "FEN")
+        shape.fen = !value.empty();
+    else if (name == "SetUp")
+        shape.setUp = value == "1";
+}
+
+// Appends to the move text what stands in rest outside comments; a brace
+// comment may go on over lines (inComment), a ';' comment ends the line.
+void TakeMoveText(std::string_view rest, bool& inComment, bool taken, GameShape& shape) {
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const char ch = rest[i];
+        if (inComment) {
+            inComment = ch != '}';
+        } else if (ch == '{') {
+            inComment = true;
+        } else if (ch == ';') {
+            break;
+        } else if (taken) {
+            shape.moveText += ch;
+        }
+    }
+    if (taken)
+        shape.moveText += ' ';
+}
+
+GameShape ShapeOf(const std::string& text) {
+    GameShape shape;
+    bool inComment = false;
+    bool tagsBegun = false;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t lineEnd = text.find(LineBreak, at);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        std::string_view line(text.data() + at, lineEnd - at);
+        at = lineEnd + 1;
+        std::string_view name, value;
+        size_t tagEnd = 0;
+        if (!inComment && !line.empty() && line[0] == '[' &&
+            ReadTagPair(line, name, value, tagEnd)) {
+            tagsBegun = true;
+            NoteTagPair(name, value, shape);
+            line.remove_prefix(tagEnd);
+        }
+        TakeMoveText(line, inComment, tagsBegun, shape);
+    }
+    return shape;
+}
+
+size_t WordsIn(std::string_view text) {
+    size_t words = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != ' ' && (i == 0 || text[i - 1] == ' '))
+            ++words;
+    return words;
+}
+
+// A move that the move text may start with: a piece and its square or
+// capture (Rxe4, Kg2, Nbd7), a pawn's (e5, dxe5), or castling.
+bool IsMoveAt(std::string_view text, size_t at) {
+    auto charAt = [&text](size_t pos) { return pos < text.size() ? text[pos] : '\0'; };
+    const char first = charAt(at);
+    const char second = charAt(at + 1);
+    if (first != '\0' && std::string_view("KQRBN").find(first) != std::string_view::npos)
+        return IsFileLetter(second) || second == 'x' || (second >= '1' && second <= '8');
+    if (IsFileLetter(first))
+        return (second >= '1' && second <= '8') || second == 'x';
+    return text.substr(at, 3) == "O-O" || text.substr(at, 3) == "0-0";
+}
+
+// True when the move text holds a numbered move at any number: 23...Rxe4,
+// 40.Kg2, 1...e5 or 17 f4.
+bool HasNumberedMove(std::string_view text) {
+    for (size_t k = 0; k < text.size(); ++k) {
+        if (!IsDigit(text[k]) || (k > 0 && text[k - 1] != ' ' && text[k - 1] != '('))
+            continue;
+        size_t at = k;
+        while (at < text.size() && IsDigit(text[at]))
+            ++at;
+        const size_t afterNumber = at;
+        while (at < text.size() && text[at] == Period)
+            ++at;
+        if (at == afterNumber && at < text.size() && text[at] == ' ')
+            ++at;
+        if (at > afterNumber && IsMoveAt(text, at))
+            return true;
+        k = afterNumber;
+    }
+    return false;
+}
+
 // IsTerminatorLine on a view of the line.
 bool IsTerminatorText(std::string_view line, int16_t& code) {
     code = 0;
@@ -145,14 +279,15 @@ bool IsBlankLine(std::string_view line) {
 }
 
 // What the text of a game read to its end makes of it: stored unless it is
-// too long, has no terminator line (unterminated) or no move 1.
-GameOutcome JudgeGame(const std::string& work, bool tooLong, bool unterminated) {
+// too long, has no terminator line (unterminated) or no move 1 (and is no
+// game that needs none, see IsGameWithoutMoveOne).
+GameOutcome JudgeGame(const std::string& work, bool tooLong, bool unterminated, int16_t code) {
     if (tooLong)
         return GameOutcome::TooLong;
     if (unterminated)
         return work.size() == 1 && work[0] == LineBreak ? GameOutcome::CleanEnd
                                                         : GameOutcome::TrailingText;
-    if (FindMoveOne(work) < 0)
+    if (FindMoveOne(work) < 0 && !IsGameWithoutMoveOne(work, code))
         return GameOutcome::NoMoveOne;
     return GameOutcome::Stored;
 }
@@ -259,6 +394,16 @@ int FindMoveOne(const std::string& text) {
             return static_cast<int>(k);
     }
     return -1;
+}
+
+bool IsGameWithoutMoveOne(const std::string& text, int16_t resultCode) {
+    const GameShape shape = ShapeOf(text);
+    if (shape.fen && shape.setUp && HasNumberedMove(shape.moveText))
+        return true;
+    // No moves: the result alone, after one White and one Black tag.
+    if (resultCode == 0 || shape.whiteTags != 1 || shape.blackTags != 1)
+        return false;
+    return WordsIn(shape.moveText) == 1;
 }
 
 bool EndsOutsideComments(std::string_view line, bool& inComment) {
@@ -381,7 +526,7 @@ GameOutcome ReadOneGame(GameInput& input, GameTable& table) {
     raw.resize(rawKept);
     if (atEnd)
         input.ended = true;
-    const GameOutcome outcome = JudgeGame(work, tooLong, atEnd && !terminated);
+    const GameOutcome outcome = JudgeGame(work, tooLong, atEnd && !terminated, code);
     if (outcome != GameOutcome::Stored) {
         input.raw.assign(raw, gameBegin);
         raw.resize(gameBegin);

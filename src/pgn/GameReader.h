@@ -69,7 +69,7 @@ struct GameTable {
 enum class GameOutcome {
     Stored,       // a game was appended to the table
     TooLong,      // more than MaxGameText characters; read on to its terminator line
-    NoMoveOne,    // terminated, but no first move in the text
+    NoMoveOne,    // terminated, but no first move and no game without one (see below)
     CleanEnd,     // only lines without game text were left (those not blank stay in raw)
     TrailingText, // text without a terminator line at the end of the file
 };
@@ -94,7 +94,8 @@ struct GameInput {
 bool ReadGameFile(Console& con, const std::string& path, GameTable& table, std::string& message);
 
 // Reads the lines of one game from input and appends it to table when it has
-// a terminator line and a first move; sets input.ended at the end of the file.
+// a terminator line and a first move, or is a game without one (see
+// IsGameWithoutMoveOne); sets input.ended at the end of the file.
 // A game ends at a terminator line only where the line ends outside a brace
 // comment and a ';' comment. A too-long game is read on to its end. The lines
 // of a stored game go to table.bytes (which starts anew when the table holds
@@ -121,3 +122,12 @@ bool IsTerminatorLine(const std::string& line, int16_t& code);
 
 // The 0-based position of the '1' of the first move in text, else -1.
 int FindMoveOne(const std::string& text);
+
+// True when a game text (terminated, resultCode from its terminator token)
+// in which FindMoveOne finds nothing is still a game: one from a set-up
+// position (a FEN tag and SetUp "1") whose moves begin at any number, such
+// as 23...Rxe4 or 1...e5; or one without moves, such as a forfeit: one White
+// and one Black tag and, outside comments and tag pairs, nothing but a
+// result other than "*". Text before the first tag pair is not looked at.
+// A block of tags with no result, or prose, is still no game.
+bool IsGameWithoutMoveOne(const std::string& text, int16_t resultCode);

@@ -125,3 +125,10 @@ int FindComparisonKey(const std::string& wanted, const RatingKeys& keys) {
         return 0;
     return *at + 1;
 }
+
+std::string PlayerNameKey(const std::string& player) {
+    std::string key = player;
+    CutText(key, MaxPlayerNameLength);
+    NameKey(key);
+    return key;
+}

@@ -2,6 +2,7 @@
 // and the comparison keys of the rating file's names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +32,13 @@ inline const char* const NoNameKey = "*no_name*";
 // ",", ".", "_", "-" become blanks, blanks are squeezed, a trailing "(...)" and
 // then a trailing "[...]" are dropped; an empty result becomes "*no_name*".
 void NameKey(std::string& name);
+
+// Player names as the games' resolution takes them: 63 characters.
+constexpr size_t MaxPlayerNameLength = 63;
+
+// The name key under which a player's name from a game is looked up and
+// scored: the name cut to MaxPlayerNameLength, then keyed.
+std::string PlayerNameKey(const std::string& player);
 
 // The comparison keys of every line of the table ("Logic 5398" for a line
 // shorter than four characters), with the exact lookup.

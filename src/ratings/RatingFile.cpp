@@ -153,6 +153,11 @@ void ForgetImpossibleDates(RatingTable& table, const ListMonth& fileMonth) {
     // the list are then counted from the file's date.
     if (!IsPlausibleListMonth(table.month, fileMonth))
         table.month = fileMonth;
+    // A list that tells who its players are but not its month is as old as
+    // its file: the years to a game count from there, not from nowhere. A
+    // list without identities has no use for its month and keeps none.
+    if (table.month.year == 0 && HasIdentities(table))
+        table.month = fileMonth;
     const ListMonth latest = table.month.year > 0 ? table.month : fileMonth;
     for (PlayerIdentity& identity : table.identities)
         if (identity.birthYear != 0 && !IsPlausibleBirthYear(identity.birthYear, latest))

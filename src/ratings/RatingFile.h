@@ -30,7 +30,10 @@ struct RatingTable {
     // line i. Empty when no line carries an identity comment, and then the
     // program decides by spelling alone, exactly as it always did.
     std::vector<PlayerIdentity> identities;
-    ListMonth month; // from the list's month line, when the file has one
+    // From the list's month line, when the file has one; for a list with
+    // identities and no month line, the month of the file's date (see
+    // ForgetImpossibleDates).
+    ListMonth month;
     // The ratings of the players' IDs in the months of earlier lists, when
     // the file carries a history (see RatingHistory.h); empty otherwise.
     RatingHistory history;
@@ -53,7 +56,8 @@ const PlayerIdentity* IdentityOfLine(const RatingTable& table, int line);
 // Forgets what a file made in fileMonth (the month of its modification date)
 // cannot truly say: a month line naming a later month (the list's month is
 // then fileMonth), and birth years after the list's month (or after fileMonth
-// where the file names none).
+// where the file names none). A table with identities and no month line
+// takes fileMonth for the list's month.
 void ForgetImpossibleDates(RatingTable& table, const ListMonth& fileMonth);
 // Builds idOrder and federations from identities (ReadRatingFile does it; for tables made
 // otherwise).

@@ -342,8 +342,9 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
 
     name = decision.resolved;
     CutText(name, MaxNameLength);
-    std::string certainty = decision.how == DecidedBy::Id ? std::string(ByIdCertaintyText)
-                                                          : std::to_string(decision.certainty);
+    std::string certainty = decision.how != DecidedBy::Id ? std::to_string(decision.certainty)
+                            : decision.matched            ? std::string(ByIdCertaintyText)
+                                                          : std::string(UnknownIdCertaintyText);
     if (certainty.size() < static_cast<size_t>(CertaintyWidth))
         certainty.insert(0, static_cast<size_t>(CertaintyWidth) - certainty.size(), ' ');
     PutField(certainty, gameLine, side.certaintyColumn, CertaintyWidth);
@@ -393,11 +394,4 @@ int16_t ResolveGamePlayers(Console& con, ResolveContext& ctx, const RunRec& rec,
         line[SelectedColumn - 1] = '*';
     ShowGameLine(con, ctx.log, line);
     return selected ? 1 : 0;
-}
-
-std::string PlayerNameKey(const std::string& player) {
-    std::string key = player;
-    CutText(key, MaxNameLength);
-    NameKey(key);
-    return key;
 }

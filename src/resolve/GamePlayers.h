@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "ratings/NameKey.h"
+
 struct Console;
 struct RunRec;
 struct RatingTable;
@@ -46,7 +48,3 @@ int16_t ResolveGamePlayers(Console& con, ResolveContext& ctx, const RunRec& rec,
                            int16_t consider, int16_t autoSelect, std::string& white,
                            std::string& black, std::string& whiteElo, std::string& blackElo,
                            const std::string& site, const std::string& year, int16_t resultCode);
-
-// The name key under which a player's name from a game is looked up and
-// scored: the name cut to the resolution's name length, then keyed.
-std::string PlayerNameKey(const std::string& player);

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "ratings/NameKey.h"
+
 // Player names, resolved texts, menu answers and editor lines: 63 characters.
-constexpr int MaxNameLength = 63;
+constexpr int MaxNameLength = static_cast<int>(MaxPlayerNameLength);
 
 // The underwrite editor.
 constexpr int MaxUnderwriteText = 63;
@@ -57,8 +59,11 @@ constexpr int YearWidth = 4;
 constexpr int WhiteCertaintyColumn = 71;
 constexpr int BlackCertaintyColumn = 74;
 constexpr int CertaintyWidth = 2;
-// The certainty column of a player decided by the FIDE ID the game gives.
+// The certainty column of a player found by the FIDE ID the game gives, and
+// of one whose ID the rating list does not hold (who then keeps his name as
+// written and gets no rating).
 inline const char* const ByIdCertaintyText = "ID";
+inline const char* const UnknownIdCertaintyText = "I?";
 // The certainty of a player found by his FIDE ID.
 constexpr int16_t ByIdCertainty = 10;
 

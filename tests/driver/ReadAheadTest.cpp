@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "KeyedRatings.h"
 #include "MiscUnit/WorkerPool.h"
 #include "ScriptedConsole.h"
 #include "driver/ReadAhead.h"
@@ -72,10 +73,8 @@ void MakeRatings(bool identities, RatingTable& table, RatingKeys& keys, MatchRes
         table.identities = {{101, "ARG", "FM", 1975}, {100, "ARG", "", 1980}};
         IndexIdentities(table);
     }
-    ScriptedConsole building;
-    BuildRatingKeys(building.con, table, keys);
-    match.RatingCount = static_cast<int16_t>(table.lines.size());
-    match.MaxCandidates = DefaultMaxCandidates;
+    KeyRatings(table, keys, false);
+    SizeMatchFor(table, match);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
+#include "TextChecks.h"
 #include "driver/Run.h"
 
 namespace {
@@ -55,17 +56,6 @@ RunResult RunWith(const std::string& games, const std::string& script) {
     result.transcript = sc.Output();
     result.outputWritten = work.folder.Exists("TrialOut.txt");
     return result;
-}
-
-int Occurrences(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 const std::string GoPrompt = "\n Enter G to Go (or GN), else press Enter > \n";
@@ -131,7 +121,7 @@ TEST(RunSequence, PausesAfterEveryThirteenthParsedGame) {
         std::initializer_list<int> unparsed;
         const char* go;     // answer at the go prompt
         const char* pauses; // answers at the pauses
-        int pausesShown;
+        size_t pausesShown;
         bool finished;
     } cases[] = {
         {"13 and 26", 27, {}, "g", "\n\n", 2, true},
@@ -162,15 +152,15 @@ TEST(RunSequence, PauseComesAfterTheThirteenthGameLines) {
     const size_t pause = run.transcript.find(PausePrompt);
     ASSERT_NE(pause, std::string::npos);
     // Two game lines per game: 26 before the pause, 2 after it.
-    EXPECT_EQ(Occurrences(run.transcript.substr(0, pause), "Karpov, Anatoly"), 26);
-    EXPECT_EQ(Occurrences(run.transcript.substr(pause), "Karpov, Anatoly"), 2);
+    EXPECT_EQ(Occurrences(run.transcript.substr(0, pause), "Karpov, Anatoly"), 26u);
+    EXPECT_EQ(Occurrences(run.transcript.substr(pause), "Karpov, Anatoly"), 2u);
 }
 
 TEST(RunSequence, ReportsGamesThatCannotBeParsed) {
     RunResult run = RunWith(Games(3, {2}), "\ng\n");
     EXPECT_TRUE(Contains(run.transcript, "\n 3 games read\n"));
-    EXPECT_EQ(Occurrences(run.transcript, "\n Could not parse game number 2\n"), 1);
-    EXPECT_EQ(Occurrences(run.transcript, "Could not parse"), 1);
+    EXPECT_EQ(Occurrences(run.transcript, "\n Could not parse game number 2\n"), 1u);
+    EXPECT_EQ(Occurrences(run.transcript, "Could not parse"), 1u);
 }
 
 TEST(RunSequence, UpdatingLearningFileIsShownEvenWithLearnOff) {
@@ -213,7 +203,7 @@ TEST(RunSequence, MenuLoopHandsEntriesOnAsTheyAre) {
         const size_t first = run.transcript.find(prompt);
         ASSERT_NE(first, std::string::npos);
         EXPECT_EQ(run.transcript.substr(first + prompt.size(), c.shown.size()), c.shown);
-        EXPECT_EQ(Occurrences(run.transcript, prompt), 2);
+        EXPECT_EQ(Occurrences(run.transcript, prompt), 2u);
         EXPECT_FALSE(Contains(run.transcript, "Reading ratings"));
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "RunFolders.h"
 #include "RunProgram.h"
 #include "WholeRunSupport.h"
 
@@ -21,16 +22,9 @@ const std::string OldLog = "an earlier run's log\r\n";
 // The sample rating file and games, a learning file, settings of an earlier
 // run and the log of an earlier run.
 void CopyFolder(const TempFolder& folder) {
-    CopySample(folder);
+    CopySampleWith(folder, TestSettings());
     folder.Write("RateAll.lrn", OldLearning);
     folder.Write("CDLog.txt", OldLog);
-    folder.Write("Cadmelon.INI", SettingsFileFor(TestSettings()));
-}
-
-std::string SameFile(const std::string& first, const std::string& second) {
-    return "\a\n " + first + " and " + second +
-           " are the same file.\n"
-           " Change one of them to start the run.\n";
 }
 
 struct Case {

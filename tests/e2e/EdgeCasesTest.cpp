@@ -7,6 +7,7 @@
 #include <string>
 
 #include "RunProgram.h"
+#include "TextChecks.h"
 #include "WholeRunSupport.h"
 
 namespace {
@@ -14,16 +15,6 @@ namespace {
 const std::string RunEnd = "\n updating Learning file...\n"
                            "\n Log file: CDLog.txt created\n"
                            "\n Done. Press enter... ";
-
-RunRec RefreshSettings() {
-    RunRec rec = TestSettings();
-    rec.Process = 2;
-    return rec;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include "RunProgram.h"
 #include "SettingsFiles.h"
+#include "TextChecks.h"
 
 namespace {
 
@@ -130,11 +131,6 @@ const Case EnterCases[] = {
     {"done after a refresh", Setup::RefreshRun, "\n", "\n Done. Press enter... ", Settings::Saved},
 };
 
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // One game of the sample whose players are found at once.
 const char* const PlainGame = "[Event \"Sample Open\"]\r\n[Site \"Lisbon\"]\r\n"
                               "[Date \"2024.03.02\"]\r\n[White \"Aldana, Marco\"]\r\n"
@@ -161,7 +157,7 @@ void Prepare(const TempFolder& folder, Setup setup) {
         folder.Write("Trial.txt", Repeated(PlainGame, 13));
         break;
     case Setup::GameWithoutMoveOne:
-        folder.Write("Trial.txt", "[White \"A\"]\r\n[Black \"B\"]\r\n\r\n{no moves} 1-0\r\n\r\n" +
+        folder.Write("Trial.txt", "[White \"A\"]\r\n[Black \"B\"]\r\n\r\n{no moves} *\r\n\r\n" +
                                       std::string(PlainGame));
         break;
     case Setup::UnendedLastGame:

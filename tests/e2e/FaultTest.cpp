@@ -14,9 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "LearningLists.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
 #include "Terminal.h"
+#include "TextChecks.h"
 
 namespace {
 
@@ -33,25 +35,9 @@ constexpr int LearnNotWrittenExit = 4;
 // misspelt name, reject the unknown one.
 const std::string SampleAnswers = "\ng\n1\n0\n";
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 std::string IoError(int reference, int code) {
     return "An I/O error has occurred at " + std::to_string(reference) + ". The result code is " +
            std::to_string(code);
-}
-
-// A learning file of earlier runs with count entries, none for a player of
-// the sample games.
-std::string OldLearningFile(int count) {
-    std::string bytes;
-    for (int i = 1; i <= count; ++i) {
-        std::string n = std::to_string(i);
-        bytes += std::to_string(i % 7 + 1) + " 8 [Earlier Player" + n + "] [Player" + n +
-                 ", Earlier 2100]\r\n";
-    }
-    return bytes;
 }
 
 // A folder with the sample files, settings and an old learning file.

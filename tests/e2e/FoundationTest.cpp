@@ -7,6 +7,7 @@
 
 #include "RunProgram.h"
 #include "SettingsFiles.h"
+#include "TextChecks.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ RunRec DefaultSettings() {
 
 // A run that stops because a file it must read could not be read.
 constexpr int InputUnreadableExit = 3;
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 } // namespace
 

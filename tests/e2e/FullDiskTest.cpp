@@ -12,8 +12,10 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "RunFolders.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
+#include "TextChecks.h"
 
 namespace {
 
@@ -25,25 +27,15 @@ const std::string OldOutput = std::string(2 * Page - 2, 'x') + "\r\n";
 // Enter at the menu, GN at the go prompt (no pauses), append, Enter at the end.
 const std::string Answers = "\ngn\na\n\n";
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // The sample's ratings and its games many times, with settings that ask no
 // question (certainty 9 and up taken, and learned), and no log.
 void PrepareFolder(const TempFolder& folder) {
-    CopySample(folder);
+    CopySampleWith(folder, QuietSettings());
     const std::string games = folder.Read("Trial.txt");
     std::string many;
     for (int i = 0; i < GameCopies; ++i)
         many += games;
     folder.Write("Trial.txt", many);
-    RunRec rec = TestSettings();
-    rec.ConsiderLevel = 9;
-    rec.AutoSelect = 9;
-    rec.Learn = 1;
-    rec.Log = 0;
-    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
 }
 
 // The learning file that the run writes where there is room.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utime.h>
 
 #include "RunProgram.h"
 #include "WholeRunSupport.h"
@@ -21,6 +22,14 @@ RunRec AskingSettings() {
 void PrepareIdentityFolder(const TempFolder& folder, const std::string& ratingFixture) {
     PrepareFolder(folder, AskingSettings(), "identity_games.pgn", "");
     folder.Write("RateAll.txt", ReadFixture("e2e/" + ratingFixture));
+}
+
+// Gives the rating file of folder the modification time seconds (since 1970).
+void DateRatingFile(const TempFolder& folder, long long seconds) {
+    utimbuf times{};
+    times.actime = static_cast<time_t>(seconds);
+    times.modtime = static_cast<time_t>(seconds);
+    ASSERT_EQ(utime(folder.File("RateAll.txt").c_str(), &times), 0);
 }
 
 } // namespace
@@ -123,4 +132,47 @@ TEST(IdentityRun, AMonthLineAfterTheFilesDateIsNoMonth) {
               TextFrom(expected.transcript, "\n 5 rated players read"));
     EXPECT_EQ(future.Read("TrialOut.txt"), truth.Read("TrialOut.txt"));
     EXPECT_EQ(future.Read("RateAll.txt"), ratings);
+}
+
+// A list with identities but no month line is as old as its file: a game's
+// Elo is held against it with the margin for the years from the game to the
+// file's date, just as with a month line naming that month. Dubov's game Elo
+// of 2020 stands 816 from the list: asked about against a file of 2025 (a
+// margin of 500), taken against one of 2032 (a margin of 990).
+TEST(IdentityRun, WithoutAMonthLineTheYearsCountFromTheFilesDate) {
+    struct Case {
+        const char* what;
+        long long fileTime; // the middle of the file's month
+        const char* monthLine;
+        bool asks;
+        const char* answers; // settings, go, [Dubov,] Jovic, Sosa, end
+    };
+    const Case cases[] = {
+        {"a file of February 2025", 1739620800, ";fide-list 2025-02\n", true, "\nG\n\n2\n\n\n"},
+        {"a file of January 2032", 1957780800, ";fide-list 2032-01\n", false, "\nG\n2\n\n\n"},
+    };
+    std::string bare = ReadFixture("e2e/identity_ratings.txt");
+    bare.erase(0, bare.find('\n') + 1);
+    ASSERT_EQ(bare.find("fide-list"), std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder withMonth, without;
+        PrepareIdentityFolder(withMonth, "identity_ratings.txt");
+        PrepareIdentityFolder(without, "identity_ratings.txt");
+        withMonth.Write("RateAll.txt", c.monthLine + bare);
+        without.Write("RateAll.txt", bare);
+        DateRatingFile(withMonth, c.fileTime);
+        DateRatingFile(without, c.fileTime);
+        const RunOutcome expected = RunCadmelon(withMonth, c.answers);
+        const RunOutcome run = RunCadmelon(without, c.answers);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.transcript.find("     game Elo 2699, list 1883\n") != std::string::npos,
+                  c.asks)
+            << run.transcript;
+        EXPECT_EQ(TextFrom(run.transcript, "\n 5 rated players read"),
+                  TextFrom(expected.transcript, "\n 5 rated players read"));
+        EXPECT_EQ(without.Read("TrialOut.txt"), withMonth.Read("TrialOut.txt"));
+        EXPECT_EQ(without.Read("CDLog.txt"), withMonth.Read("CDLog.txt"));
+        EXPECT_EQ(without.Read("RateAll.txt"), bare);
+    }
 }

@@ -1,6 +1,6 @@
 // Whole runs with a rating file whose lines tell who each player is: players
 // named by FIDE ID are decided by it ("ID" in the certainty column of the game
-// line and the log), an ID the list lacks gives no rating, the ID beats a
+// line and the log), an ID the list lacks gives no rating ("I?"), the ID beats a
 // learned decision, and an old game never gets a namesake born too late. The
 // same games against the same file without its identity comments run exactly
 // as they would without the ID tags. Where the file and the games contradict
@@ -10,7 +10,9 @@
 
 #include <string>
 
+#include "RunFolders.h"
 #include "RunProgram.h"
+#include "TextLines.h"
 #include "WholeRunSupport.h"
 
 namespace {
@@ -19,34 +21,20 @@ namespace {
 // learning file that took the young Dubov for "Dubov, Daniil".
 void PrepareIdentityFolder(const TempFolder& folder, const std::string& ratings,
                            const std::string& games) {
-    PrepareFolder(folder, TestSettings(), "id_decisions_games.pgn",
-                  CrLf({"0 9 [Dubov Daniil] [Dubov, Daniil 1883]"}));
-    folder.Write("RateAll.txt", ratings);
-    folder.Write("Trial.txt", games);
+    WriteRunFiles(folder, {SettingsFileFor(TestSettings()), ratings, games,
+                           CrLf({"0 9 [Dubov Daniil] [Dubov, Daniil 1883]"})});
 }
 
-// A game line whose certainty columns show "ID" for the players decided by ID.
-std::string ById(const GameLineFields& fields, bool white, bool black) {
+// A game line whose certainty columns show the texts given for the players
+// decided by ID ("ID" found, "I?" an ID the list does not hold); an empty
+// text leaves the column as fields have it.
+std::string ById(const GameLineFields& fields, const std::string& white, const std::string& black) {
     std::string line = GameLine(fields);
-    if (white)
-        line.replace(70, 2, "ID");
-    if (black)
-        line.replace(73, 2, "ID");
+    if (!white.empty())
+        line.replace(70, 2, white);
+    if (!black.empty())
+        line.replace(73, 2, black);
     return line;
-}
-
-// The text without its lines that begin with prefix.
-std::string WithoutLines(const std::string& text, const std::string& prefix) {
-    std::string kept;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        end = end == std::string::npos ? text.size() : end + 1;
-        if (text.compare(at, prefix.size(), prefix) != 0)
-            kept += text.substr(at, end - at);
-        at = end;
-    }
-    return kept;
 }
 
 // The identity comments and the list's month line taken out of a rating file.
@@ -71,11 +59,11 @@ const std::string FirstBefore =
     GameLine({' ', "Dubov,D", "", '<', "Karjakin,S", "", "Moscow", "2020", -1, -1});
 const std::string FirstAfter =
     ById({'*', "Dubov, Daniil", "2699", '<', "Karjakin, Sergey", "2750", "Moscow", "2020", -1, -1},
-         true, true);
+         "ID", "ID");
 const std::string SecondBefore =
     GameLine({' ', "Carlsen, Magnus", "", '=', "Dubov, Daniil", "", "Oslo", "2025", -1, -1});
 const std::string SecondAfter = ById(
-    {'*', "Carlsen, Magnus", "", '=', "Dubov, Daniil", "2699", "Oslo", "2025", -1, -1}, true, true);
+    {'*', "Carlsen, Magnus", "", '=', "Dubov, Daniil", "2699", "Oslo", "2025", -1, -1}, "I?", "ID");
 const std::string ThirdBefore =
     GameLine({' ', "Botvinnik, Mikhail", "", '>', "Smyslov, Vasily", "", "Moscow", "1948", -1, -1});
 const std::string ThirdAfter = GameLine(
@@ -83,14 +71,14 @@ const std::string ThirdAfter = GameLine(
 const std::string FourthBefore =
     GameLine({' ', "Smyslov, Vasily", "", '<', "Dubov, Daniil", "", "Riga", "2021", -1, -1});
 const std::string FourthAfter =
-    ById({'*', "Smyslov, Vasily", "1950", '<', "Dubov, Daniil", "2699", "Riga", "2021", 10, -1},
-         false, true);
+    ById({'*', "Smyslov, Vasily", "1950", '<', "Dubov, Daniil", "2699", "Riga", "2021", 10, -1}, "",
+         "ID");
 
 const std::string FifthBefore =
     GameLine({' ', "Karjakin, Sergey", "", '*', "Kasparov, Garry", "", "Kiev", "2019", -1, -1});
 const std::string FifthAfter =
-    ById({'*', "Karjakin, Sergey", "2750", '*', "Kasparov, Garry", "", "Kiev", "2019", 10, -1},
-         false, true);
+    ById({'*', "Karjakin, Sergey", "2750", '*', "Kasparov, Garry", "", "Kiev", "2019", 10, -1}, "",
+         "I?");
 
 // The one menu: in 1948 the Botvinnik of the list, born 1983, is no
 // candidate, so the name is no exact match and Smyslov alone scores; the
@@ -206,8 +194,8 @@ const std::string RepeatedMenu = "\n"
                                  "   2 Nakamura, Hikaru 2802\n"
                                  " > ";
 const std::string RepeatedAfter =
-    ById({'*', "Nakamura, Hikaru", "2802", '<', "Tari, Aryan", "2621", "Oslo", "2025", 10, -1},
-         false, true);
+    ById({'*', "Nakamura, Hikaru", "2802", '<', "Tari, Aryan", "2621", "Oslo", "2025", 10, -1}, "",
+         "ID");
 const std::string OtherIdBefore =
     GameLine({' ', "Carlsen, Magnus", "", '=', "Tari, Aryan", "", "Oslo", "2025", -1, -1});
 const std::string OtherIdMenu = "\n"
@@ -224,12 +212,12 @@ const std::string OwnIdsBefore =
     GameLine({' ', "Caruana, Fabiano", "", '>', "Carlsen,M", "", "Oslo", "2025", -1, -1});
 const std::string OwnIdsAfter =
     ById({'*', "Caruana, Fabiano", "2803", '>', "Carlsen, Magnus", "2833", "Oslo", "2025", -1, -1},
-         true, true);
+         "ID", "ID");
 const std::string OtherIdAgainBefore =
     GameLine({' ', "Carlsen, Magnus", "", '<', "Tari, Aryan", "", "Oslo", "2025", -1, -1});
 const std::string OtherIdAgainAfter =
     ById({'*', "Caruana, Fabiano", "2803", '<', "Tari, Aryan", "2621", "Oslo", "2025", -1, 10},
-         true, false);
+         "ID", "");
 
 const std::string UnusedLearned = CrLf({"0 9 [Tari A] [Tari, Aryan 2621]"});
 

@@ -25,9 +25,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "LearningLists.h"
+#include "RunFolders.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
 #include "Terminal.h"
+#include "TextLines.h"
 #include "filesafety/AppendJournal.h"
 #include "filesafety/TempFiles.h"
 
@@ -165,10 +168,9 @@ RunOutcome StartAndQuit(const TempFolder& folder) {
 
 // The sample folder with settings of its own.
 void CopySampleWithSettings(const TempFolder& folder) {
-    CopySample(folder);
     RunRec rec;
     SetDefaults(rec);
-    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+    CopySampleWith(folder, rec);
 }
 
 } // namespace
@@ -481,9 +483,7 @@ LoopFolder MakeLoopFolder() {
     rec.Log = 1;
     rec.RunCount = 20;
     f.settings = SettingsFileFor(rec);
-    for (int i = 1; i <= 40; ++i)
-        f.learning += std::to_string(i % 7 + 1) + " 8 [Earlier Player" + std::to_string(i) +
-                      "] [Player" + std::to_string(i) + ", Earlier 2100]\r\n";
+    f.learning = OldLearningFile(40);
     f.rated = "\r\n[White \"Old, Rated\"]\r\n[Black \"Old, Game\"]\r\n\r\n1. d4 1-0\r\n";
     f.unranked = "\r\n[White \"Old, Unranked\"]\r\n[Black \"Old, Game\"]\r\n\r\n1. c4 0-1\r\n";
     f.log = "\r\n an old log\r\n";
@@ -491,10 +491,7 @@ LoopFolder MakeLoopFolder() {
 }
 
 void WriteLoopFolder(const LoopFolder& f, const TempFolder& folder) {
-    folder.Write("RateAll.txt", f.inputs.ratings);
-    folder.Write("Trial.txt", f.inputs.games);
-    folder.Write("Cadmelon.INI", f.settings);
-    folder.Write("RateAll.lrn", f.learning);
+    WriteRunFiles(folder, {f.settings, f.inputs.ratings, f.inputs.games, f.learning});
     folder.Write("TrialOut.txt", f.rated);
     folder.Write("toss.txt", f.unranked);
     folder.Write("CDLog.txt", f.log);
@@ -782,9 +779,6 @@ LoopInputs MakeMenuInputs() {
 }
 
 void WriteMenuFolder(const LoopInputs& in, const std::string& learning, const TempFolder& folder) {
-    folder.Write("RateAll.txt", in.ratings);
-    folder.Write("Trial.txt", in.games);
-    folder.Write("RateAll.lrn", learning);
     RunRec rec;
     SetDefaults(rec);
     rec.RunCount = 20;
@@ -792,7 +786,7 @@ void WriteMenuFolder(const LoopInputs& in, const std::string& learning, const Te
     rec.AutoSelect = 9;
     rec.Learn = 1;
     rec.Log = 0;
-    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+    WriteRunFiles(folder, {SettingsFileFor(rec), in.ratings, in.games, learning});
 }
 
 int MenusIn(const std::string& transcript) {
@@ -844,18 +838,6 @@ int AnswerMenus(Child& child, const TempFolder& folder, std::mt19937& rng, int s
     return answered;
 }
 
-std::vector<std::string> LinesOf(const std::string& bytes) {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find("\r\n", at);
-        if (end == std::string::npos)
-            end = bytes.size();
-        lines.push_back(bytes.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
-
 // The part of a learning-file line after its use count: what was decided.
 std::string DecisionOf(const std::string& line) {
     return line.substr(line.find(' ') + 1);
@@ -900,7 +882,7 @@ TEST(Interruption, KillAtARandomMenuKeepsTheAnswersGivenBeforeIt) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_EQ(folder.Read("RateAll.lrn"), oldLearning);
         // Every answer is on disk, one line each.
-        const std::vector<std::string> journaled = LinesOf(folder.Read("RateAll.lrn-journal"));
+        const std::vector<std::string> journaled = CrLfLines(folder.Read("RateAll.lrn-journal"));
         EXPECT_EQ(static_cast<int>(journaled.size()), answered);
         answeredInAll += answered;
 
@@ -916,11 +898,11 @@ TEST(Interruption, KillAtARandomMenuKeepsTheAnswersGivenBeforeIt) {
         // Both runs' answers are in the learning file, the old entry too.
         const std::string learning = folder.Read("RateAll.lrn");
         std::set<std::string> decisions;
-        for (const std::string& line : LinesOf(learning))
+        for (const std::string& line : CrLfLines(learning))
             decisions.insert(DecisionOf(line));
         for (const std::string& line : journaled)
             EXPECT_EQ(decisions.count(DecisionOf(line)), 1u) << "lost " << line;
-        EXPECT_EQ(decisions.count(DecisionOf(LinesOf(oldLearning)[0])), 1u);
+        EXPECT_EQ(decisions.count(DecisionOf(CrLfLines(oldLearning)[0])), 1u);
         EXPECT_FALSE(folder.Exists("RateAll.lrn-journal"));
         EXPECT_TRUE(folder.Read("RateAll.txt") == inputs.ratings) << "rating file changed";
         EXPECT_TRUE(folder.Read("Trial.txt") == inputs.games) << "games file changed";

@@ -11,12 +11,6 @@
 
 namespace {
 
-RunRec RefreshSettings() {
-    RunRec rec = TestSettings();
-    rec.Process = 2;
-    return rec;
-}
-
 // The learning file before the refresh: three decisions with IDs, one
 // without.
 const std::string LearnedWithIds = CrLf({

@@ -15,15 +15,21 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileBytes.h"
+#include "LearningLists.h"
+#include "Matching.h"
+#include "RunFolders.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "SettingsFiles.h"
 #include "Terminal.h"
+#include "TextChecks.h"
 #include "driver/Run.h"
 #include "ratings/LearnFile.h"
 #include "ratings/LearnFileIo.h"
@@ -41,28 +47,6 @@ const std::string SampleAnswers = "\ng\n1\n0\n\n";
 const std::string MenuPrompt = "Change item number? > ";
 const std::string CastelanoMenu = "     Castelano, Rosa 8\n";
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-std::string KeyOf(const std::string& name) {
-    std::string key = name;
-    NameKey(key);
-    return key;
-}
-
-// A learning file of earlier runs with count entries, none for a player of
-// the sample games, about 46 bytes a line.
-std::string OldLearningFile(int count) {
-    std::string bytes;
-    for (int i = 1; i <= count; ++i) {
-        std::string n = std::to_string(i);
-        bytes += std::to_string(i % 7 + 1) + " 8 [Earlier Player" + n + "] [Player" + n +
-                 ", Earlier 2100]\r\n";
-    }
-    return bytes;
-}
-
 std::set<std::string> VariantsIn(const std::string& learningBytes) {
     std::vector<LearnEntry> entries;
     bool halve = false;
@@ -71,16 +55,6 @@ std::set<std::string> VariantsIn(const std::string& learningBytes) {
     for (const LearnEntry& entry : entries)
         variants.insert(entry.Variant);
     return variants;
-}
-
-int failedReads = 0;
-// The read seam: the second 64 KB block fails as a failing disk does.
-ssize_t SecondBlockFails(int fd, void* buffer, size_t size) {
-    if (++failedReads == 2) {
-        errno = EIO;
-        return -1;
-    }
-    return read(fd, buffer, size);
 }
 
 // The working folder for one run in this process.
@@ -101,18 +75,15 @@ struct Outcome {
 Outcome RunHere(const std::string& folder, const std::string& answers, bool failSecondRead) {
     InFolder in(folder);
     ScriptedConsole sc(answers);
-    failedReads = 0;
-    SetReadCallForTests(failSecondRead ? SecondBlockFails : nullptr);
+    // The second 64 KB block fails.
+    std::optional<FailingSecondRead> failing;
+    if (failSecondRead)
+        failing.emplace();
     Outcome outcome;
     outcome.exitCode = ExitCodeOf([&] { RunProgram(sc.con); });
-    SetReadCallForTests(nullptr);
+    failing.reset();
     outcome.transcript = sc.Output();
     return outcome;
-}
-
-mode_t ModeOf(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
 struct SafetyCase {
@@ -339,11 +310,10 @@ TEST(LearningFileSafety, NoRunLosesADecisionOfTheLearningFile) {
         if (c.needsUser && geteuid() == 0)
             continue; // the superuser reads a file of any mode
         TempFolder folder;
-        CopySample(folder);
         RunRec rec = TestSettings();
         if (c.settings)
             c.settings(rec);
-        folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+        CopySampleWith(folder, rec);
         if (!c.learning.empty()) {
             folder.Write("RateAll.lrn", c.learning);
             ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), c.learningMode), 0);
@@ -476,8 +446,7 @@ TEST(LearningFileSafety, ANameTypedWithAnEndOfTextByteKeepsEveryEntry) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        CopySample(folder);
-        folder.Write("Cadmelon.INI", SettingsFileFor(TestSettings()));
+        CopySampleWith(folder, TestSettings());
         folder.Write("RateAll.lrn", old);
         const std::string ratings = folder.Read("RateAll.txt");
         const std::string games = folder.Read("Trial.txt");
@@ -518,11 +487,10 @@ TEST(LearningFileSafety, AFileFarBeyondItsCapacityIsRefusedUnreadAndLeftAlone) {
     for (const bool refresh : {false, true}) {
         SCOPED_TRACE(refresh ? "refresh" : "games");
         TempFolder folder;
-        CopySample(folder);
         RunRec rec = TestSettings();
         if (refresh)
             Refresh(rec);
-        folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+        CopySampleWith(folder, rec);
         const std::string entries = OldLearningFile(4);
         folder.Write("RateAll.lrn", entries);
         constexpr off_t Size = off_t{1} << 30;
@@ -614,10 +582,9 @@ TEST(LearningFileSafety, NothingButItsOwnJournalIsUsedInTheJournalsPlace) {
         if (c.needsUser && geteuid() == 0)
             continue; // the superuser opens a file of any mode
         TempFolder folder;
-        CopySample(folder);
         RunRec rec = TestSettings();
         rec.Learn = c.learnOff ? 0 : 1;
-        folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+        CopySampleWith(folder, rec);
         folder.Write("RateAll.lrn", OldLearningFile(5));
         std::filesystem::create_directory(folder.File("other"));
         folder.Write("other/RateAll.lrn", OtherDecision);
@@ -652,8 +619,7 @@ TEST(LearningFileSafety, ASecondRunThroughAHardLinkToTheLearningFileIsRefused) {
     TempFolder second;
     const std::string oldLearning = OldLearningFile(20);
     for (const TempFolder* folder : {&first, &second}) {
-        CopySample(*folder);
-        folder->Write("Cadmelon.INI", SettingsFileFor(TestSettings()));
+        CopySampleWith(*folder, TestSettings());
     }
     first.Write("RateAll.lrn", oldLearning);
     ASSERT_EQ(link(first.File("RateAll.lrn").c_str(), second.File("RateAll.lrn").c_str()), 0);
@@ -696,8 +662,7 @@ TEST(LearningFileSafety, AnswersStayInTheJournalWhenTheLearningFileCannotBeWritt
     if (geteuid() == 0)
         GTEST_SKIP() << "the superuser writes a file of any mode";
     TempFolder folder;
-    CopySample(folder);
-    folder.Write("Cadmelon.INI", SettingsFileFor(TestSettings()));
+    CopySampleWith(folder, TestSettings());
     const std::string oldLearning = OldLearningFile(5);
     folder.Write("RateAll.lrn", oldLearning);
     ASSERT_EQ(chmod(folder.File("RateAll.lrn").c_str(), 0444), 0);
@@ -740,10 +705,9 @@ TEST(LearningFileSafety, InAReadOnlyFolderTheUserHearsBeforeTheMenusThatAnswersC
     if (geteuid() == 0)
         GTEST_SKIP() << "a read-only folder does not stop the superuser";
     TempFolder folder;
-    CopySample(folder);
     RunRec rec = TestSettings();
     rec.LearningFile = "lrn/RateAll.lrn";
-    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+    CopySampleWith(folder, rec);
     std::filesystem::create_directory(folder.File("lrn"));
     const std::string oldLearning = OldLearningFile(5);
     folder.Write("lrn/RateAll.lrn", oldLearning);

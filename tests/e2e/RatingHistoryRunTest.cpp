@@ -7,49 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "GameTags.h"
 #include "RunProgram.h"
+#include "TextLines.h"
 #include "WholeRunSupport.h"
 
 namespace {
-
-// The values of the tags named key in the games, in order.
-std::vector<std::string> TagValues(const std::string& games, const std::string& key) {
-    std::vector<std::string> values;
-    const std::string open = "[" + key + " \"";
-    for (size_t at = games.find(open); at != std::string::npos; at = games.find(open, at + 1)) {
-        const size_t from = at + open.size();
-        values.push_back(games.substr(from, games.find('"', from) - from));
-    }
-    return values;
-}
-
-// Per game, "white/black" Elo as written; "-" for a player given none.
-std::vector<std::string> EloPairs(const std::string& games) {
-    std::vector<std::string> pairs;
-    size_t at = 0;
-    while ((at = games.find("[Event ", at)) != std::string::npos) {
-        const size_t end = games.find("[Event ", at + 1);
-        const std::string game = games.substr(at, end == std::string::npos ? end : end - at);
-        const std::vector<std::string> white = TagValues(game, "WhiteElo");
-        const std::vector<std::string> black = TagValues(game, "BlackElo");
-        pairs.push_back((white.empty() ? "-" : white[0]) + "/" + (black.empty() ? "-" : black[0]));
-        at = end;
-    }
-    return pairs;
-}
-
-std::string WithoutHistory(const std::string& ratings) {
-    std::string bare;
-    size_t at = 0;
-    while (at < ratings.size()) {
-        const size_t end = ratings.find('\n', at) + 1;
-        const std::string line = ratings.substr(at, end - at);
-        if (line.rfind(";fide-history", 0) != 0 && line.rfind(";elo ", 0) != 0)
-            bare += line;
-        at = end;
-    }
-    return bare;
-}
 
 RunOutcome RunWithRatings(const TempFolder& folder, const std::string& ratings) {
     PrepareFolder(folder, TestSettings(), "history_games.pgn", "");
@@ -89,7 +52,8 @@ TEST(RatingHistoryRun, WithoutItsHistoryLinesEveryGameGetsTheNewestRating) {
     TempFolder withHistory, without;
     const std::string ratings = ReadFixture("e2e/history_ratings.txt");
     RunWithRatings(withHistory, ratings);
-    const RunOutcome run = RunWithRatings(without, WithoutHistory(ratings));
+    const RunOutcome run =
+        RunWithRatings(without, WithoutLines(WithoutLines(ratings, ";fide-history"), ";elo "));
     EXPECT_EQ(run.exitCode, 0);
     const std::vector<std::string> newest = {"2833/2803", "2833/2803", "2803/2621",
                                              "2833/2621", "2621/2833", "2833/2621"};

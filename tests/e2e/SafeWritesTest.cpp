@@ -10,7 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileBytes.h"
+#include "RunFolders.h"
 #include "RunProgram.h"
+#include "TextChecks.h"
 #include "WholeRunSupport.h"
 
 namespace {
@@ -20,15 +23,11 @@ namespace {
 const std::string SampleAnswers = "\ng\n1\n0\n";
 const std::string OldGames = "\r\n[Event \"An old game\"]\r\n\r\n1.e4 1-0\r\n";
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // The sample files and the test settings; oldLine of the rating file, when
 // given, becomes newLine.
 void PrepareSample(const TempFolder& folder, const RunRec& rec, const std::string& oldLine = "",
                    const std::string& newLine = "") {
-    CopySample(folder);
+    CopySampleWith(folder, rec);
     if (!oldLine.empty()) {
         std::string ratings = folder.Read("RateAll.txt");
         size_t at = ratings.find(oldLine);
@@ -36,13 +35,6 @@ void PrepareSample(const TempFolder& folder, const RunRec& rec, const std::strin
         ratings.replace(at, oldLine.size(), newLine);
         folder.Write("RateAll.txt", ratings);
     }
-    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
-}
-
-mode_t ModeOf(const std::string& path) {
-    struct stat info;
-    EXPECT_EQ(stat(path.c_str(), &info), 0);
-    return info.st_mode & 07777;
 }
 
 // The games a run of the sample writes to a new output file.

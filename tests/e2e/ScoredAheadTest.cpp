@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "RunFolders.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
 
@@ -87,9 +88,7 @@ struct RunResult {
 
 RunResult RunOn(const std::string& settings, bool identities, bool oneProcessor) {
     TempFolder folder;
-    folder.Write("RateAll.txt", RatingFile(identities));
-    folder.Write("Trial.txt", GamesFile(identities));
-    folder.Write("Cadmelon.INI", settings);
+    WriteRunFiles(folder, {settings, RatingFile(identities), GamesFile(identities), ""});
     RunLimits limits;
     limits.oneProcessor = oneProcessor;
     RunResult result;

@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include "KilledAppend.h"
+#include "RunFolders.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
+#include "TextChecks.h"
 
 namespace {
 
@@ -22,10 +24,6 @@ const std::string OldGames = "\r\n[Event \"An old game\"]\r\n\r\n1.e4 1-0\r\n";
 const std::string MyGame = "\r\n[Event \"My own game\"]\r\n\r\n1.d4 0-1\r\n";
 // Enter at the menu, GN at the go prompt (no pauses), append, Enter at the end.
 const std::string AppendAnswers = "\ngn\na\n\n";
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // Games of a killed run's append, several pieces of them.
 std::string KilledRunsGames() {
@@ -41,13 +39,7 @@ const size_t KilledAt = 2 * 4096 - OldGames.size();
 // The sample with settings that ask no question (certainty 9 and up taken,
 // and learned), and no log.
 void PrepareSample(const TempFolder& folder) {
-    CopySample(folder);
-    RunRec rec = TestSettings();
-    rec.ConsiderLevel = 9;
-    rec.AutoSelect = 9;
-    rec.Learn = 1;
-    rec.Log = 0;
-    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
+    CopySampleWith(folder, QuietSettings());
 }
 
 // The learning file a run of the sample writes.

@@ -9,16 +9,13 @@
 #include <unistd.h>
 
 #include "RunProgram.h"
+#include "TextChecks.h"
 #include "WholeRunSupport.h"
 
 namespace {
 
 const std::string EarlierOutput = "\r\n[White \"Kasparov, Garry\"]\r\n[Black \"X\"]\r\n"
                                   "[Result \"1-0\"]\r\n\r\n1. e4 1-0\r\n";
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 void PrepareWithEarlierOutput(const TempFolder& folder) {
     PrepareFolder(folder, TestSettings(), "one_game.pgn", "");

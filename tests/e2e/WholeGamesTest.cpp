@@ -94,6 +94,7 @@ struct Case {
     int gamesWritten;
     std::vector<Edit> edits;     // the changes from the input to the output
     std::vector<Edit> made = {}; // the changes from the fixture to the input
+    int menus = 0;               // choice menus in the dialogue, each answered with Enter
 };
 
 } // namespace
@@ -107,20 +108,73 @@ TEST(WholeGames, EveryGameComesOutAsItStood) {
         GameLine({' ', "Kasparov, Garri", "", '<', "Smith, J.", "", "St.Petersburg", " ", -1, -1}) +
         "\n" + GameLine({'*', Kasparov, "2851", '<', "Smith, J.", "", "St.Petersburg", " ", 9, 0}) +
         "\n";
+    // Neither player of the forfeit is in the list: both are asked about,
+    // and rejected.
+    const std::string ForfeitGame =
+        GameLine({' ', "Fischer, Robert", "", '>', "Spassky, Boris", "", " ", " ", -1, -1}) +
+        "\n"
+        "\n     Fischer, Robert 3\n\n"
+        "   0 REJECT (default)\n"
+        "   1 Kasparov, Sergey 2500\n"
+        "   2 Kasparov, Garry 2851\n"
+        "   3 Smith, Jane 2100\n"
+        "   4 Smithson, Paul 1900\n"
+        "   5 Smith, John 2200\n"
+        " > "
+        "\n     Spassky, Boris 2\n\n"
+        "   0 REJECT (default)\n"
+        "   1 Kasparov, Sergey 2500\n"
+        "   2 Kasparov, Garry 2851\n"
+        "   3 Kasimdzhanov, Rustam 2650\n"
+        "   4 Smithson, Paul 1900\n"
+        "   5 Karpov, Anatoly 2700\n"
+        " > " +
+        GameLine({' ', "Fischer, Robert", "", '>', "Spassky, Boris", "", " ", " ", 3, 2}) + "\n";
     const std::string pastTheLimit = std::string(MaxGameLine, ' ') + "\tpast the limit";
     const Case cases[] = {
+        // A game from a set-up position, whatever the number its moves start
+        // at, and a game without moves are games like any other: their
+        // players are resolved and their tags rewritten, in their places.
         {"fen_game.pgn",
-         Rejected(16, 1, "Move 1 not found"),
-         2,
-         firstGame + drawnGame,
+         "",
          3,
-         {firstElo, drawnElo}},
-        {"forfeit.pgn",
-         Rejected(16, 1, "Move 1 not found"),
-         2,
-         firstGame + drawnGame,
+         firstGame + ExactGame(Karpov, Kasparov, '>') + drawnGame,
          3,
-         {firstElo, drawnElo}},
+         {firstElo, EloAfter("0-1", "2700", "2851"), drawnElo}},
+        {"forfeit.pgn", "", 3, firstGame + ForfeitGame + drawnGame, 3, {firstElo, drawnElo}, {}, 2},
+        {"fen_setup_black_to_move.pgn",
+         "",
+         1,
+         ExactGame(Kasparov, Karpov, '>'),
+         1,
+         {EloAfter("0-1", "2851", "2700")}},
+        {"fen_setup_first_move_black.pgn",
+         "",
+         1,
+         ExactGame(Karpov, Kasparov, '='),
+         1,
+         {EloAfter("1/2-1/2", "2700", "2851")}},
+        {"fen_setup_white_to_move.pgn", "", 1, firstGame, 1, {firstElo}},
+        {"forfeit_no_moves.pgn",
+         "",
+         1,
+         ExactGame(Karpov, Kasparov, '>'),
+         1,
+         {EloAfter("0-1", "2700", "2851")}},
+        // Text that is no game is reported as it always was and carried
+        // through as it stood: a block of tags without a result, and prose.
+        {"tags_without_result.pgn",
+         Rejected(8, 0, "Move 1 not found"),
+         1,
+         firstGame,
+         2,
+         {firstElo}},
+        {"prose_ending_in_result.pgn",
+         Rejected(3, 0, "Move 1 not found"),
+         1,
+         firstGame,
+         2,
+         {firstElo}},
         {"over_the_limit.pgn",
          Rejected(14, 1, "Too much game text preceding terminator"),
          2,
@@ -179,7 +233,7 @@ TEST(WholeGames, EveryGameComesOutAsItStood) {
         folder.Write("Trial.txt", input);
         // Enter at the settings, at each report and at the end; G to go.
         std::string answers(c.reports.empty() ? 1 : 2, '\n');
-        answers += "G\n\n";
+        answers += "G\n" + std::string(static_cast<size_t>(c.menus), '\n') + "\n";
         RunOutcome run = RunCadmelon(folder, answers);
         EXPECT_EQ(run.exitCode, 0);
         const std::string reading = ReadingText(c.gamesRead);
@@ -203,7 +257,9 @@ TEST(WholeGames, UnresolvedGamesGoToTheUnrankedFile) {
     RunRec rec = TestSettings();
     rec.Process = 1;
     PrepareFolder(folder, rec, "one_game.pgn", "");
-    const std::string input = ReadFixture("whole/fen_game.pgn");
+    // The middle game, from a set-up position, has neither moves nor a result.
+    const std::string input =
+        Apply(ReadFixture("whole/fen_game.pgn"), {{"17. f4 Kb2 0-1", "{adjourned} *"}});
     folder.Write("Trial.txt", input);
     RunOutcome run = RunCadmelon(folder, "\n\nG\n\n");
     EXPECT_EQ(run.exitCode, 0);
@@ -265,15 +321,19 @@ Collection MakeCollection(unsigned seed) {
         if (!elo.empty())
             lines.push_back("[WhiteElo " + elo + "]");
         const int kind = static_cast<int>(random() % 10);
+        // A game from a set-up position is one when it says so.
+        const bool setUp = kind == 0 && random() % 2 == 0;
+        if (setUp)
+            lines.push_back("[SetUp \"1\"]");
         if (kind == 0)
             lines.push_back("[FEN \"8/8/8/8/8/8/8/K6k w - - 0 17\"]");
         lines.push_back(pick({"", " \t"}));
         if (kind == 0) {
             lines.push_back("17. f4 Kb2 " + result);
-            ++c.reports;
+            c.reports += setUp ? 0 : 1;
         } else if (kind == 1) {
-            lines.push_back(result); // a forfeit
-            ++c.reports;
+            lines.push_back(result); // a forfeit, or tags without a result
+            c.reports += result == "*" ? 1 : 0;
         } else {
             lines.push_back("1. e4 e5 2. Nf3 {Inaccuracy.  Qa5+ was best. Tal led by 1 1/2");
             lines.push_back("and the score stood " + pick({"1-0", "Draw", "0-1", "*"}));
@@ -384,6 +444,11 @@ TEST(WholeGames, GeneratedCollectionsComeOutGameForGame) {
         answers += "GN\n" + std::string(400, '\n');
         RunOutcome run = RunCadmelon(folder, answers);
         EXPECT_EQ(run.exitCode, 0);
+        int reported = 0;
+        for (size_t at = run.transcript.find("\nError in game text"); at != std::string::npos;
+             at = run.transcript.find("\nError in game text", at + 1))
+            ++reported;
+        EXPECT_EQ(reported, c.reports);
         EXPECT_NE(run.transcript.find(" " + std::to_string(c.games.size()) +
                                       " games written to TrialOut.txt\n"),
                   std::string::npos);

@@ -1,5 +1,7 @@
 #include "WholeRunSupport.h"
 
+#include "RunFolders.h"
+
 std::string CrLf(std::initializer_list<std::string> lines) {
     std::string text;
     for (const std::string& line : lines)
@@ -9,11 +11,8 @@ std::string CrLf(std::initializer_list<std::string> lines) {
 
 void PrepareFolder(const TempFolder& folder, const RunRec& rec, const std::string& pgnFixture,
                    const std::string& learnBytes) {
-    folder.Write("Cadmelon.INI", SettingsFileFor(rec));
-    folder.Write("RateAll.txt", ReadFixture("e2e/ratings.txt"));
-    folder.Write("Trial.txt", ReadFixture("e2e/" + pgnFixture));
-    if (!learnBytes.empty())
-        folder.Write("RateAll.lrn", learnBytes);
+    WriteRunFiles(folder, {SettingsFileFor(rec), ReadFixture("e2e/ratings.txt"),
+                           ReadFixture("e2e/" + pgnFixture), learnBytes});
 }
 
 std::string KindOneMenu() {

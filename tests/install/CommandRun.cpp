@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -162,11 +161,4 @@ std::vector<std::string> FilesUnder(const std::string& root) {
             files.push_back(std::filesystem::relative(it->path(), root).string());
     std::sort(files.begin(), files.end());
     return files;
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
 }

@@ -30,6 +30,3 @@ std::string FindProgram(const std::string& name);
 
 // The paths of the regular files under root, relative to it, sorted.
 std::vector<std::string> FilesUnder(const std::string& root);
-
-// A whole file's bytes ("" when it cannot be read).
-std::string FileBytes(const std::string& path);

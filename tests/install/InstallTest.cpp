@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommandRun.h"
+#include "FileBytes.h"
 #include "RunProgram.h"
 
 namespace {

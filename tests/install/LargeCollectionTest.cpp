@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "CommandRun.h"
+#include "FileBytes.h"
 #include "RunProgram.h"
+#include "TextChecks.h"
 #include "pgn/GameReader.h"
 
 namespace {
@@ -73,13 +75,6 @@ std::string ExpectedOutput(const std::string& collection) {
     return out;
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
-
 // The answers the README gives for run n: the input and output files at the
 // settings menu (each name confirmed in the file name editor), Enter to
 // start, Enter at the notice that a full file of 4000 games draws (the
@@ -115,7 +110,7 @@ TEST(LargeCollection, SplitRunOneAfterAnotherAndJoinedAsTheReadmeSays) {
     EXPECT_EQ(folder.Read("1.pgn") + folder.Read("2.pgn") + folder.Read("3.pgn"), collection);
     const int expectedGames[] = {4000, 4000, 1000};
     for (int n = 1; n <= 3; ++n)
-        EXPECT_EQ(Count(folder.Read(std::to_string(n) + ".pgn"), "[Event "),
+        EXPECT_EQ(Occurrences(folder.Read(std::to_string(n) + ".pgn"), "[Event "),
                   static_cast<size_t>(expectedGames[n - 1]))
             << n << ".pgn";
     EXPECT_FALSE(folder.Exists("4.pgn"));
@@ -127,10 +122,10 @@ TEST(LargeCollection, SplitRunOneAfterAnotherAndJoinedAsTheReadmeSays) {
         EXPECT_EQ(run.exitCode, 0);
         const std::string& shown = run.transcript;
         EXPECT_NE(shown.find("\n " + std::to_string(games) + " games read\n"), std::string::npos);
-        EXPECT_EQ(Count(shown, "Games in file exceed 4000. Balance ignored."),
+        EXPECT_EQ(Occurrences(shown, "Games in file exceed 4000. Balance ignored."),
                   games == GamesPerFile ? 1u : 0u);
         // Only the first run asks; the others find its decision in the learning file.
-        EXPECT_EQ(Count(shown, "REJECT"), n == 1 ? 1u : 0u);
+        EXPECT_EQ(Occurrences(shown, "REJECT"), n == 1 ? 1u : 0u);
         std::string written = std::to_string(games) + " games written to out";
         written += std::to_string(n) + ".pgn\n";
         EXPECT_NE(shown.find(written), std::string::npos) << written;
@@ -144,11 +139,11 @@ TEST(LargeCollection, SplitRunOneAfterAnotherAndJoinedAsTheReadmeSays) {
         RunCommand({"sh", "-c", "cat out1.pgn out2.pgn out3.pgn > big-out.pgn"}, folder.path);
     ASSERT_EQ(join.exitCode, 0) << join.err;
     const std::string joined = folder.Read("big-out.pgn");
-    EXPECT_EQ(Count(joined, "[White "), static_cast<size_t>(CollectionGames));
-    EXPECT_EQ(Count(joined, "[WhiteElo "), static_cast<size_t>(CollectionGames));
-    EXPECT_EQ(Count(joined, "[BlackElo "), static_cast<size_t>(CollectionGames));
-    EXPECT_EQ(Count(joined, "[White \"Castellano, Rosa\"]\r\n"), 3u);
-    EXPECT_EQ(Count(joined, Misspelt), 0u);
+    EXPECT_EQ(Occurrences(joined, "[White "), static_cast<size_t>(CollectionGames));
+    EXPECT_EQ(Occurrences(joined, "[WhiteElo "), static_cast<size_t>(CollectionGames));
+    EXPECT_EQ(Occurrences(joined, "[BlackElo "), static_cast<size_t>(CollectionGames));
+    EXPECT_EQ(Occurrences(joined, "[White \"Castellano, Rosa\"]\r\n"), 3u);
+    EXPECT_EQ(Occurrences(joined, Misspelt), 0u);
     // Every game once, in the order of the whole collection, as it stood but
     // for the names corrected and the ratings added after the Result line.
     std::string expected = ExpectedOutput(collection);

@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
 #include "ListTestSupport.h"
 #include "RatingBytes.h"
 #include "RunProgram.h"
+#include "TextLines.h"
 #include "list/ListRead.h"
 #include "list/Narrow.h"
 #include "resolve/GamePlayers.h"
@@ -21,16 +21,6 @@
 namespace {
 
 const std::string FideData = CADMELON_FIDE_DATA;
-
-// The file a run writes to standard output; the run must succeed.
-std::string Output(const std::vector<std::string>& args) {
-    TempFolder folder;
-    std::vector<std::string> all = {"-o", "-"};
-    all.insert(all.end(), args.begin(), args.end());
-    const ListRunOutcome run = RunListBinary(folder.path, all);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return run.out;
-}
 
 std::vector<std::string> Lines(const std::string& bytes) {
     std::vector<std::string> lines;
@@ -47,13 +37,6 @@ std::vector<std::string> PlayerLines(const std::string& bytes) {
     return players;
 }
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 // A line without its identity comment.
 std::string Bare(const std::string& line) {
     const size_t at = line.find(" ;fide ");
@@ -64,7 +47,7 @@ std::string Bare(const std::string& line) {
 
 TEST(ListIdentity, ALineTellsWhoThePlayerIsAndTheListItsMonth) {
     const std::string bytes =
-        Output({"--fed", "AUS", "--min", "2480", FideData + "/standard_rating_list.zip"});
+        ListRunOutput({"--fed", "AUS", "--min", "2480", FideData + "/standard_rating_list.zip"});
     EXPECT_EQ(bytes,
               "; cadmelon-list 3.5: standard_rating_list.zip:standard_rating_list.txt (FIDE text "
               "list of one kind, month FEB25), standard ratings; 1715 records, 0 bad, 0 unrated, "
@@ -79,7 +62,7 @@ TEST(ListIdentity, ALineTellsWhoThePlayerIsAndTheListItsMonth) {
               "Smetankin, Stanislav 2495 ;fide 13500945 AUS IM 1980\r\n"
               "Illingworth, Max 2493 ;fide 3205207 AUS GM 1992\r\n");
     // The bare format: the same lines without the comments and the month.
-    const std::string bare = Output(
+    const std::string bare = ListRunOutput(
         {"--no-identity", "--fed", "AUS", "--min", "2480", FideData + "/standard_rating_list.zip"});
     std::vector<std::string> expected;
     for (const std::string& line : Lines(bytes))
@@ -94,16 +77,17 @@ TEST(ListIdentity, EveryLayoutReadsBackAsTheBareTablePlusTheIdentities) {
         int year, month; // of the month line; 0: none
     };
     const Case cases[] = {
-        {"players_list.zip", 0, 0},
-        {"players_list_xml.zip", 0, 0},
+        // The combined lists name no month: their file's date in the archive does.
+        {"players_list.zip", 2025, 2},
+        {"players_list_xml.zip", 2025, 2},
         {"standard_rating_list.zip", 2025, 2},
     };
     std::vector<std::string> first;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         const std::string path = FideData + "/" + c.list;
-        const RatingRead with = ReadRatingBytes(Output({path}));
-        const RatingRead bare = ReadRatingBytes(Output({"--no-identity", path}));
+        const RatingRead with = ReadRatingBytes(ListRunOutput({path}));
+        const RatingRead bare = ReadRatingBytes(ListRunOutput({"--no-identity", path}));
         EXPECT_EQ(with.console, "");
         EXPECT_EQ(bare.console, "");
         EXPECT_EQ(with.table.lines, bare.table.lines);
@@ -151,8 +135,8 @@ TEST(ListIdentity, OddListsReadBackAsTheBareTablePlusTheIdentities) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string with = Output({ListFixture(c.file)});
-        const std::string bare = Output({"--no-identity", ListFixture(c.file)});
+        const std::string with = ListRunOutput({ListFixture(c.file)});
+        const std::string bare = ListRunOutput({"--no-identity", ListFixture(c.file)});
         const RatingRead withRead = ReadRatingBytes(with);
         const RatingRead bareRead = ReadRatingBytes(bare);
         EXPECT_EQ(withRead.table.lines, bareRead.table.lines);
@@ -209,7 +193,7 @@ TEST(ListIdentity, ARatingFileKeepsItsIdentitiesAndItsMonth) {
                             "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990\r\n"
                             "Someone, Else 2700 ; a comment of the user's\r\n"
                             "Tari, Aryan 2621 ;fide   1510045  NOR GM  1999\r\n");
-    const std::vector<std::string> lines = Lines(Output({folder.File("old.txt")}));
+    const std::vector<std::string> lines = Lines(ListRunOutput({folder.File("old.txt")}));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], ";fide-list 2025-01");
     EXPECT_EQ(lines[2], "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990");
@@ -217,7 +201,7 @@ TEST(ListIdentity, ARatingFileKeepsItsIdentitiesAndItsMonth) {
     EXPECT_EQ(lines[4], "Tari, Aryan 2621 ;fide 1510045 NOR GM 1999");
     // A rating file without identities is written as it always was.
     folder.Write("plain.txt", "Carlsen, Magnus 2833\r\nTari, Aryan 2621\r\n");
-    const std::vector<std::string> plain = Lines(Output({folder.File("plain.txt")}));
+    const std::vector<std::string> plain = Lines(ListRunOutput({folder.File("plain.txt")}));
     ASSERT_EQ(plain.size(), 3u);
     EXPECT_EQ(plain[1], "Carlsen, Magnus 2833");
     EXPECT_EQ(plain[2], "Tari, Aryan 2621");
@@ -326,7 +310,7 @@ TEST(ListIdentity, AMonthlyFileNamesItsMonthInItsName) {
     TempFolder folder;
     folder.Write("standard_feb25frl_xml.xml", FileBytes(ListFixture("players_list_xml_foa.xml")));
     const std::vector<std::string> lines =
-        Lines(Output({folder.File("standard_feb25frl_xml.xml")}));
+        Lines(ListRunOutput({folder.File("standard_feb25frl_xml.xml")}));
     ASSERT_GT(lines.size(), 2u);
     EXPECT_EQ(lines[1], ";fide-list 2025-02");
 }
@@ -345,7 +329,7 @@ TEST(ListIdentity, GamesKeepTheLineOfEveryFideIdTheyCarry) {
                               "\r\n1. d4 d5 0-1\r\n");
     const std::string list = FideData + "/players_list.zip";
     const std::vector<std::string> lines =
-        Lines(Output({"--games", folder.File("games.pgn"), list}));
+        Lines(ListRunOutput({"--games", folder.File("games.pgn"), list}));
     const std::string sahl = "Sahl, Bjarke 2235 ;fide 1400231 NOR IM 1956";
     EXPECT_NE(std::find(lines.begin(), lines.end(), sahl), lines.end());
     EXPECT_NE(
@@ -358,7 +342,7 @@ TEST(ListIdentity, GamesKeepTheLineOfEveryFideIdTheyCarry) {
     EXPECT_EQ(one.exitCode, 0);
     EXPECT_EQ(PlayerLines(one.out), std::vector<std::string>{sahl});
     // The bare format keeps them too.
-    EXPECT_EQ(PlayerLines(Output(
+    EXPECT_EQ(PlayerLines(ListRunOutput(
                   {"--no-identity", "--limit", "1", "--games", folder.File("games.pgn"), list})),
               std::vector<std::string>{"Sahl, Bjarke 2235"});
 }
@@ -392,7 +376,7 @@ TEST(ListIdentity, ABirthYearThatCannotBeOneIsWrittenAsUnknown) {
     list.replace(second + 1, 4, "3000");
     TempFolder folder;
     folder.Write("list.txt", list);
-    const std::vector<std::string> lines = Lines(Output({folder.File("list.txt")}));
+    const std::vector<std::string> lines = Lines(ListRunOutput({folder.File("list.txt")}));
     bool sawStanford = false, sawRichards = false;
     for (const std::string& line : lines) {
         if (line.rfind("Stanford, Maxim Barth ", 0) == 0) {

@@ -8,6 +8,7 @@
 
 #include "ListTestSupport.h"
 #include "RunProgram.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -21,10 +22,11 @@ const std::string TwoGames = "[Event \"Test\"]\r\n[Site \"Oslo\"]\r\n[Date \"202
                              "[White \"Tari Aryan\"]\r\n[Black \"Carlsen, Magnus\"]\r\n"
                              "[Result \"0-1\"]\r\n\r\n1. d4 d5 0-1\r\n";
 
+// The summary, which ends by telling where the list's month came from.
 std::string Written(const std::string& output, size_t lines, size_t records,
-                    const std::string& list) {
+                    const std::string& list, const std::string& month) {
     return "cadmelon-list: " + output + ": " + std::to_string(lines) + " lines written from " +
-           std::to_string(records) + " records of " + list + "\n";
+           std::to_string(records) + " records of " + list + "; " + month + "\n";
 }
 
 } // namespace
@@ -87,17 +89,20 @@ TEST(ListProgram, WritesTheRatingFileAtomicallyWithItsComment) {
     EXPECT_EQ(run.exitCode, 0);
     // Standard error is no terminal here: no progress, only the result.
     EXPECT_EQ(run.err,
-              Written("Top.txt", 5, 2231, FideData + "/players_list.zip:players_list_foa.txt"));
+              Written("Top.txt", 5, 2231, FideData + "/players_list.zip:players_list_foa.txt",
+                      "month 2025-02 from the date of players_list_foa.txt in the archive"));
     std::vector<std::string> lines;
     ASSERT_TRUE(SplitCrLf(folder.Read("Top.txt"), lines));
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "; cadmelon-list 3.5: players_list.zip:players_list_foa.txt (FIDE "
                         "combined text list), standard ratings; 2231 records, 0 bad, 516 "
                         "unrated, 0 outside 1000..3000, 1690 filtered out, 25 kept, 5 written; "
                         "--fed NOR --min 2400 --active --limit 5");
-    // Each line tells who the player is; the combined list names no month.
-    EXPECT_EQ(lines[1], "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990");
-    EXPECT_EQ(lines[2], "Christiansen, Johan-Sebastian 2658 ;fide 1512668 NOR GM 1998");
+    // The combined list names no month: the date of its file in the archive
+    // tells it. Each line tells who the player is.
+    EXPECT_EQ(lines[1], ";fide-list 2025-02");
+    EXPECT_EQ(lines[2], "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990");
+    EXPECT_EQ(lines[3], "Christiansen, Johan-Sebastian 2658 ;fide 1512668 NOR GM 1998");
     // No temporary file is left beside it.
     EXPECT_FALSE(folder.Exists(".stderr.cadmelon-"));
 
@@ -158,8 +163,10 @@ TEST(ListProgram, BadRecordsAreReportedAndTheRestWritten) {
     const std::string path = ListFixture("bad_records_foa.txt");
     EXPECT_EQ(run.err, "cadmelon-list: " + path + ":3: line too short\n" +
                            "cadmelon-list: " + path + ":4: rating \"22x0\" is not a number\n" +
-                           "cadmelon-list: " + path + ":5: empty name\n" + "cadmelon-list: " +
-                           path + ":7: empty name \"(NN)\"\n" + Written("RateAll.txt", 2, 6, path));
+                           "cadmelon-list: " + path + ":5: empty name\n" +
+                           "cadmelon-list: " + path + ":7: empty name \"(NN)\"\n" +
+                           Written("RateAll.txt", 2, 6, path,
+                                   "the list's month is unknown (--month YYYY-MM names it)"));
 }
 
 TEST(ListProgram, TheMainProgramRunsOnTheWrittenFile) {
@@ -215,7 +222,7 @@ TEST(ListProgram, AListOfOneKindIsWrittenWithItsOwnRatings) {
     std::string expected = "cadmelon-list: ";
     expected += shown;
     expected += ": a list of standard ratings only; its ratings are written\n";
-    expected += Written("RateAll.txt", 40, 40, shown);
+    expected += Written("RateAll.txt", 40, 40, shown, "month 2025-02 from the list's header");
     EXPECT_EQ(run.err, expected);
     std::vector<std::string> lines;
     ASSERT_TRUE(SplitCrLf(folder.Read("RateAll.txt"), lines));

@@ -12,6 +12,7 @@
 #include "ListTestSupport.h"
 #include "RunProgram.h"
 #include "SettingsFiles.h"
+#include "TextLines.h"
 #include "list/ListRun.h"
 
 namespace {
@@ -223,10 +224,12 @@ TEST(ListRefusals, DashWritesTheRatingFileToStandardOutput) {
     EXPECT_EQ(run.exitCode, 0);
     std::vector<std::string> lines;
     ASSERT_TRUE(SplitCrLf(run.out, lines));
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990");
     EXPECT_EQ(run.err, "cadmelon-list: standard output: 2 lines written from 2231 records of " +
-                           Fide + ":players_list_foa.txt\n");
+                           Fide +
+                           ":players_list_foa.txt; month 2025-02 from the date of "
+                           "players_list_foa.txt in the archive\n");
     EXPECT_FALSE(folder.Exists("-"));
     EXPECT_FALSE(folder.Exists("RateAll.txt"));
 }

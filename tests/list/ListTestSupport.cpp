@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FileBytes.h"
+#include "RunProgram.h"
 #include "list/ListInput.h"
 
 std::string ListFixture(const std::string& name) {
@@ -23,13 +23,6 @@ void Finish(ListInput& input, ReadResult& result) {
         result.error = result.read.fatal;
     result.lines = OrderedRatingLines(result.read);
     result.identities = OrderedIdentities(result.read);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
 }
 
 } // namespace
@@ -91,31 +84,24 @@ ListRunOutcome RunListBinary(const std::string& folder, const std::vector<std::s
     int status = 0;
     waitpid(child, &status, 0);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadAll(outPath);
-    outcome.err = ReadAll(errPath);
+    outcome.out = FileBytes(outPath);
+    outcome.err = FileBytes(errPath);
     unlink(outPath.c_str());
     unlink(errPath.c_str());
     return outcome;
 }
 
-bool SplitCrLf(const std::string& bytes, std::vector<std::string>& lines) {
-    lines.clear();
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos)
-            return false;
-        std::string line = bytes.substr(start, end - start);
-        if (line.find_first_of("\r\n") != std::string::npos)
-            return false;
-        lines.push_back(line);
-        start = end + 2;
-    }
-    return true;
+std::string ListRunOutput(const std::vector<std::string>& args) {
+    TempFolder folder;
+    std::vector<std::string> all = {"-o", "-"};
+    all.insert(all.end(), args.begin(), args.end());
+    const ListRunOutcome run = RunListBinary(folder.path, all);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return run.out;
 }
 
 std::string CombinedHeader() {
-    std::string bytes = ReadAll(ListFixture("players_list_foa.txt"));
+    std::string bytes = FileBytes(ListFixture("players_list_foa.txt"));
     return bytes.substr(0, bytes.find("\r\n"));
 }
 

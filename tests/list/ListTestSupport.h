@@ -30,10 +30,9 @@ struct ListRunOutcome {
     std::string err;
 };
 ListRunOutcome RunListBinary(const std::string& folder, const std::vector<std::string>& args);
-
-// The lines of a file the program wrote, without their CR LF; false when a
-// line does not end in CR LF.
-bool SplitCrLf(const std::string& bytes, std::vector<std::string>& lines);
+// What a run in a fresh folder writes to standard output ("-o -" before args);
+// the run must succeed.
+std::string ListRunOutput(const std::vector<std::string>& args);
 
 // FIDE's combined text header (from the fixture) and a line of it with the
 // given fields in their columns.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
 #include "MiscUnit/Text.h"
 #include "ScriptedConsole.h"
 #include "matching/NameMatch.h"
@@ -29,10 +30,8 @@ TEST(NarrowBarTest, KeysThatReachTheBarGetTheirExactSimilarity) {
                                   std::to_string(rating--));
     // One key too long for the lanes, so that its group is always scored.
     table.lines.push_back("Abcdefghijklmnop Qrstuvwxyzabcdef Ghij, Klm 1500");
-    ScriptedConsole console;
     RatingKeys keys;
-    BuildRatingKeys(console.con, table, keys);
-    PrepareKeyLanes(keys);
+    KeyRatings(table, keys, true);
     const int size = static_cast<int>(table.lines.size());
 
     const std::vector<std::string> names = {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
 #include "ListTestSupport.h"
 #include "MiscUnit/Text.h"
-#include "MiscUnit/TextFile.h"
+#include "RatingBytes.h"
 #include "RunProgram.h"
-#include "ScriptedConsole.h"
 #include "list/Narrow.h"
 #include "matching/NameMatch.h"
 #include "ratings/NameKey.h"
@@ -79,22 +79,6 @@ std::vector<ListedPlayer> ListedPlayers() {
 
 std::string ListedName(const ListedPlayer& player) {
     return player.given.empty() ? player.surname : player.surname + ", " + player.given;
-}
-
-// The rating file the main program reads, as it reads it.
-RatingTable ReadAsRatingFile(const TempFolder& folder, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    folder.Write("RateAll.txt", text);
-    ScriptedConsole console;
-    LineReader reader;
-    EXPECT_TRUE(OpenLineReader(reader, folder.File("RateAll.txt")));
-    RatingReaderState state;
-    RatingTable table;
-    ReadRatingFile(console.con, reader, state, table);
-    CloseLineReader(reader);
-    return table;
 }
 
 struct Random {
@@ -278,7 +262,6 @@ MatchResult Resolve(const std::string& nameKey, const RatingTable& table, const 
 }
 
 struct Lists {
-    TempFolder folder;
     RatingTable whole;
     RatingKeys wholeKeys;
 };
@@ -286,13 +269,12 @@ struct Lists {
 Lists& WholeLists() {
     static Lists* lists = [] {
         auto* made = new Lists;
-        std::vector<std::string> lines;
+        // The rating file the main program reads, as it reads it.
+        std::string text;
         for (const ListedPlayer& player : ListedPlayers())
-            lines.push_back(ListedName(player) + " " + std::to_string(player.rating));
-        made->whole = ReadAsRatingFile(made->folder, lines);
-        ScriptedConsole console;
-        BuildRatingKeys(console.con, made->whole, made->wholeKeys);
-        PrepareKeyLanes(made->wholeKeys);
+            text += ListedName(player) + " " + std::to_string(player.rating) + "\r\n";
+        made->whole = ReadRatingBytes(text).table;
+        KeyRatings(made->whole, made->wholeKeys, true);
         return made;
     }();
     return *lists;
@@ -321,10 +303,8 @@ struct Comparison {
 
 Comparison Compare(const std::vector<std::string>& names, const Lists& lists,
                    const RatingTable& narrowed) {
-    ScriptedConsole console;
     RatingKeys narrowedKeys;
-    BuildRatingKeys(console.con, narrowed, narrowedKeys);
-    PrepareKeyLanes(narrowedKeys);
+    KeyRatings(narrowed, narrowedKeys, true);
     Comparison comparison;
     for (const std::string& name : names) {
         const MatchResult whole = Resolve(name, lists.whole, lists.wholeKeys);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
 #include "MiscUnit/WorkerPool.h"
 #include "ScriptedConsole.h"
 #include "matching/MatchMemo.h"
@@ -31,11 +32,8 @@ void LoadRatings(Ratings& ratings) {
         for (const char* given : givens)
             ratings.table.lines.push_back(std::string(surname) + ", " + given + " " +
                                           std::to_string(rating--));
-    ScriptedConsole console;
-    BuildRatingKeys(console.con, ratings.table, ratings.keys);
-    PrepareKeyLanes(ratings.keys);
-    ratings.match.RatingCount = static_cast<int16_t>(ratings.table.lines.size());
-    ratings.match.MaxCandidates = DefaultMaxCandidates;
+    KeyRatings(ratings.table, ratings.keys, true);
+    SizeMatchFor(ratings.table, ratings.match);
 }
 
 // Share s of the keys: names that recur in other shares and in its own.

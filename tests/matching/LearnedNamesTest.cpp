@@ -2,6 +2,7 @@
 // name keys compared byte for byte, use counts, and lists of any size.
 #include <gtest/gtest.h>
 
+#include "LearningLists.h"
 #include "matching/LearnedNames.h"
 #include "ratings/LearnFile.h"
 
@@ -9,17 +10,6 @@ namespace {
 
 // The number of entries the lists once stopped at.
 constexpr int FormerLimit = 2000;
-
-// A loaded list holding the given variants, already in byte order.
-LearnLists LoadedWith(const std::vector<LearnEntry>& entries) {
-    LearnLists lists;
-    lists.loaded.slots.assign(entries.size(), LearnEntry{});
-    for (size_t i = 0; i < entries.size(); ++i)
-        lists.loaded.slots[i] = entries[i];
-    lists.loadedCount = static_cast<int>(entries.size());
-    lists.loadedPresent = true;
-    return lists;
-}
 
 struct Lookup {
     bool known = false;
@@ -86,7 +76,7 @@ TEST(FindLearned, TakesTheFirstOfTwoSlotsWithOneName) {
 }
 
 TEST(FindLearned, PrefersThisRunsDecisionOverTheLearningFile) {
-    LearnLists lists = LoadedWith({LearnEntry{"Smith J", "Smith, Jane 2100", 4, 6, 1}});
+    LearnLists lists = LoadedLists({LearnEntry{"Smith J", "Smith, Jane 2100", 4, 6, 1}});
     AddLearned(lists, "Smith J", "Smith, John 2200", 1, 9);
     Lookup found = Find(lists, "Smith, J.");
     EXPECT_TRUE(found.known);
@@ -98,7 +88,7 @@ TEST(FindLearned, PrefersThisRunsDecisionOverTheLearningFile) {
 }
 
 TEST(FindLearned, AddsOneUseToTheEntryFoundInEitherList) {
-    LearnLists lists = LoadedWith(
+    LearnLists lists = LoadedLists(
         {LearnEntry{"Doe J", "", 1.8, 2, 1}, LearnEntry{"Smith J", "Smith, John 2200", 5, 9, 2}});
     AddLearned(lists, "Lee K", "Lee, Kim 2105", 1, 7);
     Find(lists, "Smith J");
@@ -112,7 +102,7 @@ TEST(FindLearned, AddsOneUseToTheEntryFoundInEitherList) {
 }
 
 TEST(FindLearned, GivesTheNameAsWrittenForAPlayerWithoutRating) {
-    LearnLists lists = LoadedWith({LearnEntry{"Doe John", "", 2.8, 2, 1}});
+    LearnLists lists = LoadedLists({LearnEntry{"Doe John", "", 2.8, 2, 1}});
     Lookup found = Find(lists, "  Doe,  John ");
     EXPECT_TRUE(found.known);
     EXPECT_EQ(found.result, "  Doe,  John ");
@@ -121,7 +111,7 @@ TEST(FindLearned, GivesTheNameAsWrittenForAPlayerWithoutRating) {
 }
 
 TEST(FindLearned, ComparesNameKeysCaseSensitively) {
-    LearnLists lists = LoadedWith({LearnEntry{"Smith J", "Smith, John 2200", 5, 9, 1}});
+    LearnLists lists = LoadedLists({LearnEntry{"Smith J", "Smith, John 2200", 5, 9, 1}});
     AddLearned(lists, "O'Kelly, A", "O'Kelly, Alberic 2400", 1, 8);
     const struct {
         const char* name;
@@ -145,7 +135,7 @@ TEST(FindLearned, ComparesNameKeysCaseSensitively) {
 }
 
 TEST(FindLearned, DoesNotFindHandWrittenVariantsThatAreNoNameKeys) {
-    LearnLists lists = LoadedWith({LearnEntry{"Smith, J", "Smith, John 2200", 1, 5, 1}});
+    LearnLists lists = LoadedLists({LearnEntry{"Smith, J", "Smith, John 2200", 1, 5, 1}});
     EXPECT_FALSE(Find(lists, "Smith, J").known);
     EXPECT_EQ(lists.loaded.slots[0].UseCount, 1);
 }
@@ -176,7 +166,7 @@ TEST(FindLoaded, FindsEveryEntryAndNothingElseForEveryListSize) {
             std::snprintf(name, sizeof name, "N%04d", 2 * i);
             entries.push_back(LearnEntry{name, name, 0, 1, static_cast<int16_t>(i)});
         }
-        LearnLists lists = LoadedWith(entries);
+        LearnLists lists = LoadedLists(entries);
         for (int k = 1; k <= 2 * count + 1; ++k) {
             char key[16];
             std::snprintf(key, sizeof key, "N%04d", k);
@@ -198,7 +188,7 @@ TEST(FindLoaded, FindsEveryEntryOfALargeList) {
     for (int i = 1; i <= 50 * FormerLimit; ++i)
         entries.push_back(
             LearnEntry{std::string("P").append(std::to_string(1000000 + i)), "", 0, 0, 0});
-    LearnLists lists = LoadedWith(entries);
+    LearnLists lists = LoadedLists(entries);
     LearnEntry found;
     for (const LearnEntry& e : entries)
         ASSERT_TRUE(FindLoaded(lists, e.Variant, found)) << e.Variant;

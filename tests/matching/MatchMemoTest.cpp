@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
 #include "ScriptedConsole.h"
 #include "matching/MatchMemo.h"
 #include "ratings/NameKey.h"
@@ -30,10 +31,8 @@ void LoadGenerated(Ratings& ratings) {
         for (const char* given : givens)
             ratings.table.lines.push_back(std::string(surname) + ", " + given + " " +
                                           std::to_string(rating--));
-    ScriptedConsole console;
-    BuildRatingKeys(console.con, ratings.table, ratings.keys);
-    ratings.match.RatingCount = static_cast<int16_t>(ratings.table.lines.size());
-    ratings.match.MaxCandidates = DefaultMaxCandidates;
+    KeyRatings(ratings.table, ratings.keys, false);
+    SizeMatchFor(ratings.table, ratings.match);
 }
 
 std::vector<std::string> NameKeys() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
 #include "ScriptedConsole.h"
 #include "matching/NameMatch.h"
 #include "ratings/NameKey.h"
@@ -24,10 +25,8 @@ const std::vector<std::string> Lines = {
     "Hansen, Karin 1890"};
 
 void Keys(const std::vector<std::string>& lines, RatingTable& table, RatingKeys& keys) {
-    ScriptedConsole console;
     table.lines = lines;
-    BuildRatingKeys(console.con, table, keys);
-    PrepareKeyLanes(keys);
+    KeyRatings(table, keys, true);
 }
 
 // The line (0-based, of the whole file) that the stages find best, the ties

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
+#include "Matching.h"
 #include "MiscUnit/Text.h"
 #include "NameMatchReference.h"
 #include "ScriptedConsole.h"
@@ -110,16 +112,7 @@ struct Ratings {
 };
 
 void Build(Ratings& ratings) {
-    ScriptedConsole console;
-    BuildRatingKeys(console.con, ratings.table, ratings.keys);
-    PrepareKeyLanes(ratings.keys);
-}
-
-std::vector<std::string> CandidatesOf(const MatchResult& match) {
-    std::vector<std::string> out;
-    for (int k = 1; k <= match.CandidateCount; ++k)
-        out.push_back(match.Candidates[static_cast<size_t>(k)]);
-    return out;
+    KeyRatings(ratings.table, ratings.keys, true);
 }
 
 // Rating lists with repeated names (so that ties are common) and names drawn

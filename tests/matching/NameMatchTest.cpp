@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
+#include "Matching.h"
 #include "MiscUnit/Text.h"
 #include "ScriptedConsole.h"
 #include "matching/NameMatch.h"
@@ -21,26 +23,16 @@ struct Ratings {
 };
 
 void Load(Ratings& ratings, const std::vector<std::string>& lines) {
-    ScriptedConsole console;
     ratings.table.lines = lines;
-    BuildRatingKeys(console.con, ratings.table, ratings.keys);
-    PrepareKeyLanes(ratings.keys);
+    KeyRatings(ratings.table, ratings.keys, true);
     ratings.match = MatchResult{};
-    ratings.match.RatingCount = static_cast<int16_t>(lines.size());
-    ratings.match.MaxCandidates = DefaultMaxCandidates;
+    SizeMatchFor(ratings.table, ratings.match);
 }
 
 void Resolve(Ratings& ratings, const std::string& name) {
     std::string key = name;
     NameKey(key);
     ResolveName(ratings.match, key, ratings.table, ratings.keys);
-}
-
-std::vector<std::string> CandidatesOf(const MatchResult& match) {
-    std::vector<std::string> out;
-    for (int k = 1; k <= match.CandidateCount; ++k)
-        out.push_back(match.Candidates[static_cast<size_t>(k)]);
-    return out;
 }
 
 // The word-stage scores of every line, in line order.

@@ -158,6 +158,80 @@ TEST(FindMoveOne, LongKnightNotationNeedsNoSpaceBefore) {
     EXPECT_EQ(FindMoveOne("x1.Nf3"), -1);
 }
 
+// Games from a set-up position start at any move, and a game may have no
+// moves at all; text that is no game is still none.
+TEST(IsGameWithoutMoveOne, TellsGamesFromTextThatIsNone) {
+    const std::string tags = "[White \"A\"]\r[Black \"B\"]\r";
+    const std::string setUp = "[SetUp \"1\"]\r[FEN \"8/8/8/8/8/8/8/K6k b - - 0 23\"]\r";
+    struct Case {
+        const char* what;
+        std::string text;
+        int16_t code;
+        bool game;
+    };
+    const Case cases[] = {
+        {"black to move", tags + setUp + "23...Rxe4 0-1", 3, true},
+        {"black to move at move 1", tags + setUp + "1...e5 2.Nf3 1/2-1/2", 2, true},
+        {"white to move", tags + setUp + "40.Kg2 Kf7 1-0", 1, true},
+        {"no period after the number", tags + setUp + "17 f4 Kb2 *", 0, true},
+        {"castling", tags + setUp + "12.O-O Rfe8 *", 0, true},
+        {"a pawn's capture", tags + setUp + "5...dxe4 *", 0, true},
+        {"moves after a comment", tags + setUp + "{Black to move.}\r23...Rxe4 0-1", 3, true},
+        {"a tag pair then a comment on its line", "[White \"A\"] {x}\r" + setUp + "9.Nf3 *", 0,
+         true},
+        {"set-up, no players", setUp + "23...Rxe4 0-1", 3, true},
+        {"set-up without SetUp", tags + "[FEN \"8/8/8/8/8/8/8/K6k b - - 0 23\"]\r23...Rxe4 0-1", 3,
+         false},
+        {"set-up with SetUp 0", tags + "[SetUp \"0\"]\r[FEN \"8 b - - 0 23\"]\r23...Rxe4 0-1", 3,
+         false},
+        {"set-up, moves only in a comment", tags + setUp + "{23...Rxe4 wins} *", 0, false},
+        {"set-up, moves only in a tag", tags + setUp + "[Annotator \"23.Rxe4\"]\r*", 0, false},
+        {"set-up, a number and no move", tags + setUp + "{x} 23. *", 0, false},
+        {"forfeit", tags + "[Result \"1-0\"]\r1-0", 1, true},
+        {"forfeit with a comment", tags + "{White did not appear} 0-1", 3, true},
+        {"forfeit over lines of comment", tags + "{Black\rdid not\rappear}\r1-0", 1, true},
+        {"forfeit after a header", "; exported\rNotes 21.e4\r" + tags + "1-0", 1, true},
+        {"tags without a result", tags + "*", 0, false},
+        {"tags without a result, with a comment", tags + "{adjourned} *", 0, false},
+        {"no Black tag", "[White \"A\"]\r1-0", 1, false},
+        {"two blocks of tags", tags + "[Event \"x\"]\r" + tags + "1-0", 1, false},
+        {"moves without a move 1", tags + "21.e4 e5 1-0", 1, false},
+        {"a move number on the line before", tags + "{x} 1.\re4 e5 1-0", 1, false},
+        {"prose", "The match was decided: Kasparov\rwon and the score stood 1-0", 1, false},
+        {"prose after tags", tags + "The match was decided 1-0", 1, false},
+        {"a comment left open", tags + "{unclosed 1-0", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(FindMoveOne(c.text), -1);
+        EXPECT_EQ(IsGameWithoutMoveOne(c.text, c.code), c.game);
+    }
+}
+
+// Each is read as any game: stored, in its place, with nothing to report.
+TEST(ReadGameFile, StoresGamesFromASetUpPositionAndGamesWithoutMoves) {
+    struct Case {
+        const char* fixture; // in tests/fixtures/whole
+        size_t games;
+        std::vector<int16_t> codes;
+    };
+    const Case cases[] = {
+        {"fen_setup_black_to_move.pgn", 1, {3}}, {"fen_setup_first_move_black.pgn", 1, {2}},
+        {"fen_setup_white_to_move.pgn", 1, {1}}, {"forfeit_no_moves.pgn", 1, {3}},
+        {"fen_game.pgn", 3, {1, 3, 2}},          {"forfeit.pgn", 3, {1, 3, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ReadResult result = ReadBytes(ReadFixture(std::string("whole/") + c.fixture));
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(result.output, "");
+        EXPECT_TRUE(result.table.carried.empty());
+        ASSERT_EQ(result.table.games.size(), c.games);
+        for (size_t g = 0; g < c.games; ++g)
+            EXPECT_EQ(result.table.games[g].resultCode, c.codes[g]);
+    }
+}
+
 TEST(ReadGameFile, StoresNormalizedGames) {
     struct Case {
         std::string fixture;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileBytes.h"
 #include "MiscUnit/TextFile.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
@@ -206,16 +207,6 @@ TEST(WriteOutputFiles, FileErrorsAreFatal) {
     EXPECT_NE(sc.Output().find("An I/O error has occurred at 640. The result code is 2"),
               std::string::npos);
 }
-
-namespace {
-
-mode_t ModeOf(const std::string& path) {
-    struct stat info;
-    EXPECT_EQ(stat(path.c_str(), &info), 0);
-    return info.st_mode & 07777;
-}
-
-} // namespace
 
 // An overwrite that meets a full disk ends the run with the old file kept.
 // An append is cut back to the old games at once and the run goes on (see

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "LearningLists.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "matching/LearnedNames.h"
@@ -19,12 +20,6 @@
 #include "settings/RunRec.h"
 
 namespace {
-
-RunRec LearnRec(const std::string& path) {
-    RunRec rec;
-    rec.LearningFile = path;
-    return rec;
-}
 
 // Loads bytes as the learning file of a fresh pair of lists.
 LearnLists LoadBytes(const std::string& bytes) {

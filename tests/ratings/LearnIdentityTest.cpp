@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "LearningLists.h"
 #include "MiscUnit/Text.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
@@ -18,12 +19,6 @@
 #include "settings/RunRec.h"
 
 namespace {
-
-RunRec LearnRec(const std::string& path) {
-    RunRec rec;
-    rec.LearningFile = path;
-    return rec;
-}
 
 // A rating table made from rating-file lines as the reader takes them, their
 // identity comments included.
@@ -52,15 +47,6 @@ std::vector<LearnEntry> Parsed(const std::string& text) {
     bool halve = false;
     ParseLearnText(text, entries, halve);
     return entries;
-}
-
-// A loaded list as LoadLearnList leaves it.
-LearnLists Loaded(const std::vector<LearnEntry>& entries) {
-    LearnLists lists;
-    lists.loaded.slots = entries;
-    lists.loadedCount = static_cast<int>(entries.size());
-    lists.loadedPresent = true;
-    return lists;
 }
 
 LearnEntry Entry(const std::string& variant, const std::string& target, double useCount,
@@ -304,9 +290,10 @@ TEST(AddLearned, RecordsNoIdFromARatingFileWithoutIdentities) {
 }
 
 TEST(FindLearned, GivesTheIdKeptInTheLearningFile) {
-    LearnLists lists = Loaded(Parsed("3 8 [Castelano Rosa] [Castellano, Rosa 2601] fide 2299901\r\n"
-                                     "2 5 [Doe John] []\r\n"
-                                     "4 9 [Smith J] [Smith, John 2200]\r\n"));
+    LearnLists lists =
+        LoadedLists(Parsed("3 8 [Castelano Rosa] [Castellano, Rosa 2601] fide 2299901\r\n"
+                           "2 5 [Doe John] []\r\n"
+                           "4 9 [Smith J] [Smith, John 2200]\r\n"));
     SortLearnList(lists.loaded, 1, lists.loadedCount, LearnSortMode::ByName);
     const struct {
         const char* name;
@@ -372,7 +359,7 @@ TEST(RefreshLearnedRatings, FollowsAnIdToThePlayersLineUnderItsNewName) {
         "Lee, Kim 2110 ;fide 2299906 KOR - 1999",
         "Moved, Paul 2330 ;fide 2299907 USA - 1980",
     });
-    LearnLists lists = Loaded({
+    LearnLists lists = LoadedLists({
         Entry("Castelano Rosa", "Castellano, Rosa 2601", 4, 8, 2299901),
         // Its ID is gone from the list: a line of another ID is another
         // player; one without ID is matched as always.
@@ -410,7 +397,7 @@ TEST(RefreshLearnedRatings, FollowsAnIdToThePlayersLineUnderItsNewName) {
 
 TEST(RefreshLearnedRatings, MatchesEntriesWithIdsByTheirLineWithoutIdentities) {
     const RatingTable bare = TableOf({"Castellano Garcia, Rosa 2611", "Smith, John 2215"});
-    LearnLists lists = Loaded({
+    LearnLists lists = LoadedLists({
         Entry("Castelano Rosa", "Castellano, Rosa 2601", 4, 8, 2299901),
         Entry("Smith J", "Smith, John 2200", 3, 9, 2299902),
     });
@@ -461,7 +448,7 @@ TEST(RefreshLearnedRatings, KeepsThePlayerWhoseLineStillStands) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LearnLists lists =
-            Loaded({Entry("Castelano Rosa", "Castellano, Rosa 2601", 4, 8, 2299901)});
+            LoadedLists({Entry("Castelano Rosa", "Castellano, Rosa 2601", 4, 8, 2299901)});
         ScriptedConsole sc;
         RefreshLearnedRatings(sc.con, TableOf(c.list), lists);
         EXPECT_EQ(lists.loaded.slots[0].Target, c.target);

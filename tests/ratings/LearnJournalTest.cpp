@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileBytes.h"
+#include "LearningLists.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "matching/LearnedNames.h"
@@ -22,12 +24,6 @@
 
 namespace {
 
-RunRec LearnRec(const std::string& path) {
-    RunRec rec;
-    rec.LearningFile = path;
-    return rec;
-}
-
 // A learning file of count entries, one line each.
 std::string LearningFileOf(int count) {
     std::string bytes;
@@ -35,29 +31,6 @@ std::string LearningFileOf(int count) {
         bytes += std::to_string(i % 9) + " 8 [Player " + std::to_string(100000 + i) +
                  "] [Player, Number" + std::to_string(i) + " 2100]\r\n";
     return bytes;
-}
-
-// The read seam: the second read fails as a failing disk does.
-int readsDone = 0;
-ssize_t SecondReadFails(int fd, void* buffer, size_t size) {
-    if (++readsDone == 2) {
-        errno = EIO;
-        return -1;
-    }
-    return read(fd, buffer, size);
-}
-
-struct FailingSecondRead {
-    FailingSecondRead() {
-        readsDone = 0;
-        SetReadCallForTests(SecondReadFails);
-    }
-    ~FailingSecondRead() { SetReadCallForTests(nullptr); }
-};
-
-mode_t ModeOf(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
 // The lock as another run holds it: an open file description of its own.

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "LearningLists.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "ratings/LearnFile.h"
@@ -18,27 +19,10 @@
 
 namespace {
 
-RunRec LearnRec(const std::string& path) {
-    RunRec rec;
-    rec.LearningFile = path;
-    return rec;
-}
-
 RatingTable Ratings(std::vector<std::string> lines) {
     RatingTable table;
     table.lines = std::move(lines);
     return table;
-}
-
-// A loaded list as LoadLearnList leaves it.
-LearnLists Loaded(const std::vector<LearnEntry>& entries) {
-    LearnLists lists;
-    lists.loaded.slots.assign(std::max<size_t>(entries.size(), 8), LearnEntry{});
-    for (size_t i = 0; i < entries.size(); ++i)
-        lists.loaded.slots[i] = entries[i];
-    lists.loadedCount = static_cast<int>(entries.size());
-    lists.loadedPresent = true;
-    return lists;
 }
 
 } // namespace
@@ -155,15 +139,17 @@ TEST(BackupLearnFile, FailsForFilesItCannotCopy) {
 TEST(RefreshLearnedRatings, GivesPerfectMatchesTheNewRating) {
     RatingTable table = Ratings({"Smith, John (ENG) 2190", "Smith, Johnny 2300", "Smith, John 2245",
                                  "Smith, John 2150", "X 2150", "Doe, Jim 1800"});
-    LearnLists lists = Loaded({
-        LearnEntry{"Smith J", "Smith, John 2200", 4, 9, 1},
-        LearnEntry{"X", "X 2100", 1, 5, 2},
-        LearnEntry{"Doe J", "", 2, 5, 3},
-        LearnEntry{"Doe Jim", "Doe, Jim", 1, 5, 4},
-        LearnEntry{"Doe Jm", "Doe, Jim 18x0", 1, 5, 5},
-        LearnEntry{"Doe Ji", "Doe, Jim-1800", 1, 5, 6},
-        LearnEntry{"Doe J2", "1800", 1, 5, 7},
-    });
+    LearnLists lists = LoadedLists(
+        {
+            LearnEntry{"Smith J", "Smith, John 2200", 4, 9, 1},
+            LearnEntry{"X", "X 2100", 1, 5, 2},
+            LearnEntry{"Doe J", "", 2, 5, 3},
+            LearnEntry{"Doe Jim", "Doe, Jim", 1, 5, 4},
+            LearnEntry{"Doe Jm", "Doe, Jim 18x0", 1, 5, 5},
+            LearnEntry{"Doe Ji", "Doe, Jim-1800", 1, 5, 6},
+            LearnEntry{"Doe J2", "1800", 1, 5, 7},
+        },
+        8);
     ScriptedConsole sc;
     RefreshLearnedRatings(sc.con, table, lists);
     EXPECT_EQ(sc.Output(), "");
@@ -176,11 +162,13 @@ TEST(RefreshLearnedRatings, GivesPerfectMatchesTheNewRating) {
 
 TEST(RefreshLearnedRatings, ListsTheUnmatchedEntries) {
     RatingTable table = Ratings({"Smith, John 2245", "Smith, John (ENG) xx 2190"});
-    LearnLists lists = Loaded({
-        LearnEntry{"Smith J", "Smith, John (ENG) 2200", 4, 9, 1},
-        LearnEntry{"Smith John", "Smith, John 2200", 4, 9, 2},
-        LearnEntry{"A Variant Longer Than Thirty Chars", "Gone, Player 2000", 1, 2, 3},
-    });
+    LearnLists lists = LoadedLists(
+        {
+            LearnEntry{"Smith J", "Smith, John (ENG) 2200", 4, 9, 1},
+            LearnEntry{"Smith John", "Smith, John 2200", 4, 9, 2},
+            LearnEntry{"A Variant Longer Than Thirty Chars", "Gone, Player 2000", 1, 2, 3},
+        },
+        8);
     ScriptedConsole sc;
     RefreshLearnedRatings(sc.con, table, lists);
     EXPECT_EQ(sc.Output(), "\n unmatched .LRN items\n\n"
@@ -191,7 +179,7 @@ TEST(RefreshLearnedRatings, ListsTheUnmatchedEntries) {
 }
 
 TEST(RefreshLearnedRatings, EmptiesTheSlotsAfterTheLoadedCount) {
-    LearnLists lists = Loaded({LearnEntry{"Smith J", "", 4, 9, 1}});
+    LearnLists lists = LoadedLists({LearnEntry{"Smith J", "", 4, 9, 1}}, 8);
     lists.loaded.slots[1] = LearnEntry{"Stale Entry", "", 1, 1, 2};
     lists.loaded.slots.back() = LearnEntry{"Last Slot", "", 1, 1, 3};
     ScriptedConsole sc;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
+#include "Matching.h"
 #include "ScriptedConsole.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
@@ -13,16 +15,9 @@ namespace {
 RatingKeys KeysOf(const std::vector<std::string>& lines) {
     RatingTable table;
     table.lines = lines;
-    ScriptedConsole sc;
     RatingKeys keys;
-    BuildRatingKeys(sc.con, table, keys);
+    KeyRatings(table, keys, false);
     return keys;
-}
-
-std::string KeyOf(const std::string& name) {
-    std::string key = name;
-    NameKey(key);
-    return key;
 }
 
 } // namespace

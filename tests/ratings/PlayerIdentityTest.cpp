@@ -117,6 +117,31 @@ TEST(ReadRatingFileIdentity, ForgetsDatesTheFileCannotTrulyGive) {
     EXPECT_EQ(future.table.identities[1].birthYear, 0);
 }
 
+TEST(ReadRatingFileIdentity, AListWithoutItsMonthIsAsOldAsItsFile) {
+    // With identities the file's month stands for the missing month line;
+    // without them the table keeps no month, as it never did.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int year, month;
+    } cases[] = {
+        {"identities, no month line", "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990\r\n", 2025,
+         3},
+        {"identities and a month line",
+         ";fide-list 2024-11\r\nCarlsen, Magnus 2833 ;fide 1503014\r\n", 2024, 11},
+        {"no identities", "Carlsen, Magnus 2833\r\n", 0, 0},
+        {"a month line and no identities", ";fide-list 2024-11\r\nCarlsen, Magnus 2833\r\n", 2024,
+         11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RatingRead read = ReadRatingBytes(c.bytes);
+        ForgetImpossibleDates(read.table, {2025, 3});
+        EXPECT_EQ(read.table.month.year, c.year);
+        EXPECT_EQ(read.table.month.month, c.month);
+    }
+}
+
 TEST(ListMonthComment, NamesTheListsMonth) {
     ListMonth month;
     EXPECT_TRUE(ParseListMonthComment("fide-list 2025-02", month));

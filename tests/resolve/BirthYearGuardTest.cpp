@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
 #include "ScriptedConsole.h"
 #include "matching/MatchMemo.h"
 #include "matching/NameMatch.h"
@@ -23,12 +24,8 @@ struct Keyed {
 
     explicit Keyed(const std::vector<std::string>& lines, bool lanes) {
         table.lines = lines;
-        ScriptedConsole sc;
-        BuildRatingKeys(sc.con, table, keys);
-        if (lanes)
-            PrepareKeyLanes(keys);
-        match.RatingCount = static_cast<int16_t>(lines.size());
-        match.MaxCandidates = DefaultMaxCandidates;
+        KeyRatings(table, keys, lanes);
+        SizeMatchFor(table, match);
     }
 };
 

@@ -4,23 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "Matching.h"
 #include "ScriptedConsole.h"
+#include "TextChecks.h"
 #include "matching/NameMatch.h"
 #include "resolve/ChoiceMenu.h"
 #include "settings/RunRec.h"
 
 namespace {
-
-MatchResult MatchWith(int16_t certainty, const std::vector<std::string>& candidates) {
-    MatchResult match;
-    match.RatingCount = 100;
-    match.MaxCandidates = DefaultMaxCandidates;
-    match.Certainty = certainty;
-    match.CandidateCount = static_cast<int16_t>(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i)
-        match.Candidates[i + 1] = candidates[i];
-    return match;
-}
 
 const std::vector<std::string> TwoKasparovs = {"Kasparov, Garry 2851", "Kasparov, Sergey 2500"};
 const std::vector<std::string> ThreeSmiths = {"Smith, Jane 2100", "Smith, John 2200",
@@ -93,11 +84,6 @@ MenuOutcome RunMenu(const std::string& script, const MatchResult& match, const s
     });
     outcome.output = sc.Output();
     return outcome;
-}
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 struct AnswerCase {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ResolveTables.h"
 #include "ScriptedConsole.h"
 #include "matching/LearnedNames.h"
 #include "matching/NameMatch.h"
@@ -17,21 +18,10 @@
 namespace {
 
 // The run's tables over the given rating lines, with the default levels.
-struct Tables {
-    RatingTable table;
-    RatingKeys keys;
-    MatchResult match;
-    LearnLists learn;
-    uint32_t lastMenuTicks = 0;
-    RunRec rec;
-
+struct Tables : ResolveTables {
     explicit Tables(const std::vector<std::string>& lines) {
         table.lines = lines;
-        ScriptedConsole building;
-        BuildRatingKeys(building.con, table, keys);
-        match.RatingCount = static_cast<int16_t>(lines.size());
-        match.MaxCandidates = DefaultMaxCandidates;
-        rec.RunCount = 20;
+        PrepareResolveTables(*this);
     }
 };
 

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "GameLines.h"
+#include "LearningLists.h"
 #include "MiscUnit/TextFile.h"
+#include "ResolveTables.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
+#include "TextChecks.h"
 #include "matching/LearnedNames.h"
 #include "matching/NameMatch.h"
 #include "ratings/LearnFile.h"
@@ -31,13 +34,7 @@ struct Game {
 };
 
 // The run's tables over tests/fixtures/resolve/small_ratings.txt.
-struct Resolution {
-    RatingTable table;
-    RatingKeys keys;
-    MatchResult match;
-    LearnLists learn;
-    uint32_t lastMenuTicks = 0;
-    RunRec rec;
+struct Resolution : ResolveTables {
     TextWriter* log = nullptr;
     int16_t selection = 1;
     int16_t consider = 2;
@@ -64,13 +61,7 @@ struct Resolution {
         Prepare();
     }
 
-    void Prepare() {
-        ScriptedConsole building;
-        BuildRatingKeys(building.con, table, keys);
-        match.RatingCount = static_cast<int16_t>(table.lines.size());
-        match.MaxCandidates = DefaultMaxCandidates;
-        rec.RunCount = 20;
-    }
+    void Prepare() { PrepareResolveTables(*this); }
 
     // Resolves game with the answers of script; the exit code is -1 when the
     // resolution returned.
@@ -82,21 +73,7 @@ struct Resolution {
                                           game.site, game.year, game.resultCode);
         });
     }
-
-    int LearnedCount() const {
-        if (!learn.learnedPresent)
-            return 0;
-        int count = 0;
-        while (count < static_cast<int>(learn.learned.slots.size()) &&
-               !learn.learned.slots[static_cast<size_t>(count)].Variant.empty())
-            ++count;
-        return count;
-    }
 };
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 } // namespace
 
@@ -285,7 +262,7 @@ TEST(ResolveGamePlayers, ResolvesOneGameAsEachCaseSays) {
         EXPECT_EQ(game.blackElo, c.after.blackElo);
         // The two game lines are all there is.
         EXPECT_EQ(sc.Output(), GameLine(c.asRead) + "\n" + GameLine(c.resolved) + "\n");
-        ASSERT_EQ(r.LearnedCount(), static_cast<int>(c.learned.size()));
+        ASSERT_EQ(DecisionsLearned(r.learn), static_cast<int>(c.learned.size()));
         for (size_t i = 0; i < c.learned.size(); ++i) {
             SCOPED_TRACE(i);
             const LearnEntry& entry = r.learn.learned.slots[i];
@@ -320,7 +297,7 @@ TEST(ResolveGamePlayers, AsksWhenAnotherFirstLetterLowersNineToEight) {
                                    "   2 Kasparov, Sergey 2500\n"
                                    " > " +
                                    secondLine + "\n");
-        ASSERT_EQ(r.LearnedCount(), 1);
+        ASSERT_EQ(DecisionsLearned(r.learn), 1);
         EXPECT_EQ(r.learn.learned.slots[0].Target, "Kasparov, Garry 2851");
         EXPECT_EQ(r.learn.learned.slots[0].Level, 8);
     }
@@ -351,7 +328,7 @@ TEST(ResolveGamePlayers, LearnsAnswersOfTheMenuUnlessMarked) {
         ASSERT_EQ(r.Resolve(sc, game, selected), -1);
         EXPECT_EQ(game.white, c.white);
         EXPECT_EQ(game.whiteElo, c.whiteElo);
-        ASSERT_EQ(r.LearnedCount(), c.learned);
+        ASSERT_EQ(DecisionsLearned(r.learn), c.learned);
         if (c.learned == 1) {
             const LearnEntry& entry = r.learn.learned.slots[0];
             EXPECT_EQ(entry.Variant, "Kasparov Yarry");
@@ -377,7 +354,7 @@ TEST(ResolveGamePlayers, AsksAgainForANameMarkedNotLearned) {
          at = out.find("     Kasparov, Yarry 8", at + 1))
         ++menus;
     EXPECT_EQ(menus, 2u); // the third game finds the learned answer
-    EXPECT_EQ(r.LearnedCount(), 1);
+    EXPECT_EQ(DecisionsLearned(r.learn), 1);
 }
 
 TEST(ResolveGamePlayers, SelectsByEitherOrBothPlayers) {
@@ -417,7 +394,7 @@ TEST(ResolveGamePlayers, WithConsiderZeroAsksEvenWithoutCandidates) {
     ASSERT_EQ(r.Resolve(sc, game, selected), -1);
     EXPECT_TRUE(Contains(sc.Output(), "\n     Nobody 0\n\n   0 REJECT (default)\n > "));
     EXPECT_EQ(selected, 0);
-    ASSERT_EQ(r.LearnedCount(), 1);
+    ASSERT_EQ(DecisionsLearned(r.learn), 1);
     EXPECT_EQ(r.learn.learned.slots[0].Target, "");
     EXPECT_EQ(r.learn.learned.slots[0].Level, 0);
 }

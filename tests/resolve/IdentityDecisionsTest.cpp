@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "GameLines.h"
+#include "LearningLists.h"
 #include "MiscUnit/Text.h"
 #include "RatingBytes.h"
+#include "ResolveTables.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "matching/LearnedNames.h"
@@ -33,13 +35,7 @@ struct Player {
 };
 
 // A run's tables over players, with their identities.
-struct IdentityRun {
-    RatingTable table;
-    RatingKeys keys;
-    MatchResult match;
-    LearnLists learn;
-    uint32_t lastMenuTicks = 0;
-    RunRec rec;
+struct IdentityRun : ResolveTables {
     int16_t consider = 2;
     int16_t autoSelect = 9;
     LearnJournal* journal = nullptr; // where the answers at a menu go too
@@ -57,15 +53,12 @@ struct IdentityRun {
     }
 
     // Over a table as the rating file reader left it.
-    explicit IdentityRun(const RatingTable& read) : table(read) { Prepare(); }
-
-    void Prepare() {
-        ScriptedConsole building;
-        BuildRatingKeys(building.con, table, keys);
-        match.RatingCount = static_cast<int16_t>(table.lines.size());
-        match.MaxCandidates = DefaultMaxCandidates;
-        rec.RunCount = 20;
+    explicit IdentityRun(const RatingTable& read) {
+        table = read;
+        Prepare();
     }
+
+    void Prepare() { PrepareResolveTables(*this); }
 
     // Resolves one game; identity is what the game tells, or nullptr as
     // without identities. Returns the exit code, -1 when it returned.
@@ -79,16 +72,6 @@ struct IdentityRun {
             ResolveGamePlayers(sc.con, ctx, rec, 1, consider, autoSelect, white, black, whiteElo,
                                blackElo, "Site", year, 1);
         });
-    }
-
-    int LearnedCount() const {
-        if (!learn.learnedPresent)
-            return 0;
-        int count = 0;
-        while (count < static_cast<int>(learn.learned.slots.size()) &&
-               !learn.learned.slots[static_cast<size_t>(count)].Variant.empty())
-            ++count;
-        return count;
     }
 };
 
@@ -129,13 +112,17 @@ TEST(DecisionById, TakesTheListsLineWhateverTheSpellingAndLearnsNothing) {
         uint64_t whiteId, blackId;
         std::string whiteAfter, blackAfter; // the names handed back
         std::string shownWhite, shownBlack; // the ratings in the resolved game line
+        std::string certainties;            // the two certainty columns
     } cases[] = {
         {"another spelling and an initial", "Dubov,D", "Karjakin, S", 34100678, 24155000,
-         "Dubov, Daniil", "Karjakin, Sergei", "1883", "2153"},
+         "Dubov, Daniil", "Karjakin, Sergei", "1883", "2153", "ID|ID"},
         {"the exact name of a namesake of the same spelling", "Dubov, Daniil", "Karjakin,Sergey",
-         34100678, 14109603, "Dubov, Daniil", "Karjakin, Sergey", "1883", "2750"},
+         34100678, 14109603, "Dubov, Daniil", "Karjakin, Sergey", "1883", "2750", "ID|ID"},
+        // Found and not found by ID are told apart in the certainty column.
         {"an ID the list does not hold is no rating", "Dubov, Daniil", "Karjakin, Sergey", 7,
-         14109603, "Dubov, Daniil", "Karjakin, Sergey", "   ", "2750"},
+         14109603, "Dubov, Daniil", "Karjakin, Sergey", "   ", "2750", "I?|ID"},
+        {"two IDs the list does not hold", "Dubov,D", "Karjakin, S", 7, 8, "Dubov,D", "Karjakin, S",
+         "   ", "    ", "I?|I?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,10 +134,10 @@ TEST(DecisionById, TakesTheListsLineWhateverTheSpellingAndLearnsNothing) {
         EXPECT_EQ(white, c.whiteAfter);
         EXPECT_EQ(black, c.blackAfter);
         const std::string line = ResolvedLine(sc.Output());
-        EXPECT_EQ(Certainties(line), "ID|ID");
+        EXPECT_EQ(Certainties(line), c.certainties);
         EXPECT_EQ(line.substr(23, 4), c.shownWhite.size() == 3 ? c.shownWhite + " " : c.shownWhite);
         EXPECT_EQ(line.substr(49, 4), c.shownBlack);
-        EXPECT_EQ(run.LearnedCount(), 0);
+        EXPECT_EQ(DecisionsLearned(run.learn), 0);
         // Two game lines and nothing else: no menu.
         EXPECT_EQ(sc.Output().find("REJECT"), std::string::npos);
     }
@@ -166,7 +153,7 @@ TEST(DecisionById, BeatsALearnedDecision) {
     const std::string line = ResolvedLine(sc.Output());
     EXPECT_EQ(line.substr(1, 27), "Dubov, Daniil         2699<");
     EXPECT_EQ(Certainties(line), "ID|10");
-    EXPECT_EQ(run.LearnedCount(), 1);
+    EXPECT_EQ(DecisionsLearned(run.learn), 1);
 }
 
 TEST(BirthYearGuard, NeverTakesAPlayerTooYoungForTheGame) {
@@ -324,7 +311,7 @@ TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
         SCOPED_TRACE(white + " - " + black);
         if (random() % 3 == 0)
             AddLearned(run.learn, white, players[random() % players.size()].line, 1, 9);
-        const int learnedBefore = run.LearnedCount();
+        const int learnedBefore = DecisionsLearned(run.learn);
         const int year = 1900 + static_cast<int>(random() % 130);
         const GameIdentityTags tags = Tags(w.fideId, b.fideId, year);
         // A menu for each name that spells another player old enough for
@@ -353,7 +340,7 @@ TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
              at = sc.Output().find("REJECT", at + 1))
             ++menus;
         EXPECT_EQ(menus, (whiteAsked ? 1u : 0u) + (blackAsked ? 1u : 0u));
-        EXPECT_EQ(run.LearnedCount(), learnedBefore);
+        EXPECT_EQ(DecisionsLearned(run.learn), learnedBefore);
     }
 }
 
@@ -422,7 +409,7 @@ TEST(IdOrSpelling, AsksWhichLineThePlayerIs) {
             EXPECT_NE(sc.Output().find("   0 REJECT (default)\n" + c.candidates + " > "),
                       std::string::npos);
         }
-        EXPECT_EQ(run.LearnedCount(), 0);
+        EXPECT_EQ(DecisionsLearned(run.learn), 0);
     }
 }
 
@@ -446,7 +433,7 @@ TEST(IdOrSpelling, ShowsTheMenuOfBothLinesAndWhy) {
                                " >      not learned\n" +
                                ResolvedLine(sc.Output()) + "\n");
     EXPECT_EQ(white, "Karjakin, Sergey");
-    EXPECT_EQ(run.LearnedCount(), 0);
+    EXPECT_EQ(DecisionsLearned(run.learn), 0);
 }
 
 // A rating file that gives one ID to two lines keeps it with the first (the
@@ -518,7 +505,7 @@ TEST(NamesakesOfOneText, TheAnswerKeepsTheIdOfTheLinePicked) {
         const std::string born = sc.Output().substr(at + shown.size(), 4);
         const uint64_t id = born == "1970" ? 111 : 222;
         EXPECT_EQ(ctx.whiteLineFideId, id);
-        ASSERT_EQ(run.LearnedCount(), 1);
+        ASSERT_EQ(DecisionsLearned(run.learn), 1);
         EXPECT_EQ(run.learn.learned.slots[0].FideId, id);
         EXPECT_EQ(folder.Read("RateAll.lrn-journal"),
                   "0 0 [Smith J] [Smith, John 2200] fide " + std::to_string(id) + "\r\n");

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "KeyedRatings.h"
+#include "Matching.h"
 #include "MiscUnit/TextFile.h"
 #include "ScriptedConsole.h"
+#include "TextChecks.h"
 #include "matching/LearnedNames.h"
 #include "matching/NameMatch.h"
 #include "pgn/GameTags.h"
@@ -43,8 +46,7 @@ struct IdentityList {
         }
         table.month = {listYear, 2};
         IndexIdentities(table);
-        ScriptedConsole building;
-        BuildRatingKeys(building.con, table, keys);
+        KeyRatings(table, keys, false);
     }
 };
 
@@ -56,22 +58,11 @@ const std::vector<std::string> SosaLines = {"Sosa, Teresa 2010 ;fide 100 ESP WFM
                                             "Jovic, Stevan 2140 ;fide 105 CRO - 2002",
                                             "Plain, Player 2200"};
 
-MatchResult MatchWith(int16_t certainty, const std::vector<std::string>& candidates) {
-    MatchResult match;
-    match.RatingCount = 100;
-    match.MaxCandidates = DefaultMaxCandidates;
-    match.Certainty = certainty;
-    match.CandidateCount = static_cast<int16_t>(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i)
-        match.Candidates[i + 1] = candidates[i];
-    return match;
-}
-
 // MatchWith whose candidates stand for lines of list: equal texts for their
 // lines in line order, as the scoring names them.
 MatchResult MatchWith(const IdentityList& list, int16_t certainty,
                       const std::vector<std::string>& candidates) {
-    MatchResult match = MatchWith(certainty, candidates);
+    MatchResult match = ::MatchWith(certainty, candidates);
     for (size_t slot = 1; slot <= candidates.size(); ++slot) {
         size_t earlier = 0;
         for (size_t before = 1; before < slot; ++before)
@@ -83,13 +74,6 @@ MatchResult MatchWith(const IdentityList& list, int16_t certainty,
             }
     }
     return match;
-}
-
-std::vector<std::string> CandidatesOf(const MatchResult& match) {
-    std::vector<std::string> texts;
-    for (int slot = 1; slot <= match.CandidateCount; ++slot)
-        texts.push_back(match.Candidates[static_cast<size_t>(slot)]);
-    return texts;
 }
 
 } // namespace
@@ -141,6 +125,44 @@ TEST(GameEloGuard, AsksAboutTheWrongPlayersOfTheMeasuredCollections) {
                                              : "");
         FillIdentityColumns(list.table, match, guard.menu);
         EXPECT_EQ(guard.menu.columns[1], "RUS - 2001");
+    }
+}
+
+// With a rating history that covers the game's month, the game's Elo is held
+// against the rating of that month, with no margin for the years; outside it
+// against the list's rating as without a history.
+TEST(GameEloGuard, HoldsTheGamesEloAgainstTheRatingOfItsMonth) {
+    struct Case {
+        const char* what;
+        MonthIndex month;
+        int gameYear, gameElo;
+        bool asked;
+        const char* reason;
+    } cases[] = {
+        {"2020-05: rated 1900 then, the game's 1950 fits", MonthIndexOf(2020, 5), 2020, 1950, false,
+         ""},
+        {"2020-05: rated 1900 then, 2300 is far", MonthIndexOf(2020, 5), 2020, 2300, true,
+         "game Elo 2300, list 1900"},
+        {"2024-06: 2650 fits the rating then", MonthIndexOf(2024, 6), 2024, 2650, false, ""},
+        {"2023-03: not rated then, nothing to hold it against", MonthIndexOf(2023, 3), 2023, 1200,
+         false, ""},
+        {"after the history: the list's rating, the years' margin", MonthIndexOf(2025, 6), 2025,
+         2300, true, "game Elo 2300, list 2699"},
+        {"no history entry applies without a month", 0, 2020, 2300, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdentityList list({"Dubov, Daniil 2699 ;fide 24126055 RUS - 2001"});
+        ASSERT_TRUE(ParseHistoryComment("fide-history 2020-01..2025-02", list.table.history));
+        ASSERT_TRUE(ParseHistoryComment("elo 24126055 2020-01:1900 2023-01:- 2024-01:2640 "
+                                        "2025-02:2699",
+                                        list.table.history));
+        FinishRatingHistory(list.table.history);
+        MatchResult match = MatchWith(10, {list.table.lines[0]});
+        IdentityGuard guard;
+        GuardCandidatesAt(list.table, list.keys, c.gameElo, c.gameYear, match, guard, c.month);
+        EXPECT_EQ(guard.askInstead, c.asked);
+        EXPECT_EQ(guard.menu.reason, c.reason);
     }
 }
 
@@ -416,8 +438,7 @@ struct IdentityResolution {
     int16_t autoSelect = 9;
 
     explicit IdentityResolution(const std::vector<std::string>& lines) : list(lines) {
-        match.RatingCount = static_cast<int16_t>(list.table.lines.size());
-        match.MaxCandidates = DefaultMaxCandidates;
+        SizeMatchFor(list.table, match);
         rec.RunCount = 20;
     }
 
@@ -438,10 +459,6 @@ struct IdentityResolution {
         return sc.Output();
     }
 };
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 } // namespace
 

@@ -6,23 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "EditorTexts.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "settings/FileNames.h"
 
 namespace {
-
-// What the line editor shows when it opens on text, up to its first input.
-std::string EditorOpens(const std::string& label, const std::string& text) {
-    return "\n Underwrite with changes or press Enter to accept.\n\n " + label + " > " + text +
-           "\n " + std::string(label.size(), ' ') + " > ";
-}
-
-// A later pass of the editor, showing the edited text.
-std::string EditorShowsAgain(const std::string& label, const std::string& text) {
-    return "\n " + label + " > " + text + " (press Enter if ok)\n " +
-           std::string(label.size(), ' ') + " > ";
-}
 
 bool IsCharDevice(const char* path) {
     struct stat info;

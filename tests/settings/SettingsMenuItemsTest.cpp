@@ -4,6 +4,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "EditorTexts.h"
 #include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "SettingsFiles.h"
@@ -25,12 +26,6 @@ std::string Describe(const RunRec& r) {
            " Rating=" + r.RatingFile + " Learning=" + r.LearningFile +
            " Normalized=" + r.NormalizedOutFile + " Rated=" + r.RatedOutFile +
            " Unranked=" + r.UnrankedOutFile;
-}
-
-// What the line editor shows when it opens on text, up to its first input.
-std::string EditorOpens(const std::string& label, const std::string& text) {
-    return "\n Underwrite with changes or press Enter to accept.\n\n " + label + " > " + text +
-           "\n " + std::string(label.size(), ' ') + " > ";
 }
 
 const char* const Invalid = "\n invalid entry (enter a single character from list--or Q to Quit)\n";

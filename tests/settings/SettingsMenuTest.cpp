@@ -163,13 +163,6 @@ struct ValidateCase {
 
 const std::string ClashQuestion = "\a\n Output file same as input file. Continue? y/n > ";
 
-// The warning about two roles of the run on one file, after which the menu
-// comes back.
-std::string SameFile(const std::string& first, const std::string& second) {
-    return "\a\n " + first + " and " + second +
-           " are the same file.\n"
-           " Change one of them to start the run.\n";
-}
 const char* const SelectionNote =
     "\a\n Selection for normalization (only) must allow either player.\n"
     " The value has been changed from 2 to 1.\n"

@@ -25,3 +25,9 @@ std::string DefaultSettingsShown() {
            "             Learning file   9 : RateAll.lrn\n"
            "      output PGN Rated       a : TrialOut.txt\n";
 }
+
+std::string SameFile(const std::string& first, const std::string& second) {
+    return "\a\n " + first + " and " + second +
+           " are the same file.\n"
+           " Change one of them to start the run.\n";
+}

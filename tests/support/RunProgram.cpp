@@ -10,7 +10,6 @@
 #include <fstream>
 #include <poll.h>
 #include <sched.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,19 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-// The bytes of the file at path; false (bytes empty) when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream read;
-    if (file)
-        read << file.rdbuf();
-    bytes = read.str();
-    return static_cast<bool>(file);
-}
-
-} // namespace
+#include "FileBytes.h"
 
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "cadmelon-XXXXXX").string();
@@ -54,9 +41,7 @@ void TempFolder::Write(const std::string& name, const std::string& bytes) const 
 }
 
 std::string TempFolder::Read(const std::string& name) const {
-    std::string bytes;
-    ReadWholeFile(File(name), bytes);
-    return bytes;
+    return FileBytes(File(name));
 }
 
 bool TempFolder::Exists(const std::string& name) const {

@@ -9,6 +9,21 @@ RunRec TestSettings() {
     return rec;
 }
 
+RunRec RefreshSettings() {
+    RunRec rec = TestSettings();
+    rec.Process = 2;
+    return rec;
+}
+
+RunRec QuietSettings() {
+    RunRec rec = TestSettings();
+    rec.ConsiderLevel = 9;
+    rec.AutoSelect = 9;
+    rec.Learn = 1;
+    rec.Log = 0;
+    return rec;
+}
+
 RunRec MenuDefaults() {
     RunRec rec;
     rec.VersionStamp = "@3.5";

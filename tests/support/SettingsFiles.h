@@ -9,6 +9,11 @@
 
 // The default settings of an earlier run: RunCount 20, past the help hints.
 RunRec TestSettings();
+// The test settings for a refresh of the learning file (Process 2).
+RunRec RefreshSettings();
+// The test settings of a run that asks no question (certainty 9 and up taken,
+// and learned) and keeps no log.
+RunRec QuietSettings();
 // Every field set by hand to the values the menu shows by default, RunCount 0:
 // a record that does not depend on SetDefaults.
 RunRec MenuDefaults();
