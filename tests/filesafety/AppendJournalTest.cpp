@@ -157,6 +157,7 @@ TEST(AppendJournal, AnOutputChangedAfterTheKillIsKeptAsItIs) {
         const char* what;
         void (*change)(const TempFolder& folder);
         JournalDrop why;
+        bool newInodeMayDiffer = false; // then OutputChanged and OutputReplaced both keep it
     };
     const Case cases[] = {
         {"games appended after the kill",
@@ -189,6 +190,9 @@ TEST(AppendJournal, AnOutputChangedAfterTheKillIsKeptAsItIs) {
         {"the output removed",
          [](const TempFolder& folder) { unlink(folder.File("TrialOut.txt").c_str()); },
          JournalDrop::OutputGone},
+        // Whether the system gives the new file the old inode again is its
+        // own choice (other processes make files meanwhile): either way the
+        // file is kept, for one reason or the other.
         {"the output removed and made anew",
          [](const TempFolder& folder) {
              const std::string bytes = folder.Read("TrialOut.txt");
@@ -196,7 +200,7 @@ TEST(AppendJournal, AnOutputChangedAfterTheKillIsKeptAsItIs) {
              folder.Write("other.txt", "pad");
              folder.Write("TrialOut.txt", bytes + NewGame);
          },
-         JournalDrop::OutputReplaced},
+         JournalDrop::OutputReplaced, true},
         {"a new output that took the old one's inode",
          [](const TempFolder& folder) {
              const std::string journal = folder.Read(JournalName);
@@ -204,7 +208,7 @@ TEST(AppendJournal, AnOutputChangedAfterTheKillIsKeptAsItIs) {
              folder.Write("TrialOut.txt", OldGames + std::string(2 * AppendPieceBytes, 'n'));
              folder.Write(JournalName, JournalNaming(journal, folder.File("TrialOut.txt")));
          },
-         JournalDrop::OutputChanged},
+         JournalDrop::OutputChanged, true},
         {"a link put in the output's place",
          [](const TempFolder& folder) {
              rename(folder.File("TrialOut.txt").c_str(), folder.File("moved.txt").c_str());
@@ -225,7 +229,11 @@ TEST(AppendJournal, AnOutputChangedAfterTheKillIsKeptAsItIs) {
         expected.erase(JournalName);
         EXPECT_TRUE(FolderSnapshot(folder) == expected) << "the output was changed";
         ASSERT_EQ(dropped.size(), 1u);
-        EXPECT_EQ(dropped[0].why, c.why);
+        if (c.newInodeMayDiffer)
+            EXPECT_TRUE(dropped[0].why == JournalDrop::OutputChanged ||
+                        dropped[0].why == JournalDrop::OutputReplaced);
+        else
+            EXPECT_EQ(dropped[0].why, c.why);
         EXPECT_EQ(dropped[0].output, folder.File("TrialOut.txt"));
         EXPECT_EQ(dropped[0].journal, folder.File(JournalName));
     }

@@ -29,12 +29,6 @@ const std::string Games = "[Event \"Club\"]\r\n[Site \"Oslo\"]\r\n[Date \"2025.0
 const std::string Learned = "3 8 [Melnik A] [Melnik, Alexander 1753] fide 506818\r\n"
                             "4 9 [Koskela N] [Koskela, Niina 2165] fide 500755\r\n";
 
-RunRec RefreshSettings() {
-    RunRec rec = TestSettings();
-    rec.Process = 2;
-    return rec;
-}
-
 } // namespace
 
 TEST(ListLearning, ARefreshAgainstANarrowedListFollowsARenamedPlayer) {

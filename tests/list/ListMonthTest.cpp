@@ -10,6 +10,7 @@
 
 #include "ListTestSupport.h"
 #include "RunProgram.h"
+#include "TextLines.h"
 
 TEST(ListMonth, TheSummarySaysWhatToldTheMonthAndTheMonthLineNamesIt) {
     struct Case {
