@@ -158,7 +158,7 @@ TEST(GameEloGuard, HoldsTheGamesEloAgainstTheRatingOfItsMonth) {
                                         "2025-02:2699",
                                         list.table.history));
         FinishRatingHistory(list.table.history);
-        MatchResult match = MatchWith(10, {list.table.lines[0]});
+        MatchResult match = MatchWith(list, 10, {list.table.lines[0]});
         IdentityGuard guard;
         GuardCandidatesAt(list.table, list.keys, c.gameElo, c.gameYear, match, guard, c.month);
         EXPECT_EQ(guard.askInstead, c.asked);
