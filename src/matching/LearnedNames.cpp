@@ -93,6 +93,12 @@ uint64_t TargetFideId(LearnLists& lists, const std::string& target) {
 
 void AddLearned(LearnLists& lists, const std::string& name, const std::string& target,
                 int16_t storeTarget, int16_t level) {
+    AddLearned(lists, name, target, storeTarget, level,
+               storeTarget != 0 ? TargetFideId(lists, target) : 0);
+}
+
+void AddLearned(LearnLists& lists, const std::string& name, const std::string& target,
+                int16_t storeTarget, int16_t level, uint64_t targetId) {
     std::vector<LearnEntry>& slots = lists.learned.slots;
     lists.learnedPresent = true;
     std::string key = name;
@@ -106,7 +112,7 @@ void AddLearned(LearnLists& lists, const std::string& name, const std::string& t
     entry.Level = level;
     entry.Target = storeTarget != 0 ? target : std::string();
     entry.Seq = 0;
-    entry.FideId = TargetFideId(lists, entry.Target);
+    entry.FideId = entry.Target.empty() ? 0 : targetId;
     const size_t at = lists.learnedIndexed;
     if (at < slots.size())
         slots[at] = std::move(entry);
@@ -117,7 +123,13 @@ void AddLearned(LearnLists& lists, const std::string& name, const std::string& t
 
 void AddAnswered(LearnLists& lists, LearnJournal* journal, const std::string& name,
                  const std::string& target, int16_t storeTarget, int16_t level) {
-    AddLearned(lists, name, target, storeTarget, level);
+    AddAnswered(lists, journal, name, target, storeTarget, level,
+                storeTarget != 0 ? TargetFideId(lists, target) : 0);
+}
+
+void AddAnswered(LearnLists& lists, LearnJournal* journal, const std::string& name,
+                 const std::string& target, int16_t storeTarget, int16_t level, uint64_t targetId) {
+    AddLearned(lists, name, target, storeTarget, level, targetId);
     if (journal == nullptr)
         return;
     std::string key = name;

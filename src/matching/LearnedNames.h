@@ -27,12 +27,20 @@ uint64_t TargetFideId(LearnLists& lists, const std::string& target);
 void AddLearned(LearnLists& lists, const std::string& name, const std::string& target,
                 int16_t storeTarget, int16_t level);
 
+// AddLearned with the FIDE ID of the target's own line (0: none), for a
+// caller that knows which line the decision took.
+void AddLearned(LearnLists& lists, const std::string& name, const std::string& target,
+                int16_t storeTarget, int16_t level, uint64_t targetId);
+
 // AddLearned for a decision the user made at a choice menu: it is also
 // appended to the run's journal (when one is given and the run holds it) and
 // on disk before this returns, so that a run that ends before its end keeps
 // it.
 void AddAnswered(LearnLists& lists, LearnJournal* journal, const std::string& name,
                  const std::string& target, int16_t storeTarget, int16_t level);
+// AddAnswered with the FIDE ID of the target's own line (0: none).
+void AddAnswered(LearnLists& lists, LearnJournal* journal, const std::string& name,
+                 const std::string& target, int16_t storeTarget, int16_t level, uint64_t targetId);
 
 // Looks name up, first in the learned list, then in the loaded list, by its
 // name key (case counts). For a known name: result is the Target, at most 255

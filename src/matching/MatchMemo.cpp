@@ -112,8 +112,13 @@ RememberedMatch Remember(const MatchResult& match) {
     RememberedMatch remembered;
     remembered.Certainty = match.Certainty;
     remembered.CandidateCount = match.CandidateCount;
-    for (int slot = 1; slot <= match.CandidateCount; ++slot)
+    const size_t count = static_cast<size_t>(std::max<int16_t>(match.CandidateCount, 0));
+    remembered.Candidates.reserve(count);
+    remembered.Lines.reserve(count);
+    for (int slot = 1; slot <= match.CandidateCount; ++slot) {
         remembered.Candidates.push_back(match.Candidates[static_cast<size_t>(slot)]);
+        remembered.Lines.push_back(match.Lines[static_cast<size_t>(slot)]);
+    }
     return remembered;
 }
 
@@ -121,6 +126,8 @@ void Recall(const RememberedMatch& remembered, MatchResult& match) {
     ClearCandidates(match);
     match.Certainty = remembered.Certainty;
     match.CandidateCount = remembered.CandidateCount;
-    for (size_t i = 0; i < remembered.Candidates.size(); ++i)
+    for (size_t i = 0; i < remembered.Candidates.size(); ++i) {
         match.Candidates[i + 1] = remembered.Candidates[i];
+        match.Lines[i + 1] = i < remembered.Lines.size() ? remembered.Lines[i] : 0;
+    }
 }

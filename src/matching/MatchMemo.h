@@ -22,6 +22,7 @@ struct RememberedMatch {
     int16_t Certainty = 0;
     int16_t CandidateCount = 0;
     std::vector<std::string> Candidates; // slots 1..CandidateCount
+    std::vector<int32_t> Lines;          // the rating line of each of them
 };
 
 // The result match holds, to be remembered.

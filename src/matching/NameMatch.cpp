@@ -123,6 +123,52 @@ bool FindClearLeaders(const ScoreTable& table, int needed, int wanted,
     return true;
 }
 
+// The word scores of the lines left out taken back: they score nothing and
+// count for no surname.
+void LeaveOutOfWords(const NameQuery& query, const RatingKeys& keys, const LineMask& leftOut,
+                     ScoreTable& table, int& surnameMatches) {
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (leftOut[i] == 0 || table[i].Score == 0)
+            continue;
+        bool surname = false;
+        ScoreLineByWords(query, keys.keys[i], surname);
+        surnameMatches -= surname ? 1 : 0;
+        table[i].Score = 0;
+    }
+}
+
+// The first of the first lines lines whose comparison key is G and that
+// leftOut (when given) does not mark, 0 when there is none; beyond lines, the
+// line of the key that FindExactLine gives.
+int FindKeptExactLine(const std::string& G, const RatingKeys& keys, const LineMask* leftOut,
+                      int lines) {
+    const int first = FindExactLine(G, keys);
+    if (leftOut == nullptr || first == 0 ||
+        (first <= lines && (*leftOut)[static_cast<size_t>(first - 1)] == 0))
+        return first;
+    const LineMask& dropped = *leftOut;
+    if (IsIndexed(keys)) {
+        // Equal keys stand together in the lookup, in line order.
+        auto at = std::lower_bound(
+            keys.exactOrder.begin(), keys.exactOrder.end(), G,
+            [&keys](int32_t index, const std::string& key) { return keys.keys[index] < key; });
+        for (; at != keys.exactOrder.end() && keys.keys[static_cast<size_t>(*at)] == G; ++at)
+            if (*at < lines && dropped[static_cast<size_t>(*at)] == 0)
+                return *at + 1;
+        return 0;
+    }
+    for (int i = first; i < lines; ++i)
+        if (keys.keys[static_cast<size_t>(i)] == G && dropped[static_cast<size_t>(i)] == 0)
+            return i + 1;
+    return 0;
+}
+
+void ZeroLeftOut(ScoreTable& table, const LineMask& leftOut) {
+    for (size_t i = 0; i < table.size(); ++i)
+        if (leftOut[i] != 0)
+            table[i].Score = 0;
+}
+
 } // namespace
 
 void ClearCandidates(MatchResult& match) {
@@ -130,6 +176,7 @@ void ClearCandidates(MatchResult& match) {
         if (match.Candidates[static_cast<size_t>(slot)].empty())
             break;
         match.Candidates[static_cast<size_t>(slot)].clear();
+        match.Lines[static_cast<size_t>(slot)] = 0;
     }
     match.CandidateCount = 0;
     match.Certainty = 0;
@@ -194,10 +241,13 @@ int16_t ScoreLineByWords(const NameQuery& query, const std::string& key, bool& s
 }
 
 bool ScoreByWords(MatchResult& match, const NameQuery& query, const RatingTable& ratings,
-                  const RatingKeys& keys, ScoreTable& table, bool& ranked) {
+                  const RatingKeys& keys, ScoreTable& table, bool& ranked,
+                  const LineMask* leftOut) {
     ranked = false;
     int surnameMatches = 0;
     ScoreWordsRange(query, keys, 0, static_cast<int>(table.size()), table, surnameMatches);
+    if (leftOut != nullptr)
+        LeaveOutOfWords(query, keys, *leftOut, table, surnameMatches);
     if (surnameMatches == 0)
         return false;
     const int16_t highest = RankCandidates(match, ratings, table);
@@ -336,6 +386,7 @@ int16_t RankCandidates(MatchResult& match, const RatingTable& ratings, ScoreTabl
     for (int k = 1; k <= wanted && k <= size && best[static_cast<size_t>(k - 1)].Score > 0; ++k) {
         const size_t line = static_cast<size_t>(best[static_cast<size_t>(k - 1)].LineIndex);
         match.Candidates[static_cast<size_t>(k)] = ratings.lines[line - 1];
+        match.Lines[static_cast<size_t>(k)] = static_cast<int32_t>(line);
         match.CandidateCount = static_cast<int16_t>(k);
     }
     return highest;
@@ -343,9 +394,15 @@ int16_t RankCandidates(MatchResult& match, const RatingTable& ratings, ScoreTabl
 
 void ResolveName(MatchResult& match, const std::string& nameKey, const RatingTable& table,
                  const RatingKeys& keys) {
+    ResolveNameOver(match, nameKey, table, keys, nullptr);
+}
+
+void ResolveNameOver(MatchResult& match, const std::string& nameKey, const RatingTable& table,
+                     const RatingKeys& keys, const LineMask* leftOut) {
     ClearCandidates(match);
     // The keys are made from the table, and RatingCount is set from it.
     assert(keys.keys.size() == table.lines.size());
+    assert(leftOut == nullptr || leftOut->size() == table.lines.size());
     assert(match.RatingCount >= 0 && static_cast<size_t>(match.RatingCount) <= table.lines.size());
     const int lines = match.RatingCount;
     if (lines == 0)
@@ -353,23 +410,26 @@ void ResolveName(MatchResult& match, const std::string& nameKey, const RatingTab
     ScoreTable scores(static_cast<size_t>(lines));
     const std::string upper = MatchName(nameKey);
 
-    const int exact = FindExactLine(upper, keys);
+    const int exact = FindKeptExactLine(upper, keys, leftOut, lines);
     if (exact > 0 && exact <= lines) {
         match.Certainty = ExactCertainty;
         match.CandidateCount = 1;
         match.Candidates[1] = table.lines[static_cast<size_t>(exact - 1)];
+        match.Lines[1] = exact;
         return;
     }
 
     NameQuery query;
     PrepareNameQuery(upper, query);
     bool ranked = false;
-    if (ScoreByWords(match, query, table, keys, scores, ranked))
+    if (ScoreByWords(match, query, table, keys, scores, ranked, leftOut))
         return;
     ClearCandidates(match);
     if (ranked)
         RestoreLineOrder(scores);
     AddSimilarityRange(query, keys, 0, lines, scores);
+    if (leftOut != nullptr)
+        ZeroLeftOut(scores, *leftOut);
     RankCandidates(match, table, scores);
     if (query.wordCount == 1 && match.Certainty == TopCertainty)
         match.Certainty = OneWordCertainty;

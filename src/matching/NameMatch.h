@@ -20,6 +20,9 @@ struct MatchResult {
     int16_t Certainty = 0;
     // Slots 1..20 (index 0 unused); an empty text is an empty slot.
     std::array<std::string, MaxCandidateSlots + 1> Candidates;
+    // The 1-based rating line each filled slot stands for (0: none), so that
+    // namesakes of one text stay apart.
+    std::array<int32_t, MaxCandidateSlots + 1> Lines{};
 };
 
 // The score of one rating line. Entry i scores line i until the ranking
@@ -31,6 +34,10 @@ struct ScoreEntry {
 
 // One entry per rating line, made afresh for every name.
 using ScoreTable = std::vector<ScoreEntry>;
+
+// One entry per rating line: 1 marks a line left out of the scoring (a
+// guard's filter), 0 a line scored.
+using LineMask = std::vector<char>;
 
 // The player's name prepared once for all the lines it is scored against
 // (PrepareNameQuery). The caller holds it; its fields are the matcher's.
@@ -60,6 +67,12 @@ void ClearCandidates(MatchResult& match);
 // fills Certainty, CandidateCount and Candidates, best first.
 void ResolveName(MatchResult& match, const std::string& nameKey, const RatingTable& table,
                  const RatingKeys& keys);
+
+// ResolveName over the lines that leftOut does not mark (nullptr: all): the
+// same stages and decisions, with the lines left out scoring nothing,
+// counting for no surname and spelling no name exactly.
+void ResolveNameOver(MatchResult& match, const std::string& nameKey, const RatingTable& table,
+                     const RatingKeys& keys, const LineMask* leftOut);
 
 // The stages of ResolveName, for a caller that scores one name against
 // several sets of keys (each keyed by BuildRatingKeys and laid out by
@@ -118,10 +131,12 @@ void PrepareKeyLanes(RatingKeys& keys);
 // four or more words.
 bool SplitKeyWords(const std::string& key, KeyWords& words);
 
-// The word stage over the whole table: true when it has decided (the match is
-// filled); ranked tells whether it has numbered and reordered the table.
+// The word stage over the whole table, the lines leftOut marks (when given)
+// scoring nothing: true when it has decided (the match is filled); ranked
+// tells whether it has numbered and reordered the table.
 bool ScoreByWords(MatchResult& match, const NameQuery& query, const RatingTable& ratings,
-                  const RatingKeys& keys, ScoreTable& table, bool& ranked);
+                  const RatingKeys& keys, ScoreTable& table, bool& ranked,
+                  const LineMask* leftOut = nullptr);
 
 // The character similarity of the upper-cased name a and the comparison key
 // b, 0 to 30000, scored one key at a time (the plain form of the similarity

@@ -55,61 +55,18 @@ void MarkTooYoung(IdentityState& state, const RatingTable& table, int gameYear, 
     state.tooYoungCount = count;
 }
 
-// True when one of the count candidate texts from first on is the line of a
-// player too young for gameYear. state must be prepared; it is only read.
-bool AnyTooYoung(const IdentityState& state, const RatingTable& table, const std::string* first,
-                 size_t count, int gameYear) {
-    for (size_t i = 0; i < count; ++i) {
-        auto at = state.lineOfText.find(first[i]);
-        const int line = at != state.lineOfText.end() ? at->second : 0;
-        if (BornTooLate(IdentityOfLine(table, line), gameYear))
+// True when one of the count candidate lines from first on is the line of a
+// player too young for gameYear.
+bool AnyTooYoung(const RatingTable& table, const int32_t* first, size_t count, int gameYear) {
+    for (size_t i = 0; i < count; ++i)
+        if (BornTooLate(IdentityOfLine(table, first[i]), gameYear))
             return true;
-    }
     return false;
 }
 
-bool AnyCandidateTooYoung(IdentityState& state, const MatchResult& match, const RatingTable& table,
-                          int gameYear) {
-    Prepare(state, table);
-    return AnyTooYoung(state, table, &match.Candidates[1],
+bool AnyCandidateTooYoung(const MatchResult& match, const RatingTable& table, int gameYear) {
+    return AnyTooYoung(table, &match.Lines[1],
                        static_cast<size_t>(std::max<int16_t>(match.CandidateCount, 0)), gameYear);
-}
-
-// The first line among the first lines lines whose comparison key is G and
-// that dropped does not mark, 0 when there is none.
-int FindKeptExactLine(const std::string& G, const RatingKeys& keys,
-                      const std::vector<char>& dropped, int lines) {
-    const int first = FindExactLine(G, keys);
-    if (first == 0 || (first <= lines && dropped[static_cast<size_t>(first - 1)] == 0))
-        return first;
-    if (IsIndexed(keys)) {
-        // Equal keys stand together in the lookup, in line order.
-        auto at = std::lower_bound(
-            keys.exactOrder.begin(), keys.exactOrder.end(), G,
-            [&keys](int32_t index, const std::string& key) { return keys.keys[index] < key; });
-        for (; at != keys.exactOrder.end() && keys.keys[static_cast<size_t>(*at)] == G; ++at)
-            if (*at < lines && dropped[static_cast<size_t>(*at)] == 0)
-                return *at + 1;
-        return 0;
-    }
-    for (int i = first; i < lines; ++i)
-        if (keys.keys[static_cast<size_t>(i)] == G && dropped[static_cast<size_t>(i)] == 0)
-            return i + 1;
-    return 0;
-}
-
-// The entries of table back in line order after a ranking.
-void RestoreLineOrder(ScoreTable& table) {
-    ScoreTable ordered(table.size());
-    for (const ScoreEntry& entry : table)
-        ordered[static_cast<size_t>(entry.LineIndex - 1)] = entry;
-    table.swap(ordered);
-}
-
-void ZeroDropped(ScoreTable& table, const std::vector<char>& dropped) {
-    for (size_t i = 0; i < table.size(); ++i)
-        if (dropped[i] != 0)
-            table[i].Score = 0;
 }
 
 } // namespace
@@ -119,7 +76,7 @@ bool BornTooLate(const PlayerIdentity* identity, int gameYear) {
            identity->birthYear > gameYear - MinAgeYears;
 }
 
-int LineOfText(IdentityState& state, const RatingTable& table, const std::string& text) {
+int FirstLineOfText(IdentityState& state, const RatingTable& table, const std::string& text) {
     Prepare(state, table);
     auto at = state.lineOfText.find(text);
     return at != state.lineOfText.end() ? at->second : 0;
@@ -134,7 +91,7 @@ void ResolveNameGuarded(IdentityState& state, MatchResult& match, const std::str
         ResolveName(match, nameKey, table, keys);
     Prepare(state, table);
     const size_t count = TooYoungCount(state, gameYear);
-    if (count == 0 || !AnyCandidateTooYoung(state, match, table, gameYear))
+    if (count == 0 || !AnyCandidateTooYoung(match, table, gameYear))
         return;
     std::unordered_map<std::string, RememberedMatch>& known = state.guarded[count];
     auto at = known.find(nameKey);
@@ -143,7 +100,7 @@ void ResolveNameGuarded(IdentityState& state, MatchResult& match, const std::str
         return;
     }
     MarkTooYoung(state, table, gameYear, count);
-    ResolveNameWithout(match, nameKey, table, keys, state.tooYoung);
+    ResolveNameOver(match, nameKey, table, keys, &state.tooYoung);
     known.emplace(nameKey, Remember(match));
 }
 
@@ -172,8 +129,8 @@ void ScoreGuardedAhead(IdentityState& state, const std::vector<NameInYear>& name
             continue;
         if (!met[count].insert(name.nameKey).second)
             continue;
-        const std::vector<std::string>& candidates = whole->second.Candidates;
-        if (!AnyTooYoung(state, table, candidates.data(), candidates.size(), name.gameYear))
+        const std::vector<int32_t>& candidates = whole->second.Lines;
+        if (!AnyTooYoung(table, candidates.data(), candidates.size(), name.gameYear))
             continue;
         auto [marks, fresh] = leftOut.try_emplace(count);
         if (fresh)
@@ -192,65 +149,10 @@ void ScoreGuardedAhead(IdentityState& state, const std::vector<NameInYear>& name
         match.RatingCount = settings.RatingCount;
         match.MaxCandidates = settings.MaxCandidates;
         for (size_t i = next++; i < pending.size(); i = next++) {
-            ResolveNameWithout(match, *pending[i].nameKey, table, keys,
-                               leftOut.at(pending[i].count));
+            ResolveNameOver(match, *pending[i].nameKey, table, keys, &leftOut.at(pending[i].count));
             results[i] = Remember(match);
         }
     });
     for (size_t i = 0; i < pending.size(); ++i)
         state.guarded[pending[i].count].emplace(*pending[i].nameKey, std::move(results[i]));
-}
-
-void ResolveNameWithout(MatchResult& match, const std::string& nameKey, const RatingTable& table,
-                        const RatingKeys& keys, const std::vector<char>& dropped) {
-    ClearCandidates(match);
-    assert(keys.keys.size() == table.lines.size() && dropped.size() == table.lines.size());
-    const int lines = match.RatingCount;
-    if (lines == 0)
-        return;
-    const std::string G = MatchName(nameKey);
-
-    const int exact = FindKeptExactLine(G, keys, dropped, lines);
-    if (exact > 0 && exact <= lines) {
-        match.Certainty = ExactCertainty;
-        match.CandidateCount = 1;
-        match.Candidates[1] = table.lines[static_cast<size_t>(exact - 1)];
-        return;
-    }
-
-    ScoreTable scores(static_cast<size_t>(lines));
-    NameQuery query;
-    PrepareNameQuery(G, query);
-    // The word stage, the lines left out scoring nothing and counting for no
-    // surname.
-    int surnameMatches = 0;
-    ScoreWordsRange(query, keys, 0, lines, scores, surnameMatches);
-    for (size_t i = 0; i < scores.size(); ++i) {
-        if (dropped[i] == 0 || scores[i].Score == 0)
-            continue;
-        bool surname = false;
-        ScoreLineByWords(query, keys.keys[i], surname);
-        surnameMatches -= surname ? 1 : 0;
-        scores[i].Score = 0;
-    }
-    bool ranked = false;
-    if (surnameMatches > 0) {
-        const int16_t highest = RankCandidates(match, table, scores);
-        ranked = true;
-        if (WordStageDecides(highest, surnameMatches)) {
-            if (surnameMatches == TwoSurnames && match.Certainty >= LowestDoubtfulCertainty &&
-                match.Certainty <= HighestDoubtfulCertainty)
-                match.Certainty = TwoSurnameCertainty;
-            return;
-        }
-    }
-    // The similarity stage.
-    ClearCandidates(match);
-    if (ranked)
-        RestoreLineOrder(scores);
-    AddSimilarityRange(query, keys, 0, lines, scores);
-    ZeroDropped(scores, dropped);
-    RankCandidates(match, table, scores);
-    if (query.wordCount == 1 && match.Certainty == TopCertainty)
-        match.Certainty = OneWordCertainty;
 }

@@ -58,17 +58,13 @@ void ScoreGuardedAhead(IdentityState& state, const std::vector<NameInYear>& name
 // MinAgeYears years before gameYear (both known).
 bool BornTooLate(const PlayerIdentity* identity, int gameYear);
 
-// The 1-based first line of table whose text is text, 0 when none is.
-int LineOfText(IdentityState& state, const RatingTable& table, const std::string& text);
+// The 1-based first line of table whose text is text, 0 when none is: the
+// line a text stands for that came with no line of its own (a typed name, a
+// learned target kept without FIDE ID).
+int FirstLineOfText(IdentityState& state, const RatingTable& table, const std::string& text);
 
 // Scores nameKey as ResolveName (through memo when given) does, into match,
 // and drops the players too young for gameYear from its candidates.
 void ResolveNameGuarded(IdentityState& state, MatchResult& match, const std::string& nameKey,
                         const RatingTable& table, const RatingKeys& keys, MatchMemo* memo,
                         int gameYear);
-
-// ResolveName over the lines of table that dropped does not mark (one entry
-// per line, 1: left out): the stages and decisions of ResolveName, with the
-// lines left out scoring nothing and counting for no surname.
-void ResolveNameWithout(MatchResult& match, const std::string& nameKey, const RatingTable& table,
-                        const RatingKeys& keys, const std::vector<char>& dropped);

@@ -130,9 +130,9 @@ bool ChoiceMenu(Console& con, const RunRec& rec, const MatchResult& match, const
                 std::string& resolved, int16_t& choice, uint32_t& lastMenuTicks,
                 const MenuIdentity* identity) {
     MenuIdentity filled;
-    if (identity != nullptr && identity->ratings != nullptr && identity->keys != nullptr) {
+    if (identity != nullptr && identity->ratings != nullptr) {
         filled = *identity;
-        FillIdentityColumns(*identity->ratings, *identity->keys, match, filled);
+        FillIdentityColumns(*identity->ratings, match, filled);
         identity = &filled;
     }
     MenuView view;

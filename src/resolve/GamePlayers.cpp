@@ -30,13 +30,27 @@ struct PlayerSide {
     uint64_t& lineFideId; // set to the FIDE ID of the line the player is resolved to
 };
 
-// How one player was decided.
+// How a player was decided.
+enum class DecidedBy {
+    Id,       // by the FIDE ID the game gives (also when the list lacks it)
+    Learned,  // by a decision made before
+    Exact,    // the name spells a line exactly
+    Scored,   // the best of the scored candidates, taken without asking
+    Menu,     // answered at the choice menu
+    Rejected, // no rating line: too unsure, or rejected
+};
+
+// How one player was decided: the rating line taken is named by its index,
+// never found again from its text, so namesakes of one text stay apart.
 struct PlayerDecision {
     std::string resolved;   // a rating line, a learned target, a typed name, or the name itself
     std::string ratingText; // four digits, or three spaces
     int16_t certainty = 0;
     bool matched = false;
-    bool byId = false; // decided by the FIDE ID the game gives
+    DecidedBy how = DecidedBy::Rejected;
+    int line = 0;         // the 1-based rating line taken, 0: none
+    uint64_t lineId = 0;  // the FIDE ID that line carries (identity on), 0: none
+    std::string identity; // the identity columns of that line, as a menu shows them
 };
 
 char ResultMark(int16_t resultCode) {
@@ -119,6 +133,39 @@ void AnnounceMenu(Console& con, ResolveContext& ctx) {
     MarkTicks(con, ctx.lastMenuTicks);
 }
 
+// Names line as the one the player was decided to be (0: none), with what
+// its identity tells.
+void TakeLine(const RatingTable& table, int line, PlayerDecision& decision) {
+    decision.line = line;
+    const PlayerIdentity* identity = IdentityOfLine(table, line);
+    decision.lineId = identity != nullptr ? identity->fideId : 0;
+    decision.identity = identity != nullptr ? IdentityColumns(*identity) : std::string();
+}
+
+// The decision after a menu answer: choice names the candidate slot whose
+// line is taken; a typed name, the user's own text, stands for the first line
+// of that text.
+void TakeAnswer(ResolveContext& ctx, const MatchResult& match, int16_t choice,
+                PlayerDecision& decision) {
+    if (choice == ChoiceReject) {
+        decision.how = DecidedBy::Rejected;
+        decision.matched = false;
+        decision.ratingText = NoRatingText;
+        TakeLine(ctx.ratings, 0, decision);
+        return;
+    }
+    decision.how = DecidedBy::Menu;
+    decision.matched = true;
+    const bool candidate =
+        choice >= ChoiceFirst && choice != ChoiceTypeName && choice <= match.CandidateCount;
+    const int line = candidate ? match.Lines[static_cast<size_t>(choice)]
+                     : HasIdentities(ctx.ratings)
+                         ? FirstLineOfText(StateOf(ctx), ctx.ratings, decision.resolved)
+                         : 0;
+    SplitRating(decision);
+    TakeLine(ctx.ratings, line, decision);
+}
+
 // The game's FIDE ID names one line and its spelling others (spelled): one
 // wrong digit must not rename a player spelled exactly, nor a spelling take
 // another's ID. The user says which line the player is, the ID's first;
@@ -135,15 +182,10 @@ void AskIdOrSpelling(Console& con, ResolveContext& ctx, const RunRec& rec, uint6
     // A candidate is its whole line, as a decision by ID takes it.
     if (choice >= ChoiceFirst && static_cast<size_t>(choice) <= spelled.size() + 1)
         decision.resolved = ctx.match.Candidates[static_cast<size_t>(choice)];
-    decision.byId = choice == ChoiceFirst;
     decision.certainty = ctx.match.Certainty;
-    if (choice == ChoiceReject) {
-        decision.matched = false;
-        decision.ratingText = NoRatingText;
-    } else {
-        decision.matched = true;
-        SplitRating(decision);
-    }
+    TakeAnswer(ctx, ctx.match, choice, decision);
+    if (choice == ChoiceFirst)
+        decision.how = DecidedBy::Id;
 }
 
 // The player the game names by FIDE ID: the rating line with that ID, taken
@@ -151,7 +193,7 @@ void AskIdOrSpelling(Console& con, ResolveContext& ctx, const RunRec& rec, uint6
 // asked about when the name spells another line exactly.
 void DecideById(Console& con, ResolveContext& ctx, const RunRec& rec, uint64_t fideId,
                 const std::string& name, PlayerDecision& decision) {
-    decision.byId = true;
+    decision.how = DecidedBy::Id;
     const int line = FindLineByFideId(ctx.ratings, fideId);
     if (line > 0) {
         const std::vector<int> spelled = LinesSpelledApart(
@@ -165,6 +207,7 @@ void DecideById(Console& con, ResolveContext& ctx, const RunRec& rec, uint64_t f
         decision.matched = true;
         decision.certainty = ByIdCertainty;
         SplitRating(decision);
+        TakeLine(ctx.ratings, line, decision);
     } else {
         decision.resolved = name;
         decision.matched = false;
@@ -173,35 +216,47 @@ void DecideById(Console& con, ResolveContext& ctx, const RunRec& rec, uint64_t f
     }
 }
 
-// True when the learned target is a rating line of a player too young for
-// the game, who is then not taken. The target's line is the one of the FIDE
-// ID kept with the decision (fideId), else the first line of its text.
-bool LearnedTargetTooYoung(ResolveContext& ctx, const std::string& target, uint64_t fideId) {
-    if (ctx.identity == nullptr || ctx.identity->year == 0)
-        return false;
-    int line = fideId != 0 ? FindLineByFideId(ctx.ratings, fideId) : 0;
-    if (line == 0)
-        line = LineOfText(StateOf(ctx), ctx.ratings, target);
-    return BornTooLate(IdentityOfLine(ctx.ratings, line), ctx.identity->year);
-}
-
-// The FIDE ID of the rating line a player was resolved to, 0 when the
-// decision is no rating line or its line has no ID.
-uint64_t LineFideId(ResolveContext& ctx, const PlayerDecision& decision) {
-    if (!decision.matched || decision.resolved.empty() || !AllDigits(decision.ratingText))
+// The line of a learned target: the one of the FIDE ID kept with the
+// decision while the list holds it, else the first line of the target's
+// text (a decision kept without ID), 0 when there is none.
+int LearnedLine(ResolveContext& ctx, const std::string& target, uint64_t fideId) {
+    if (!HasIdentities(ctx.ratings))
         return 0;
-    const std::string line = decision.resolved + " " + decision.ratingText;
-    const PlayerIdentity* identity =
-        IdentityOfLine(ctx.ratings, LineOfText(StateOf(ctx), ctx.ratings, line));
-    return identity != nullptr ? identity->fideId : 0;
+    const int line = FindLineByFideId(ctx.ratings, fideId);
+    return line != 0 ? line : FirstLineOfText(StateOf(ctx), ctx.ratings, target);
 }
 
-// Scores the name against the rating file and takes, asks about or rejects
-// the best candidate.
-void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t consider,
-                      int16_t autoSelect, const std::string& name, bool white,
-                      PlayerDecision& decision) {
-    IdentityGuard guard;
+// The decision made before for name, when there is one that still holds:
+// a learned target of a player too young for the game is not taken.
+bool DecideByLearned(ResolveContext& ctx, const std::string& name, PlayerDecision& decision) {
+    std::string learned;
+    int16_t hasTarget = 0;
+    int16_t level = 0;
+    uint64_t learnedId = 0; // the FIDE ID kept with a learned decision
+    if (!FindLearned(ctx.learn, name, learned, hasTarget, level, learnedId))
+        return false;
+    const int line = hasTarget == 1 ? LearnedLine(ctx, learned, learnedId) : 0;
+    if (hasTarget == 1 && ctx.identity != nullptr &&
+        BornTooLate(IdentityOfLine(ctx.ratings, line), ctx.identity->year))
+        return false;
+    decision.how = DecidedBy::Learned;
+    decision.resolved = learned;
+    decision.matched = hasTarget == 1;
+    decision.certainty = level;
+    if (decision.matched) {
+        SplitRating(decision);
+        TakeLine(ctx.ratings, line, decision);
+    } else {
+        // A remembered rejection: the name stays as written and carries
+        // no rating, as when the rejection was made.
+        decision.ratingText = NoRatingText;
+    }
+    return true;
+}
+
+// Scores the name against the rating file, the guards filtering the lines
+// and candidates, into ctx.match.
+void ScoreName(ResolveContext& ctx, const std::string& name, bool white, IdentityGuard& guard) {
     const std::string nameKey = ctx.identity != nullptr
                                     ? GuardedNameKey(ctx.ratings, ctx.keys, name, guard)
                                     : PlayerNameKey(name);
@@ -215,32 +270,40 @@ void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int1
     LowerDoubtfulCertainty(ctx.match, nameKey);
     if (ctx.identity != nullptr)
         GuardCandidates(ctx.ratings, ctx.keys, *ctx.identity, white, ctx.match, guard);
+}
+
+// Scores the name and takes, asks about or rejects the best candidate.
+void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t consider,
+                      int16_t autoSelect, const std::string& name, bool white,
+                      PlayerDecision& decision) {
+    IdentityGuard guard;
+    ScoreName(ctx, name, white, guard);
     const int16_t top = ctx.match.Certainty;
+    decision.certainty = top;
 
     int16_t choice = ChoiceReject;
     if (top >= autoSelect && !guard.askInstead) {
-        choice = ChoiceFirst;
         decision.resolved = ctx.match.Candidates[1];
+        TakeAnswer(ctx, ctx.match, ChoiceFirst, decision);
+        decision.how = top == ExactCertainty ? DecidedBy::Exact : DecidedBy::Scored;
         // Exact matches are found again without help; a 9 is worth remembering.
         if (top == LearnedAutoLevel)
-            AddLearned(ctx.learn, name, decision.resolved, choice, top);
-    } else if (top >= consider) {
-        AnnounceMenu(con, ctx);
-        if (ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice, ctx.lastMenuTicks,
-                       ctx.identity != nullptr ? &guard.menu : nullptr))
-            AddAnswered(ctx.learn, ctx.journal, name, decision.resolved, choice, top);
-    } else {
+            AddLearned(ctx.learn, name, ctx.match.Candidates[1], ChoiceFirst, top, decision.lineId);
+        return;
+    }
+    if (top < consider) {
         decision.resolved = name;
+        TakeAnswer(ctx, ctx.match, ChoiceReject, decision);
+        return;
     }
-
-    if (choice == ChoiceReject) {
-        decision.matched = false;
-        decision.ratingText = NoRatingText;
-    } else {
-        decision.matched = true;
-        SplitRating(decision);
-    }
-    decision.certainty = top;
+    AnnounceMenu(con, ctx);
+    const bool learn =
+        ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice, ctx.lastMenuTicks,
+                   ctx.identity != nullptr ? &guard.menu : nullptr);
+    const std::string target = decision.resolved;
+    TakeAnswer(ctx, ctx.match, choice, decision);
+    if (learn)
+        AddAnswered(ctx.learn, ctx.journal, name, target, choice, top, decision.lineId);
 }
 
 // With a rating history, the rating a matched player is given is the one in
@@ -271,38 +334,20 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
     CutText(name, MaxNameLength);
 
     PlayerDecision decision;
-    std::string learned;
-    int16_t hasTarget = 0;
-    int16_t level = 0;
-    uint64_t learnedId = 0; // the FIDE ID kept with a learned decision
-    if (side.fideId != 0) {
+    if (side.fideId != 0)
         DecideById(con, ctx, rec, side.fideId, name, decision);
-    } else if (FindLearned(ctx.learn, name, learned, hasTarget, level, learnedId) &&
-               !(hasTarget == 1 && LearnedTargetTooYoung(ctx, learned, learnedId))) {
-        decision.resolved = learned;
-        decision.matched = hasTarget == 1;
-        decision.certainty = level;
-        if (decision.matched) {
-            SplitRating(decision);
-        } else {
-            // A remembered rejection: the name stays as written and carries
-            // no rating, as when the rejection was made.
-            decision.ratingText = NoRatingText;
-        }
-    } else {
+    else if (!DecideByLearned(ctx, name, decision))
         DecideByMatching(con, ctx, rec, consider, autoSelect, name, side.white, decision);
-    }
 
     if (ctx.identity != nullptr)
-        side.lineFideId =
-            decision.byId ? (decision.matched ? side.fideId : 0) : LineFideId(ctx, decision);
+        side.lineFideId = decision.matched ? decision.lineId : 0;
     TakeRatingOfGameMonth(ctx, side.lineFideId, decision);
 
     name = decision.resolved;
     CutText(name, MaxNameLength);
-    std::string certainty = !decision.byId     ? std::to_string(decision.certainty)
-                            : decision.matched ? std::string(ByIdCertaintyText)
-                                               : std::string(UnknownIdCertaintyText);
+    std::string certainty = decision.how != DecidedBy::Id ? std::to_string(decision.certainty)
+                            : decision.matched            ? std::string(ByIdCertaintyText)
+                                                          : std::string(UnknownIdCertaintyText);
     if (certainty.size() < static_cast<size_t>(CertaintyWidth))
         certainty.insert(0, static_cast<size_t>(CertaintyWidth) - certainty.size(), ' ');
     PutField(certainty, gameLine, side.certaintyColumn, CertaintyWidth);

@@ -93,53 +93,32 @@ int CandidateRating(const std::string& text) {
     return std::stoi(digits);
 }
 
-int CandidateLine(const RatingTable& table, const RatingKeys& keys, const MatchResult& match,
-                  int slot) {
-    const std::string& text = match.Candidates[static_cast<size_t>(slot)];
-    if (text.empty())
+int CandidateLine(const MatchResult& match, int slot) {
+    if (slot < 1 || slot > match.CandidateCount)
         return 0;
-    // Equal texts among the candidates stand for their lines in line order.
-    int occurrence = 0;
-    for (int earlier = 1; earlier < slot; ++earlier)
-        if (match.Candidates[static_cast<size_t>(earlier)] == text)
-            ++occurrence;
-    auto isIt = [&](int line) {
-        return table.lines[static_cast<size_t>(line) - 1] == text && occurrence-- == 0;
-    };
-    const std::string key = LineComparisonKey(text);
-    if (!IsIndexed(keys)) {
-        for (size_t i = 0; i < table.lines.size() && i < keys.keys.size(); ++i)
-            if (keys.keys[i] == key && isIt(static_cast<int>(i) + 1))
-                return static_cast<int>(i) + 1;
-        return 0;
-    }
-    auto at = std::lower_bound(
-        keys.exactOrder.begin(), keys.exactOrder.end(), key,
-        [&keys](int32_t index, const std::string& k) { return keys.keys[index] < k; });
-    for (; at != keys.exactOrder.end() && keys.keys[*at] == key; ++at)
-        if (static_cast<size_t>(*at) < table.lines.size() && isIt(*at + 1))
-            return *at + 1;
-    return 0;
+    return match.Lines[static_cast<size_t>(slot)];
 }
 
-bool PutFederationFirst(const RatingTable& table, const RatingKeys& keys,
-                        const std::string& federation, MatchResult& match) {
+bool PutFederationFirst(const RatingTable& table, const std::string& federation,
+                        MatchResult& match) {
     const int count = match.CandidateCount;
     if (federation.empty() || count < 2)
         return false;
-    std::vector<std::string> first, rest;
-    for (int slot = 1; slot <= count; ++slot) {
-        const std::string federationOfSlot =
-            FederationOfLine(table, CandidateLine(table, keys, match, slot));
-        (federationOfSlot == federation ? first : rest)
-            .push_back(match.Candidates[static_cast<size_t>(slot)]);
-    }
+    // The slots of the federation's candidates, then the others'.
+    std::vector<int> first, rest;
+    for (int slot = 1; slot <= count; ++slot)
+        (FederationOfLine(table, CandidateLine(match, slot)) == federation ? first : rest)
+            .push_back(slot);
     if (first.empty() || rest.empty())
         return false;
-    const bool firstChanged = match.Candidates[1] != first.front();
+    const bool firstChanged = first.front() != 1;
     first.insert(first.end(), rest.begin(), rest.end());
-    for (int slot = 1; slot <= count; ++slot)
-        match.Candidates[static_cast<size_t>(slot)] = first[static_cast<size_t>(slot - 1)];
+    const MatchResult before = match;
+    for (int slot = 1; slot <= count; ++slot) {
+        const size_t from = static_cast<size_t>(first[static_cast<size_t>(slot - 1)]);
+        match.Candidates[static_cast<size_t>(slot)] = before.Candidates[from];
+        match.Lines[static_cast<size_t>(slot)] = before.Lines[from];
+    }
     return firstChanged;
 }
 
@@ -157,13 +136,13 @@ namespace {
 // years between game and list; with a rating history that covers the game's
 // month, the rating then in force, with no such margin (0 when the player was
 // not rated then: nothing to compare).
-std::pair<int, int> ComparedRating(const RatingTable& table, const RatingKeys& keys,
-                                   const MatchResult& match, int gameYear, MonthIndex gameMonth) {
+std::pair<int, int> ComparedRating(const RatingTable& table, const MatchResult& match, int gameYear,
+                                   MonthIndex gameMonth) {
     const int listed = CandidateRating(match.Candidates[1]);
     const int tolerance = EloTolerance(table.month.year, gameYear);
     if (!HasHistory(table.history))
         return {listed, tolerance};
-    const PlayerIdentity* identity = IdentityOfLine(table, CandidateLine(table, keys, match, 1));
+    const PlayerIdentity* identity = IdentityOfLine(table, CandidateLine(match, 1));
     if (identity == nullptr)
         return {listed, tolerance};
     const DayRating day = RatingInMonth(table.history, identity->fideId, gameMonth);
@@ -180,10 +159,10 @@ void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gam
     guard.menu = MenuIdentity{};
     // Spelling puts another federation's player first: the two disagree, so
     // neither is taken without the user.
-    if (PutFederationFirst(table, keys, guard.federation, match))
+    if (PutFederationFirst(table, guard.federation, match))
         guard.askInstead = true;
     if (gameElo > 0 && match.CandidateCount >= 1) {
-        const auto [rating, tolerance] = ComparedRating(table, keys, match, gameYear, gameMonth);
+        const auto [rating, tolerance] = ComparedRating(table, match, gameYear, gameMonth);
         if (rating > 0 && std::abs(rating - gameElo) > tolerance) {
             guard.askInstead = true;
             guard.menu.reason =
@@ -195,13 +174,11 @@ void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gam
     guard.menu.keys = &keys;
 }
 
-void FillIdentityColumns(const RatingTable& table, const RatingKeys& keys, const MatchResult& match,
-                         MenuIdentity& menu) {
+void FillIdentityColumns(const RatingTable& table, const MatchResult& match, MenuIdentity& menu) {
     for (int slot = 1; slot <= MaxCandidateSlots; ++slot) {
-        const PlayerIdentity* identity =
-            slot <= match.CandidateCount
-                ? IdentityOfLine(table, CandidateLine(table, keys, match, slot))
-                : nullptr;
+        const PlayerIdentity* identity = slot <= match.CandidateCount
+                                             ? IdentityOfLine(table, CandidateLine(match, slot))
+                                             : nullptr;
         menu.columns[static_cast<size_t>(slot)] =
             identity != nullptr ? IdentityColumns(*identity) : std::string();
     }
@@ -244,10 +221,12 @@ void SetIdOrSpellingMenu(const RatingTable& table, uint64_t fideId, int idLine,
     for (int slot = 1; slot <= MaxCandidateSlots; ++slot) {
         std::string& text = match.Candidates[static_cast<size_t>(slot)];
         text.clear();
+        match.Lines[static_cast<size_t>(slot)] = 0;
         if (static_cast<size_t>(slot) > lines.size())
             continue;
         const int line = lines[static_cast<size_t>(slot) - 1];
         text = table.lines[static_cast<size_t>(line) - 1];
+        match.Lines[static_cast<size_t>(slot)] = line;
         const PlayerIdentity* identity = IdentityOfLine(table, line);
         if (identity != nullptr)
             menu.columns[static_cast<size_t>(slot)] = IdentityColumns(*identity);

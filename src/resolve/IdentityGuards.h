@@ -55,23 +55,21 @@ int EloTolerance(int listYear, int gameYear);
 // when it is not a real rating (the placeholder 9999, no digits).
 int CandidateRating(const std::string& text);
 
-// The 1-based rating line that candidate slot holds (namesakes with equal
-// texts in the order of their lines), 0 when none.
-int CandidateLine(const RatingTable& table, const RatingKeys& keys, const MatchResult& match,
-                  int slot);
+// The 1-based rating line that candidate slot holds, as the scoring found
+// it (namesakes of one text apart), 0 when none.
+int CandidateLine(const MatchResult& match, int slot);
 
 // Puts the candidates of federation first, the others after them, each group
 // in its order; true when that changes candidate 1.
-bool PutFederationFirst(const RatingTable& table, const RatingKeys& keys,
-                        const std::string& federation, MatchResult& match);
+bool PutFederationFirst(const RatingTable& table, const std::string& federation,
+                        MatchResult& match);
 
 // The menu's identity columns of one line: "SRB GM 1977", "-" for what the
 // list does not give.
 std::string IdentityColumns(const PlayerIdentity& identity);
 
 // The menu's identity columns of the candidates of match, from their lines.
-void FillIdentityColumns(const RatingTable& table, const RatingKeys& keys, const MatchResult& match,
-                         MenuIdentity& menu);
+void FillIdentityColumns(const RatingTable& table, const MatchResult& match, MenuIdentity& menu);
 
 // After the name is scored: the federation's candidates first, then the game's
 // own Elo (gameElo, 0 when the game has none) against candidate 1: against

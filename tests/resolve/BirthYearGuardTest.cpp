@@ -79,7 +79,7 @@ TEST(ScoringWithoutLines, WithNoLineLeftOutIsTheWholeFilesScoring) {
             MatchResult expected = whole.match;
             ResolveName(expected, key, whole.table, whole.keys);
             MatchResult got = whole.match;
-            ResolveNameWithout(got, key, whole.table, whole.keys, none);
+            ResolveNameOver(got, key, whole.table, whole.keys, &none);
             EXPECT_EQ(Candidates(got), Candidates(expected));
         }
     }
@@ -106,7 +106,7 @@ TEST(ScoringWithoutLines, DecidesAsTheFileWithoutThem) {
                 MatchResult expected = without.match;
                 ResolveName(expected, key, without.table, without.keys);
                 MatchResult got = whole.match;
-                ResolveNameWithout(got, key, whole.table, whole.keys, dropped);
+                ResolveNameOver(got, key, whole.table, whole.keys, &dropped);
                 // Ties may come in another order; the certainty and a best
                 // candidate that stands alone may not.
                 EXPECT_EQ(got.Certainty, expected.Certainty);

@@ -13,11 +13,13 @@
 #include "MiscUnit/Text.h"
 #include "RatingBytes.h"
 #include "ResolveTables.h"
+#include "RunProgram.h"
 #include "ScriptedConsole.h"
 #include "matching/LearnedNames.h"
 #include "matching/NameMatch.h"
 #include "pgn/GameTags.h"
 #include "ratings/LearnFile.h"
+#include "ratings/LearnJournal.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
 #include "resolve/GamePlayers.h"
@@ -36,6 +38,7 @@ struct Player {
 struct IdentityRun : ResolveTables {
     int16_t consider = 2;
     int16_t autoSelect = 9;
+    LearnJournal* journal = nullptr; // where the answers at a menu go too
 
     explicit IdentityRun(const std::vector<Player>& players) {
         for (const Player& p : players) {
@@ -63,6 +66,7 @@ struct IdentityRun : ResolveTables {
                 const GameIdentityTags* identity, const std::string& year = "2020") {
         ResolveContext ctx{table, keys, match, learn, nullptr, lastMenuTicks};
         ctx.identity = identity;
+        ctx.journal = journal;
         std::string whiteElo = "    ", blackElo = "    ";
         return ExitCodeOf([&] {
             ResolveGamePlayers(sc.con, ctx, rec, 1, consider, autoSelect, white, black, whiteElo,
@@ -464,5 +468,56 @@ TEST(IdOrSpelling, AsksForAGameSpelledAsTheSecondLineOfARepeatedId) {
         EXPECT_EQ(sc.Output().find("   1 Carlsen, Magnus 2833  NOR GM 1990\n"
                                    "   2 Caruana, Fabiano 2803\n") != std::string::npos,
                   !c.answer.empty());
+    }
+}
+
+// Two players of one line text, told apart by their IDs alone: the answer at
+// the menu names the line picked in the journal and the learned list, and
+// the game's line and the next game's learned decision take its ID.
+TEST(NamesakesOfOneText, TheAnswerKeepsTheIdOfTheLinePicked) {
+    const std::vector<Player> namesakes = {{"Smith, John 2200", 111, 1970},
+                                           {"Smith, John 2200", 222, 1975},
+                                           {"Tari, Aryan 2621", 333, 1999}};
+    for (const char* answer : {"1\n", "2\n"}) {
+        SCOPED_TRACE(answer);
+        TempFolder folder;
+        const std::string learning = folder.File("RateAll.lrn");
+        folder.Write("RateAll.lrn", "");
+        LearnJournal journal;
+        JournalTrouble trouble;
+        ASSERT_EQ(LockLearnFile(journal, learning, trouble), LearnLockResult::Held);
+        IdentityRun run(namesakes);
+        run.consider = 0; // the namesakes tie at certainty 0
+        run.journal = &journal;
+        ScriptedConsole sc(answer);
+        std::string white = "Smith, J", black = "Tari, Aryan";
+        const GameIdentityTags tags = Tags(0, 0, 2020);
+        ResolveContext ctx{run.table, run.keys, run.match, run.learn, nullptr, run.lastMenuTicks};
+        ctx.identity = &tags;
+        ctx.journal = &journal;
+        std::string whiteElo = "    ", blackElo = "    ";
+        ResolveGamePlayers(sc.con, ctx, run.rec, 1, 0, 9, white, black, whiteElo, blackElo, "Site",
+                           "2020", 1);
+        // The menu shows each namesake's identity: the one picked is told by it.
+        const std::string shown = "   " + std::string(1, answer[0]) + " Smith, John 2200  - - ";
+        const size_t at = sc.Output().find(shown);
+        ASSERT_NE(at, std::string::npos) << sc.Output();
+        const std::string born = sc.Output().substr(at + shown.size(), 4);
+        const uint64_t id = born == "1970" ? 111 : 222;
+        EXPECT_EQ(ctx.whiteLineFideId, id);
+        ASSERT_EQ(DecisionsLearned(run.learn), 1);
+        EXPECT_EQ(run.learn.learned.slots[0].FideId, id);
+        EXPECT_EQ(folder.Read("RateAll.lrn-journal"),
+                  "0 0 [Smith J] [Smith, John 2200] fide " + std::to_string(id) + "\r\n");
+
+        // The next game of the name is decided by the answer, with its ID.
+        ScriptedConsole next;
+        white = "Smith, J";
+        black = "Tari, Aryan";
+        ResolveGamePlayers(next.con, ctx, run.rec, 1, 0, 9, white, black, whiteElo, blackElo,
+                           "Site", "2020", 1);
+        EXPECT_EQ(next.Output().find("REJECT"), std::string::npos) << next.Output();
+        EXPECT_EQ(ctx.whiteLineFideId, id);
+        ReleaseLearnLock(journal);
     }
 }

@@ -58,6 +58,24 @@ const std::vector<std::string> SosaLines = {"Sosa, Teresa 2010 ;fide 100 ESP WFM
                                             "Jovic, Stevan 2140 ;fide 105 CRO - 2002",
                                             "Plain, Player 2200"};
 
+// MatchWith whose candidates stand for lines of list: equal texts for their
+// lines in line order, as the scoring names them.
+MatchResult MatchWith(const IdentityList& list, int16_t certainty,
+                      const std::vector<std::string>& candidates) {
+    MatchResult match = ::MatchWith(certainty, candidates);
+    for (size_t slot = 1; slot <= candidates.size(); ++slot) {
+        size_t earlier = 0;
+        for (size_t before = 1; before < slot; ++before)
+            earlier += candidates[before - 1] == candidates[slot - 1];
+        for (size_t i = 0; i < list.table.lines.size(); ++i)
+            if (list.table.lines[i] == candidates[slot - 1] && earlier-- == 0) {
+                match.Lines[slot] = static_cast<int32_t>(i + 1);
+                break;
+            }
+    }
+    return match;
+}
+
 } // namespace
 
 TEST(EloTolerance, GrowsSeventyAYearBetweenGameAndList) {
@@ -97,7 +115,7 @@ TEST(GameEloGuard, AsksAboutTheWrongPlayersOfTheMeasuredCollections) {
         SCOPED_TRACE(c.what);
         IdentityList list(
             {"Dubov, Daniil " + std::to_string(c.listRating) + " ;fide 24126055 RUS - 2001"});
-        MatchResult match = MatchWith(10, {list.table.lines[0]});
+        MatchResult match = MatchWith(list, 10, {list.table.lines[0]});
         IdentityGuard guard;
         GuardCandidatesAt(list.table, list.keys, c.gameElo, c.gameYear, match, guard);
         EXPECT_EQ(guard.askInstead, c.asked);
@@ -105,7 +123,7 @@ TEST(GameEloGuard, AsksAboutTheWrongPlayersOfTheMeasuredCollections) {
         EXPECT_EQ(guard.menu.reason, c.asked ? "game Elo " + std::to_string(c.gameElo) + ", list " +
                                                    std::to_string(c.listRating)
                                              : "");
-        FillIdentityColumns(list.table, list.keys, match, guard.menu);
+        FillIdentityColumns(list.table, match, guard.menu);
         EXPECT_EQ(guard.menu.columns[1], "RUS - 2001");
     }
 }
@@ -140,7 +158,7 @@ TEST(GameEloGuard, HoldsTheGamesEloAgainstTheRatingOfItsMonth) {
                                         "2025-02:2699",
                                         list.table.history));
         FinishRatingHistory(list.table.history);
-        MatchResult match = MatchWith(10, {list.table.lines[0]});
+        MatchResult match = MatchWith(list, 10, {list.table.lines[0]});
         IdentityGuard guard;
         GuardCandidatesAt(list.table, list.keys, c.gameElo, c.gameYear, match, guard, c.month);
         EXPECT_EQ(guard.askInstead, c.asked);
@@ -193,16 +211,20 @@ TEST(TrailingFederation, IsACodeOfTheListAfterTheName) {
     }
 }
 
-TEST(CandidateLine, TellsNamesakesWithEqualTextsApartInLineOrder) {
+TEST(CandidateLine, IsTheLineTheSlotStandsForWhateverItsText) {
     IdentityList list({"Jovic, Stevan 2450 ;fide 1 SRB GM 1977",
                        "Jovic, Stevan 2450 ;fide 2 CRO - 2002", "Jovic, Stefan 2300"});
-    MatchResult match = MatchWith(
-        0, {"Jovic, Stefan 2300", "Jovic, Stevan 2450", "Jovic, Stevan 2450", "Nobody 1"});
-    EXPECT_EQ(CandidateLine(list.table, list.keys, match, 1), 3);
-    EXPECT_EQ(CandidateLine(list.table, list.keys, match, 2), 1);
-    EXPECT_EQ(CandidateLine(list.table, list.keys, match, 3), 2);
-    EXPECT_EQ(CandidateLine(list.table, list.keys, match, 4), 0);
-    EXPECT_EQ(CandidateLine(list.table, list.keys, match, 5), 0);
+    MatchResult match =
+        MatchWith(0, {"Jovic, Stefan 2300", "Jovic, Stevan 2450", "Jovic, Stevan 2450"});
+    // The namesakes of one text, the later line first.
+    match.Lines[1] = 3;
+    match.Lines[2] = 2;
+    match.Lines[3] = 1;
+    EXPECT_EQ(CandidateLine(match, 1), 3);
+    EXPECT_EQ(CandidateLine(match, 2), 2);
+    EXPECT_EQ(CandidateLine(match, 3), 1);
+    EXPECT_EQ(CandidateLine(match, 4), 0);
+    EXPECT_EQ(CandidateLine(match, 0), 0);
 }
 
 TEST(PutFederationFirst, KeepsEachGroupInItsOrder) {
@@ -236,8 +258,8 @@ TEST(PutFederationFirst, KeepsEachGroupInItsOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MatchResult match = MatchWith(3, c.before);
-        EXPECT_EQ(PutFederationFirst(list.table, list.keys, c.federation, match), c.firstChanged);
+        MatchResult match = MatchWith(list, 3, c.before);
+        EXPECT_EQ(PutFederationFirst(list.table, c.federation, match), c.firstChanged);
         EXPECT_EQ(CandidatesOf(match), c.after);
         EXPECT_EQ(match.Certainty, 3);
     }
@@ -261,7 +283,7 @@ TEST(IdentityColumns, ShowADashForWhatTheListDoesNotGive) {
 
 TEST(GuardCandidates, AsksWhenTheFederationPutsAnotherPlayerFirst) {
     IdentityList list(SosaLines);
-    MatchResult match = MatchWith(9, {"Sosa, Teresa 2010", "Sosa, Tomas 1990"});
+    MatchResult match = MatchWith(list, 9, {"Sosa, Teresa 2010", "Sosa, Tomas 1990"});
     IdentityGuard guard;
     guard.federation = "ARG";
     GuardCandidatesAt(list.table, list.keys, 0, 2025, match, guard);
@@ -270,7 +292,7 @@ TEST(GuardCandidates, AsksWhenTheFederationPutsAnotherPlayerFirst) {
     EXPECT_EQ(guard.menu.reason, "");
     EXPECT_EQ(CandidatesOf(match),
               (std::vector<std::string>{"Sosa, Tomas 1990", "Sosa, Teresa 2010"}));
-    FillIdentityColumns(list.table, list.keys, match, guard.menu);
+    FillIdentityColumns(list.table, match, guard.menu);
     EXPECT_EQ(guard.menu.columns[1], "ARG FM 1975");
     EXPECT_EQ(guard.menu.columns[2], "ESP WFM 1980");
     EXPECT_EQ(guard.menu.columns[3], "");
@@ -278,11 +300,11 @@ TEST(GuardCandidates, AsksWhenTheFederationPutsAnotherPlayerFirst) {
 
 TEST(GuardCandidates, LeavesALineWithoutIdentityWithoutColumns) {
     IdentityList list(SosaLines);
-    MatchResult match = MatchWith(10, {"Plain, Player 2200"});
+    MatchResult match = MatchWith(list, 10, {"Plain, Player 2200"});
     IdentityGuard guard;
     GuardCandidatesAt(list.table, list.keys, 2210, 2025, match, guard);
     EXPECT_FALSE(guard.askInstead);
-    FillIdentityColumns(list.table, list.keys, match, guard.menu);
+    FillIdentityColumns(list.table, match, guard.menu);
     EXPECT_EQ(guard.menu.columns[1], "");
 }
 
