@@ -19,9 +19,6 @@
 
 struct MatchResult;
 
-// A player this many years old or older at the game's year may be taken.
-constexpr int MinAgeYears = 5;
-
 // What the identity decisions of a run keep between games, made on first use.
 struct IdentityState {
     bool prepared = false;
@@ -53,10 +50,6 @@ struct NameInYear {
 void ScoreGuardedAhead(IdentityState& state, const std::vector<NameInYear>& names,
                        const MatchMemo& memo, const MatchResult& settings, const RatingTable& table,
                        const RatingKeys& keys, int workers);
-
-// True when identity is given and the player it names was born fewer than
-// MinAgeYears years before gameYear (both known).
-bool BornTooLate(const PlayerIdentity* identity, int gameYear);
 
 // The 1-based first line of table whose text is text, 0 when none is: the
 // line a text stands for that came with no line of its own (a typed name, a
