@@ -449,39 +449,11 @@ bool NarrowLines(const ListOptions& options, const std::vector<std::string>& lin
                  const std::vector<uint64_t>& lineIds,
                  const std::vector<PlayerIdentity>& identities, NarrowResult& narrowed,
                  std::string& error, const NarrowProgress& onScore) {
-    if (options.learningFile.empty())
-        return NarrowToGames(lines, lineIds, options.gameFiles, options.filters.limit, narrowed,
-                             error, onScore, identities);
     std::vector<uint64_t> learned;
-    if (!LearnedFideIds(options.learningFile, learned, error))
+    if (!options.learningFile.empty() && !LearnedFideIds(options.learningFile, learned, error))
         return false;
-    narrowed = NarrowResult{};
-    std::vector<GamePlayer> players;
-    if (!CollectGamePlayers(options.gameFiles, players, narrowed.gamesRead, error))
-        return false;
-    std::vector<uint64_t> ids;
-    std::unordered_set<uint64_t> seen;
-    for (const GamePlayer& player : players)
-        if (player.fideId != 0 && seen.insert(player.fideId).second)
-            ids.push_back(player.fideId);
-    for (uint64_t id : learned)
-        if (seen.insert(id).second)
-            ids.push_back(id);
-    if (!identities.empty()) {
-        NarrowToPlayers(lines, identities, players, options.filters.limit, NarrowOptions{},
-                        narrowed, onScore, LinesOfIds(lineIds, ids));
-        return true;
-    }
-    std::vector<std::string> names;
-    std::unordered_set<std::string> named;
-    for (const GamePlayer& player : players) {
-        std::string key = PlayerNameKey(player.name);
-        if (named.insert(key).second)
-            names.push_back(std::move(key));
-    }
-    NarrowToNames(lines, names, options.filters.limit, NarrowOptions{}, narrowed, onScore,
-                  LinesOfIds(lineIds, ids));
-    return true;
+    return NarrowToGames(lines, lineIds, options.gameFiles, options.filters.limit, narrowed, error,
+                         onScore, identities, learned);
 }
 
 // The identity of each line as the file written carries it: none without

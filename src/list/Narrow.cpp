@@ -20,52 +20,6 @@
 #include "pgn/GameTags.h"
 #include "ratings/NameKey.h"
 
-bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<std::string>& names,
-                        size_t& gamesRead, std::string& error, std::vector<uint64_t>* fideIds) {
-    names.clear();
-    gamesRead = 0;
-    if (fideIds != nullptr)
-        fideIds->clear();
-    std::unordered_set<std::string> seen;
-    std::unordered_set<uint64_t> seenIds;
-    GameIdentityTags identity;
-    // The games are read one at a time, every game of every file, each
-    // dropped once its players are taken: a collection of any size is
-    // narrowed for all of its games.
-    GameTable table;
-    GameTags tags;
-    for (const std::string& path : gameFiles) {
-        GameInput input;
-        if (!OpenLineReader(input.file, path)) {
-            error = path + ": " + ErrorText(input.file.error);
-            return false;
-        }
-        while (!input.ended) {
-            table.games.clear();
-            if (ReadOneGame(input, table) != GameOutcome::Stored)
-                continue;
-            ++gamesRead;
-            // The players the run resolves: the tags taken and checked as the
-            // run takes them, the names keyed as the resolution keys them.
-            if (!TakeGameTags(table.games.back(), nullptr, tags))
-                continue;
-            if (fideIds != nullptr) {
-                TakeIdentityTags(table.games.back().text, identity);
-                for (uint64_t id : {identity.whiteFideId, identity.blackFideId})
-                    if (id != 0 && seenIds.insert(id).second)
-                        fideIds->push_back(id);
-            }
-            for (const std::string* player : {&tags.white, &tags.black}) {
-                std::string key = PlayerNameKey(*player);
-                if (seen.insert(key).second)
-                    names.push_back(std::move(key));
-            }
-        }
-        CloseLineReader(input.file);
-    }
-    return true;
-}
-
 namespace {
 
 // The lines of found kept rank by rank within the limit, after firstLines:
@@ -147,12 +101,28 @@ std::vector<size_t> LinesOfIds(const std::vector<uint64_t>& lineIds,
     return found;
 }
 
+std::vector<uint64_t> IdsOfPlayers(const std::vector<GamePlayer>& players,
+                                   const std::vector<uint64_t>& more) {
+    std::vector<uint64_t> ids;
+    std::unordered_set<uint64_t> seen;
+    for (const GamePlayer& player : players)
+        if (player.fideId != 0 && seen.insert(player.fideId).second)
+            ids.push_back(player.fideId);
+    for (uint64_t id : more)
+        if (id != 0 && seen.insert(id).second)
+            ids.push_back(id);
+    return ids;
+}
+
 bool CollectGamePlayers(const std::vector<std::string>& gameFiles, std::vector<GamePlayer>& players,
                         size_t& gamesRead, std::string& error) {
     players.clear();
     gamesRead = 0;
     std::set<std::tuple<std::string, int, uint64_t>> seen;
     GameIdentityTags identity;
+    // The games are read one at a time, every game of every file, each
+    // dropped once its players are taken: a collection of any size is
+    // narrowed for all of its games.
     GameTable table;
     GameTags tags;
     for (const std::string& path : gameFiles) {
@@ -166,6 +136,8 @@ bool CollectGamePlayers(const std::vector<std::string>& gameFiles, std::vector<G
             if (ReadOneGame(input, table) != GameOutcome::Stored)
                 continue;
             ++gamesRead;
+            // The players the run resolves: the tags taken and checked as the
+            // run takes them.
             if (!TakeGameTags(table.games.back(), nullptr, tags))
                 continue;
             TakeIdentityTags(table.games.back().text, identity);
@@ -177,6 +149,25 @@ bool CollectGamePlayers(const std::vector<std::string>& gameFiles, std::vector<G
         }
         CloseLineReader(input.file);
     }
+    return true;
+}
+
+bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<std::string>& names,
+                        size_t& gamesRead, std::string& error, std::vector<uint64_t>* fideIds) {
+    names.clear();
+    if (fideIds != nullptr)
+        fideIds->clear();
+    std::vector<GamePlayer> players;
+    if (!CollectGamePlayers(gameFiles, players, gamesRead, error))
+        return false;
+    std::unordered_set<std::string> seen;
+    for (const GamePlayer& player : players) {
+        std::string key = PlayerNameKey(player.name);
+        if (seen.insert(key).second)
+            names.push_back(std::move(key));
+    }
+    if (fideIds != nullptr)
+        *fideIds = IdsOfPlayers(players, {});
     return true;
 }
 
@@ -337,28 +328,28 @@ void NarrowToPlayers(const std::vector<std::string>& lines,
 bool NarrowToGames(const std::vector<std::string>& lines, const std::vector<uint64_t>& lineIds,
                    const std::vector<std::string>& gameFiles, size_t limit, NarrowResult& result,
                    std::string& error, const NarrowProgress& progress,
-                   const std::vector<PlayerIdentity>& identities) {
+                   const std::vector<PlayerIdentity>& identities,
+                   const std::vector<uint64_t>& moreIds) {
     result = NarrowResult{};
+    std::vector<GamePlayer> players;
+    if (!CollectGamePlayers(gameFiles, players, result.gamesRead, error))
+        return false;
+    const std::vector<size_t> idLines = LinesOfIds(lineIds, IdsOfPlayers(players, moreIds));
     const bool withIdentities =
         std::any_of(identities.begin(), identities.end(),
                     [](const PlayerIdentity& identity) { return identity.fideId != 0; });
     if (withIdentities) {
-        std::vector<GamePlayer> players;
-        if (!CollectGamePlayers(gameFiles, players, result.gamesRead, error))
-            return false;
-        std::vector<uint64_t> ids;
-        std::unordered_set<uint64_t> seen;
-        for (const GamePlayer& player : players)
-            if (player.fideId != 0 && seen.insert(player.fideId).second)
-                ids.push_back(player.fideId);
         NarrowToPlayers(lines, identities, players, limit, NarrowOptions{}, result, progress,
-                        LinesOfIds(lineIds, ids));
+                        idLines);
         return true;
     }
     std::vector<std::string> names;
-    std::vector<uint64_t> ids;
-    if (!CollectPlayerNames(gameFiles, names, result.gamesRead, error, &ids))
-        return false;
-    NarrowToNames(lines, names, limit, NarrowOptions{}, result, progress, LinesOfIds(lineIds, ids));
+    std::unordered_set<std::string> seen;
+    for (const GamePlayer& player : players) {
+        std::string key = PlayerNameKey(player.name);
+        if (seen.insert(key).second)
+            names.push_back(std::move(key));
+    }
+    NarrowToNames(lines, names, limit, NarrowOptions{}, result, progress, idLines);
     return true;
 }

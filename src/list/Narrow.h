@@ -12,6 +12,12 @@
 //
 // A game that names a player by FIDE ID (WhiteFideId, BlackFideId) keeps the
 // line of that ID, whatever the spelling finds: those lines go first.
+//
+// When the file written carries identities, the names are scored as the
+// program scores them then, with the same routines: a federation code after
+// a name is left out, a game year keeps what the name scored without the
+// players too young for it, and a name whose game's FIDE ID names another
+// line keeps every line it spells.
 #pragma once
 
 #include <cstddef>
@@ -45,13 +51,16 @@ using NarrowProgress = std::function<void(size_t done, size_t total)>;
 // PGN files, each read as the main program reads its games (every game of
 // the file, however many; a file without games adds none). False with error set ("FILE: what")
 // when a game file cannot be opened.
-// identities: the identity of each line as the rating file will carry it
+// moreIds: FIDE IDs whose lines are kept first too, after the games' own (those
+// of a learning file). identities: the identity of each line as the rating
+// file will carry it
 // (fideId 0: none), or empty when the file carries none; with identities the
 // names are decided as the program decides them with identities (below).
 bool NarrowToGames(const std::vector<std::string>& lines, const std::vector<uint64_t>& lineIds,
                    const std::vector<std::string>& gameFiles, size_t limit, NarrowResult& result,
                    std::string& error, const NarrowProgress& progress = {},
-                   const std::vector<PlayerIdentity>& identities = {});
+                   const std::vector<PlayerIdentity>& identities = {},
+                   const std::vector<uint64_t>& moreIds = {});
 
 // A player of a game as written (the White or Black tag), with the game's
 // year (0: unknown) and the FIDE ID the game gives the player (0: none).
@@ -85,6 +94,11 @@ struct NarrowOptions {
     int workers = 0;
     bool groupBounds = true;
 };
+
+// The FIDE IDs that players are named by, each once, in their order, then
+// those of more that are not among them.
+std::vector<uint64_t> IdsOfPlayers(const std::vector<GamePlayer>& players,
+                                   const std::vector<uint64_t>& more);
 
 // NarrowToGames for names already keyed (distinct, as CollectPlayerNames
 // gives them); fills kept, names and namesCut. firstLines (indexes into
