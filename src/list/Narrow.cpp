@@ -212,6 +212,9 @@ void KeyPlayerNames(const NarrowBlocks& blocks, const std::vector<PlayerIdentity
     names.federationLines.assign(federationLines.begin(), federationLines.end());
 }
 
+// The masks of game years held at once while their names are scored again.
+constexpr size_t MasksAtOnce = 16;
+
 // The lines a game year leaves out: those of players too young for it.
 size_t MarkYear(const std::vector<PlayerIdentity>& identities, size_t lineCount, int year,
                 std::vector<char>& marks) {
@@ -230,41 +233,53 @@ void ScoreYearsApart(const NarrowBlocks& blocks, const std::vector<PlayerIdentit
     for (size_t p = 0; p < players.size(); ++p)
         if (players[p].year != 0)
             playersOfYear[players[p].year].push_back(p);
-    // Years that leave out as many lines leave out the same ones.
-    std::map<size_t, std::vector<int>> yearsOfCount;
-    std::vector<char> marks;
-    for (const auto& [year, of] : playersOfYear) {
-        const size_t count = MarkYear(identities, lineCount, year, marks);
-        if (count > 0)
-            yearsOfCount[count].push_back(year);
-    }
-    for (const auto& [count, years] : yearsOfCount) {
-        MarkYear(identities, lineCount, years.front(), marks);
-        std::vector<std::string> again;
-        std::vector<size_t> againOf;
-        std::set<size_t> met;
-        for (int year : years)
-            for (size_t p : playersOfYear[year]) {
-                const size_t n = names.keyOf[p];
-                if (met.count(n) != 0)
-                    continue;
-                const std::vector<uint32_t>& kept = found[n].lines;
-                if (std::none_of(kept.begin(), kept.end(),
-                                 [&marks](uint32_t line) { return marks[line] != 0; }))
-                    continue;
-                met.insert(n);
-                again.push_back(names.keys[n]);
-                againOf.push_back(n);
-            }
-        if (again.empty())
-            continue;
+    // Years that leave out as many lines leave out the same ones: one mask
+    // for each count, the names of its years scored over it, the names of
+    // several masks at once (a few masks at a time are held).
+    std::map<size_t, uint32_t> maskOfCount;
+    std::vector<LineMask> masks;
+    std::vector<std::string> again;
+    std::vector<uint32_t> maskOf;
+    std::vector<size_t> againOf;
+    std::set<std::pair<size_t, size_t>> met; // (count, name)
+    const auto scoreAgain = [&] {
         std::vector<NameLines> apart;
-        ScoreNames(blocks, again, workers, apart, {}, &marks);
+        ScoreNames(blocks, again, workers, apart, {}, masks, maskOf);
         for (size_t i = 0; i < apart.size(); ++i) {
             found.push_back(std::move(apart[i]));
             ownerOf.push_back(againOf[i]);
         }
+        masks.clear();
+        maskOfCount.clear();
+        again.clear();
+        maskOf.clear();
+        againOf.clear();
+    };
+    LineMask marks;
+    for (const auto& [year, of] : playersOfYear) {
+        const size_t count = MarkYear(identities, lineCount, year, marks);
+        if (count == 0)
+            continue;
+        for (size_t p : of) {
+            const size_t n = names.keyOf[p];
+            const std::vector<uint32_t>& kept = found[n].lines;
+            if (met.count({count, n}) != 0 ||
+                std::none_of(kept.begin(), kept.end(),
+                             [&marks](uint32_t line) { return marks[line] != 0; }))
+                continue;
+            met.emplace(count, n);
+            auto [at, fresh] = maskOfCount.emplace(count, static_cast<uint32_t>(masks.size()));
+            if (fresh)
+                masks.push_back(marks);
+            again.push_back(names.keys[n]);
+            maskOf.push_back(at->second);
+            againOf.push_back(n);
+        }
+        if (masks.size() >= MasksAtOnce)
+            scoreAgain();
     }
+    if (!again.empty())
+        scoreAgain();
 }
 
 // A game whose FIDE ID names a line its player's name does not spell shows

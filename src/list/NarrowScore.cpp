@@ -440,16 +440,17 @@ uint32_t OrderOfLetters(const NarrowBlocks& blocks, uint32_t letters);
 
 // Scores names first..last-1 of nameKeys.
 void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys,
-                    size_t first, size_t last, const char* leftOut, Scratch& scratch,
+                    size_t first, size_t last, const std::vector<std::vector<char>>& slotMasks,
+                    const std::vector<uint32_t>& leftOutOf, Scratch& scratch,
                     std::vector<NameLines>& found) {
     std::vector<NameWork> group(last - first);
     const size_t blockCount = blocks.keys.size();
     for (size_t n = 0; n < group.size(); ++n) {
         NameWork& work = group[n];
         work.index = first + n;
-        work.leftOut = leftOut;
+        work.leftOut = leftOutOf.empty() ? nullptr : slotMasks[leftOutOf[work.index]].data();
         const std::string upper = MatchName(nameKeys[work.index]);
-        work.exact = FindExactLineOfList(blocks, upper, work.exactLine, leftOut);
+        work.exact = FindExactLineOfList(blocks, upper, work.exactLine, work.leftOut);
         if (!work.exact) {
             PrepareNameQuery(upper, work.query);
             if (blocks.bounded) {
@@ -695,35 +696,35 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
 
 void ScoreNames(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys, int workers,
                 std::vector<NameLines>& found, const NameProgress& progress,
-                const std::vector<char>* leftOut) {
+                const std::vector<LineMask>& leftOut, const std::vector<uint32_t>& leftOutOf) {
     found.assign(nameKeys.size(), NameLines{});
     const size_t groups = (nameKeys.size() + NamesTogether - 1) / NamesTogether;
     if (groups == 0)
         return;
     // The lines left out, as the blocks hold them.
-    std::vector<char> slotMask;
-    if (leftOut != nullptr) {
-        slotMask.assign(blocks.keys.size() * blocks.blockLines, 0);
+    std::vector<std::vector<char>> slotMasks(leftOut.size());
+    for (size_t m = 0; m < leftOut.size(); ++m) {
+        slotMasks[m].assign(blocks.keys.size() * blocks.blockLines, 0);
         for (size_t s = 0; s < blocks.lineCount; ++s)
-            slotMask[s] = blocks.lineOf[s] < leftOut->size() ? (*leftOut)[blocks.lineOf[s]] : 0;
+            slotMasks[m][s] =
+                blocks.lineOf[s] < leftOut[m].size() ? leftOut[m][blocks.lineOf[s]] : 0;
     }
-    const char* mask = leftOut != nullptr ? slotMask.data() : nullptr;
     std::atomic<size_t> next{0};
     std::atomic<size_t> done{0};
-    RunOnWorkers(static_cast<int>(std::clamp<size_t>(groups, 1, std::max(workers, 1))),
-                 [&](int worker) {
-                     const bool onCaller = worker == 0;
-                     Scratch scratch;
-                     scratch.table.reserve(blocks.blockLines);
-                     for (size_t g = next++; g < groups; g = next++) {
-                         const size_t first = g * NamesTogether;
-                         const size_t last = std::min(first + NamesTogether, nameKeys.size());
-                         ScoreNameGroup(blocks, nameKeys, first, last, mask, scratch, found);
-                         done += last - first;
-                         if (onCaller && progress)
-                             progress(done.load(), nameKeys.size());
-                     }
-                 });
+    RunOnWorkers(
+        static_cast<int>(std::clamp<size_t>(groups, 1, std::max(workers, 1))), [&](int worker) {
+            const bool onCaller = worker == 0;
+            Scratch scratch;
+            scratch.table.reserve(blocks.blockLines);
+            for (size_t g = next++; g < groups; g = next++) {
+                const size_t first = g * NamesTogether;
+                const size_t last = std::min(first + NamesTogether, nameKeys.size());
+                ScoreNameGroup(blocks, nameKeys, first, last, slotMasks, leftOutOf, scratch, found);
+                done += last - first;
+                if (onCaller && progress)
+                    progress(done.load(), nameKeys.size());
+            }
+        });
     if (progress)
         progress(nameKeys.size(), nameKeys.size());
 }

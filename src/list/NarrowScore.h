@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "matching/NameMatch.h"
 #include "matching/ScoreBound.h"
 #include "ratings/NameKey.h"
 
@@ -81,12 +82,14 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
 // The deciding lines of every name key (as the program keys a player's name,
 // not upper-cased), scored on workers threads; found[i] belongs to
 // nameKeys[i]. progress is called on the calling thread only.
-// leftOut, when given, marks the lines of the list (1: left out) that score
-// nothing, count for no surname and spell no name exactly, as in the
-// program's resolution over a mask of lines.
+// With leftOutOf (one entry per name key), name i is scored over the lines
+// that leftOut[leftOutOf[i]] does not mark (one entry per line of the list,
+// 1: left out): the lines left out score nothing, count for no surname and
+// spell no name exactly, as in the program's resolution over a mask of lines.
 void ScoreNames(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys, int workers,
                 std::vector<NameLines>& found, const NameProgress& progress,
-                const std::vector<char>* leftOut = nullptr);
+                const std::vector<LineMask>& leftOut = {},
+                const std::vector<uint32_t>& leftOutOf = {});
 
 // The comparison key of a line of the list.
 const std::string& KeyOfLine(const NarrowBlocks& blocks, uint32_t line);
