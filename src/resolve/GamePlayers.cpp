@@ -13,6 +13,7 @@
 #include "ratings/RatingFile.h"
 #include "resolve/BirthYearGuard.h"
 #include "resolve/ChoiceMenu.h"
+#include "resolve/Evidence.h"
 #include "resolve/IdentityGuards.h"
 #include "resolve/ResolveConstants.h"
 
@@ -252,14 +253,16 @@ bool DecideByLearned(ResolveContext& ctx, const std::string& name, PlayerDecisio
 }
 
 // Scores the name against the rating file, the guards filtering the lines
-// and candidates, into ctx.match.
-void ScoreName(ResolveContext& ctx, const std::string& name, bool white, IdentityGuard& guard) {
+// and candidates, into ctx.match; note tells what the birth-year guard took
+// out.
+void ScoreName(ResolveContext& ctx, const std::string& name, bool white, IdentityGuard& guard,
+               ExclusionNote& note) {
     const std::string nameKey = ctx.identity != nullptr
                                     ? GuardedNameKey(ctx.ratings, ctx.keys, name, guard)
                                     : PlayerNameKey(name);
     if (ctx.identity != nullptr)
         ResolveNameGuarded(StateOf(ctx), ctx.match, nameKey, ctx.ratings, ctx.keys, ctx.memo,
-                           ctx.identity->year);
+                           ctx.identity->year, &note);
     else if (ctx.memo != nullptr)
         ResolveNameRemembered(*ctx.memo, ctx.match, nameKey, ctx.ratings, ctx.keys);
     else
@@ -269,12 +272,73 @@ void ScoreName(ResolveContext& ctx, const std::string& name, bool white, Identit
         GuardCandidates(ctx.ratings, ctx.keys, *ctx.identity, white, ctx.match, guard);
 }
 
+// What the game tells of the player beside the name, for the evidence.
+GameEvidence EvidenceOfGame(const ResolveContext& ctx, const std::string& name, bool white,
+                            const IdentityGuard& guard, const ExclusionNote& note) {
+    GameEvidence game;
+    TrailingFederation(ctx.ratings, ctx.keys, name, game.name);
+    game.elo = white ? ctx.identity->whiteElo : ctx.identity->blackElo;
+    game.year = ctx.identity->year;
+    game.month = ctx.identity->month;
+    game.federation = guard.federation;
+    game.exclusion = note;
+    game.askInstead = guard.askInstead;
+    return game;
+}
+
+// Carries out what the evidence decided instead of the spelling: a line
+// taken, a question with Enter rejecting, or the name left as written.
+void DecideByEvidence(Console& con, ResolveContext& ctx, const RunRec& rec, const std::string& name,
+                      IdentityGuard& guard, const EvidenceOutcome& outcome,
+                      PlayerDecision& decision) {
+    decision.certainty = outcome.certainty;
+    ctx.match.Certainty = outcome.certainty;
+    if (outcome.verdict == EvidenceVerdict::Take) {
+        const std::string target = ctx.ratings.lines[static_cast<size_t>(outcome.line) - 1];
+        decision.resolved = target;
+        decision.matched = true;
+        decision.how = outcome.certainty == ExactCertainty ? DecidedBy::Exact : DecidedBy::Scored;
+        SplitRating(decision);
+        TakeLine(ctx.ratings, outcome.line, decision);
+        if (outcome.unrated)
+            decision.ratingText = NoRatingText;
+        if (outcome.learnable)
+            AddLearned(ctx.learn, name, target, ChoiceFirst, outcome.certainty, decision.lineId);
+        return;
+    }
+    if (outcome.verdict == EvidenceVerdict::Leave) {
+        decision.resolved = name;
+        TakeAnswer(ctx, ctx.match, ChoiceReject, decision);
+        return;
+    }
+    guard.menu.rejectDefault = true;
+    AnnounceMenu(con, ctx);
+    int16_t choice = ChoiceReject;
+    const bool learn = ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice,
+                                  ctx.lastMenuTicks, &guard.menu);
+    const std::string target = decision.resolved;
+    TakeAnswer(ctx, ctx.match, choice, decision);
+    if (learn)
+        AddAnswered(ctx.learn, ctx.journal, name, target, choice, outcome.certainty,
+                    decision.lineId);
+}
+
 // Scores the name and takes, asks about or rejects the best candidate.
 void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t consider,
                       int16_t autoSelect, const std::string& name, bool white,
                       PlayerDecision& decision) {
     IdentityGuard guard;
-    ScoreName(ctx, name, white, guard);
+    ExclusionNote note;
+    ScoreName(ctx, name, white, guard, note);
+    if (ctx.identity != nullptr) {
+        const EvidenceOutcome outcome =
+            WeighEvidence(ctx.ratings, ctx.keys, ctx.match,
+                          EvidenceOfGame(ctx, name, white, guard, note), consider, autoSelect);
+        if (outcome.verdict != EvidenceVerdict::AsScored) {
+            DecideByEvidence(con, ctx, rec, name, guard, outcome, decision);
+            return;
+        }
+    }
     const int16_t top = ctx.match.Certainty;
     decision.certainty = top;
 

@@ -22,6 +22,7 @@
 #include "ratings/LearnJournal.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
+#include "resolve/BirthYearGuard.h"
 #include "resolve/GamePlayers.h"
 #include "settings/RunRec.h"
 
@@ -322,7 +323,8 @@ TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
             if (LineComparisonKey(p.line) == key)
                 return false;
             for (const Player& other : players)
-                if (LineComparisonKey(other.line) == key && year - other.birthYear >= 5)
+                if (LineComparisonKey(other.line) == key &&
+                    year - other.birthYear >= YoungestAge(year))
                     return true;
             return false;
         };
