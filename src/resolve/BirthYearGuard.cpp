@@ -74,9 +74,12 @@ bool AnyCandidateTooYoung(const MatchResult& match, const RatingTable& table, in
 void NoteExclusion(const MatchResult& whole, const RatingTable& table, const RatingKeys& keys,
                    int gameYear, ExclusionNote& note) {
     note.certaintyBefore = whole.Certainty;
+    note.tookAny = false;
     note.tookFirst = false;
+    note.firstBefore.clear();
     if (whole.CandidateCount < 1)
         return;
+    note.firstBefore = whole.Candidates[1];
     const int first = whole.Lines[1];
     const std::string* firstKey = first >= 1 && static_cast<size_t>(first) <= keys.keys.size()
                                       ? &keys.keys[static_cast<size_t>(first) - 1]
@@ -85,6 +88,7 @@ void NoteExclusion(const MatchResult& whole, const RatingTable& table, const Rat
         const int line = whole.Lines[static_cast<size_t>(slot)];
         if (!BornTooLate(IdentityOfLine(table, line), gameYear))
             continue;
+        note.tookAny = true;
         const bool tied = slot == 2 && whole.Certainty == 0;
         const bool namesake = firstKey != nullptr && line >= 1 &&
                               static_cast<size_t>(line) <= keys.keys.size() &&

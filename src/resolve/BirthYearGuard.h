@@ -30,12 +30,15 @@ constexpr int OldGamesBefore = 1980;
 // The youngest age at which a player can be taken for a game of gameYear.
 int YoungestAge(int gameYear);
 
-// What the guard did to a name's candidates: whether it took out the line
-// the spelling put first (or tied for first, or a namesake of its text), and
-// the certainty the name had over the whole file.
+// What the guard did to a name's candidates: whether it took out any of
+// them, whether it took out the line the spelling put first (or tied for
+// first, or a namesake of its text), and the certainty the name had over the
+// whole file.
 struct ExclusionNote {
+    bool tookAny = false;
     bool tookFirst = false;
     int16_t certaintyBefore = 0;
+    std::string firstBefore; // the text of the whole file's candidate 1
 };
 
 // What the identity decisions of a run keep between games, made on first use.

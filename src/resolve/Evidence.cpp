@@ -204,6 +204,10 @@ bool HasFittingBirthYear(const RatingTable& table, int line, int gameYear) {
 bool RatingFitsElo(const RatingTable& table, int line, const GameEvidence& game) {
     if (game.elo <= 0 || line < 1 || static_cast<size_t>(line) > table.lines.size())
         return false;
+    // The list's rating tells little of a game long before it.
+    if (table.month.year > 0 && game.year > 0 &&
+        std::abs(table.month.year - game.year) > UndatedLineYears)
+        return false;
     const int rating = CandidateRating(table.lines[static_cast<size_t>(line) - 1]);
     return rating > 0 && std::abs(rating - game.elo) <= EloTolerance(table.month.year, game.year);
 }
@@ -230,15 +234,19 @@ int OnlyLineOfShortName(const RatingTable& table, const RatingKeys& keys,
 EvidenceOutcome WeighEvidence(const RatingTable& table, const RatingKeys& keys,
                               const MatchResult& match, const GameEvidence& game, int16_t consider,
                               int16_t autoSelect) {
+    // Taking players out never makes the rest more certain.
     const bool excluded = game.exclusion.tookFirst;
-    const int16_t certainty =
-        excluded ? std::min(match.Certainty, game.exclusion.certaintyBefore) : match.Certainty;
+    const int16_t certainty = game.exclusion.tookAny
+                                  ? std::min(match.Certainty, game.exclusion.certaintyBefore)
+                                  : match.Certainty;
     if (game.year > 0 && game.year < FirstFideListYear)
         return BeforeFirstList(table, keys, match, game, certainty);
 
     // A shortened given name, the one line it can stand for, and a rating and
     // federation that fit the game.
-    const int16_t shortCertainty = std::min<int16_t>(LearnedAutoLevel, excluded ? certainty : 10);
+    const int16_t shortCertainty = game.exclusion.tookAny
+                                       ? std::min(LearnedAutoLevel, game.exclusion.certaintyBefore)
+                                       : LearnedAutoLevel;
     if (shortCertainty >= autoSelect) {
         const int line = OnlyLineOfShortName(table, keys, game);
         if (line != 0 && RatingFitsElo(table, line, game) && FederationFits(table, line, game))

@@ -59,7 +59,8 @@ struct EvidenceOutcome {
 bool HasFittingBirthYear(const RatingTable& table, int line, int gameYear);
 
 // True when the game's Elo is known and line's rating is within the guard's
-// tolerance of it.
+// tolerance of it, for a game at most UndatedLineYears from the list's month
+// (the list's rating tells little of a game long before it).
 bool RatingFitsElo(const RatingTable& table, int line, const GameEvidence& game);
 
 // The one line, other than those too young for the game, whose surname is

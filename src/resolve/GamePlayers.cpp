@@ -1,5 +1,6 @@
 #include "resolve/GamePlayers.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "MiscUnit/Text.h"
@@ -108,16 +109,20 @@ void SplitRating(PlayerDecision& decision) {
 
 // A given name that starts with another letter than the candidate's makes a
 // top score doubtful; so does a name of one word.
-void LowerDoubtfulCertainty(MatchResult& match, const std::string& nameKey) {
-    if (match.Certainty != LearnedAutoLevel)
-        return;
+int16_t DoubtfulCertainty(int16_t certainty, const std::string& candidate,
+                          const std::string& nameKey) {
+    if (certainty != LearnedAutoLevel)
+        return certainty;
     const std::string given = NthWord(nameKey, 2);
     const char noted = given.empty() ? '+' : given[0];
-    std::string candidateKey = match.Candidates[1];
+    std::string candidateKey = candidate;
     NameKey(candidateKey);
     const std::string candidateGiven = NthWord(candidateKey, 2);
-    if (candidateGiven.empty() || candidateGiven[0] != noted)
-        match.Certainty = DoubtfulLevel;
+    return candidateGiven.empty() || candidateGiven[0] != noted ? DoubtfulLevel : certainty;
+}
+
+void LowerDoubtfulCertainty(MatchResult& match, const std::string& nameKey) {
+    match.Certainty = DoubtfulCertainty(match.Certainty, match.Candidates[1], nameKey);
 }
 
 IdentityState& StateOf(ResolveContext& ctx) {
@@ -225,8 +230,10 @@ int LearnedLine(ResolveContext& ctx, const std::string& target, uint64_t fideId)
 }
 
 // The decision made before for name, when there is one that still holds:
-// a learned target of a player too young for the game is not taken.
-bool DecideByLearned(ResolveContext& ctx, const std::string& name, PlayerDecision& decision) {
+// a learned target of a player too young for the game is not taken, and
+// excluded then notes it with the learned certainty.
+bool DecideByLearned(ResolveContext& ctx, const std::string& name, PlayerDecision& decision,
+                     ExclusionNote& excluded) {
     std::string learned;
     int16_t hasTarget = 0;
     int16_t level = 0;
@@ -235,8 +242,11 @@ bool DecideByLearned(ResolveContext& ctx, const std::string& name, PlayerDecisio
         return false;
     const int line = hasTarget == 1 ? LearnedLine(ctx, learned, learnedId) : 0;
     if (hasTarget == 1 && ctx.identity != nullptr &&
-        BornTooLate(IdentityOfLine(ctx.ratings, line), ctx.identity->year))
+        BornTooLate(IdentityOfLine(ctx.ratings, line), ctx.identity->year)) {
+        excluded.tookFirst = true;
+        excluded.certaintyBefore = level;
         return false;
+    }
     decision.how = DecidedBy::Learned;
     decision.resolved = learned;
     decision.matched = hasTarget == 1;
@@ -268,6 +278,7 @@ void ScoreName(ResolveContext& ctx, const std::string& name, bool white, Identit
     else
         ResolveName(ctx.match, nameKey, ctx.ratings, ctx.keys);
     LowerDoubtfulCertainty(ctx.match, nameKey);
+    note.certaintyBefore = DoubtfulCertainty(note.certaintyBefore, note.firstBefore, nameKey);
     if (ctx.identity != nullptr)
         GuardCandidates(ctx.ratings, ctx.keys, *ctx.identity, white, ctx.match, guard);
 }
@@ -324,12 +335,20 @@ void DecideByEvidence(Console& con, ResolveContext& ctx, const RunRec& rec, cons
 }
 
 // Scores the name and takes, asks about or rejects the best candidate.
+// learned notes a learned decision the birth-year guard passed over.
 void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t consider,
                       int16_t autoSelect, const std::string& name, bool white,
-                      PlayerDecision& decision) {
+                      const ExclusionNote& learned, PlayerDecision& decision) {
     IdentityGuard guard;
     ExclusionNote note;
     ScoreName(ctx, name, white, guard, note);
+    if (learned.tookFirst) {
+        note.certaintyBefore = note.tookFirst
+                                   ? std::min(note.certaintyBefore, learned.certaintyBefore)
+                                   : learned.certaintyBefore;
+        note.tookAny = true;
+        note.tookFirst = true;
+    }
     if (ctx.identity != nullptr) {
         const EvidenceOutcome outcome =
             WeighEvidence(ctx.ratings, ctx.keys, ctx.match,
@@ -395,10 +414,11 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
     CutText(name, MaxNameLength);
 
     PlayerDecision decision;
+    ExclusionNote learned;
     if (side.fideId != 0)
         DecideById(con, ctx, rec, side.fideId, name, decision);
-    else if (!DecideByLearned(ctx, name, decision))
-        DecideByMatching(con, ctx, rec, consider, autoSelect, name, side.white, decision);
+    else if (!DecideByLearned(ctx, name, decision, learned))
+        DecideByMatching(con, ctx, rec, consider, autoSelect, name, side.white, learned, decision);
 
     if (ctx.identity != nullptr)
         side.lineFideId = decision.matched ? decision.lineId : 0;

@@ -70,21 +70,19 @@ TEST(WholeRunWithIdentities, KeepsTheIdsOfTheDecisionsItLearns) {
     PrepareFolder(folder, TestSettings(), "kind_one_games.pgn",
                   ReadFixture("e2e/kind_one_learned.lrn"));
     folder.Write("RateAll.txt", ReadFixture("e2e/ratings_with_ids.txt"));
-    // Enter at the menu, at the go prompt and at the explanations, enter at
-    // the end.
-    RunOutcome run = RunCadmelon(folder, "\n\n\n\n");
+    // Enter at the menu, at the go prompt and at the explanations, candidate
+    // 1 for "Kasparov, G", enter at the end.
+    RunOutcome run = RunCadmelon(folder, "\n\n\n1\n\n");
     EXPECT_EQ(run.exitCode, 0);
-    // The automatic match of certainty 9 keeps the ID of its line; the
-    // entries of the file stay as they were written. "Kasparov, G" of the
-    // 1994 game, Elo 2790, is the one Kasparov of that initial whose rating
-    // fits: taken without a question, and not learned, for another game of
-    // the name may tell another Elo. "Smith, J." of that game cannot be
-    // Smith, Jane, born in 1990; Smith, John, on a line without identity, has
-    // nothing of his own to show he is the player, so the name stays as
-    // written and nothing is learned.
+    // The automatic match of certainty 9 and the answer at the menu keep the
+    // ID of their line; the entries of the file stay as they were written.
+    // "Smith, J." of the 1994 game cannot be Smith, Jane, born in 1990;
+    // Smith, John, on a line without identity, has nothing of his own to
+    // show he is the player, so the name stays as written, unlearned.
     EXPECT_EQ(folder.Read("RateAll.lrn"),
               CrLf({
                   "2 9 [Kasparov Garri] [Kasparov, Garry 2851] fide 9100001",
+                  "0 7 [Kasparov G] [Kasparov, Garry 2851] fide 9100001",
                   "4 6 [Petrosian T] [Petrosian, Tigran 2600]",
                   "1 2 [Nobody Known] []",
                   "0 5 [Fischer] [Fischer, Robert 2785]",
