@@ -144,12 +144,22 @@ bool HasEvidence(const RatingTable& table, int line, const GameEvidence& game) {
     return HasFittingBirthYear(table, line, game.year) || RatingFitsElo(table, line, game);
 }
 
-// True when some candidate has evidence of its own.
+// True when line's surname starts with the first letters of the written
+// surname (all of them when it is shorter): a candidate worth a question.
+bool SharesSurnameStart(const RatingTable& table, int line, const NameParts& written) {
+    const std::string start = written.surname.substr(0, AskingSurnameLetters);
+    return !start.empty() && StartsWith(PartsOfLine(table, line).surname, start);
+}
+
+// True when some candidate of the written surname has evidence of its own.
 bool AnyCandidateHasEvidence(const RatingTable& table, const MatchResult& match,
                              const GameEvidence& game) {
-    for (int slot = 1; slot <= match.CandidateCount; ++slot)
-        if (HasEvidence(table, CandidateLine(match, slot), game))
+    const NameParts written = PartsOfName(game.name);
+    for (int slot = 1; slot <= match.CandidateCount; ++slot) {
+        const int line = CandidateLine(match, slot);
+        if (SharesSurnameStart(table, line, written) && HasEvidence(table, line, game))
             return true;
+    }
     return false;
 }
 
@@ -194,6 +204,29 @@ EvidenceOutcome BeforeFirstList(const RatingTable& table, const RatingKeys& keys
 }
 
 } // namespace
+
+void ListNamesakes(const RatingTable& table, const RatingKeys& keys, int gameYear,
+                   MatchResult& match) {
+    const int first = CandidateLine(match, 1);
+    if (!TextHasNamesakes(table, keys, first, gameYear))
+        return;
+    const int limit = std::clamp<int>(match.MaxCandidates, 1, MaxCandidateSlots);
+    int slot = 0;
+    for (int line : LinesOfKey(keys, keys.keys[static_cast<size_t>(first) - 1])) {
+        if (slot == limit)
+            break;
+        if (BornTooLate(IdentityOfLine(table, line), gameYear))
+            continue;
+        ++slot;
+        match.Candidates[static_cast<size_t>(slot)] = table.lines[static_cast<size_t>(line) - 1];
+        match.Lines[static_cast<size_t>(slot)] = line;
+    }
+    for (int rest = slot + 1; rest <= MaxCandidateSlots; ++rest) {
+        match.Candidates[static_cast<size_t>(rest)].clear();
+        match.Lines[static_cast<size_t>(rest)] = 0;
+    }
+    match.CandidateCount = static_cast<int16_t>(slot);
+}
 
 bool HasFittingBirthYear(const RatingTable& table, int line, int gameYear) {
     const PlayerIdentity* identity = IdentityOfLine(table, line);

@@ -26,6 +26,9 @@ constexpr int UndatedLineYears = 10;
 // Two given names agree when one starts the other, or when they share this
 // many first letters ("Sergey", "Sergei").
 constexpr size_t AgreeingGivenLetters = 4;
+// When the guard took out the line the spelling chose, a candidate is asked
+// about only when its surname starts with this many letters of the game's.
+constexpr size_t AskingSurnameLetters = 4;
 
 // What the game tells of one of its players, beside the name.
 struct GameEvidence {
@@ -68,6 +71,12 @@ bool RatingFitsElo(const RatingTable& table, int line, const GameEvidence& game)
 // there is none, or more than one, or the name's given names are written in
 // full).
 int OnlyLineOfShortName(const RatingTable& table, const RatingKeys& keys, const GameEvidence& game);
+
+// When candidate 1's text is held by several lines, the candidates become
+// those lines (the ones not too young for gameYear, in line order, at most
+// match.MaxCandidates), so that the menu shows each with who he is.
+void ListNamesakes(const RatingTable& table, const RatingKeys& keys, int gameYear,
+                   MatchResult& match);
 
 // Weighs the evidence for match's candidates (scored and guarded) against
 // the game: consider and autoSelect are the run's levels.

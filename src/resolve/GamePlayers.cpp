@@ -323,6 +323,7 @@ void DecideByEvidence(Console& con, ResolveContext& ctx, const RunRec& rec, cons
         return;
     }
     guard.menu.rejectDefault = true;
+    ListNamesakes(ctx.ratings, ctx.keys, ctx.identity->year, ctx.match);
     AnnounceMenu(con, ctx);
     int16_t choice = ChoiceReject;
     const bool learn = ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice,

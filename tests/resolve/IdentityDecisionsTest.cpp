@@ -523,3 +523,182 @@ TEST(NamesakesOfOneText, TheAnswerKeepsTheIdOfTheLinePicked) {
         ReleaseLearnLock(journal);
     }
 }
+
+namespace {
+
+// Namesakes of historical players in a list of February 2025.
+const RatingTable& HistoricalNamesakes() {
+    static const RatingTable table =
+        ReadRatingBytes(ReadFixture("resolve/historical_namesakes.txt")).table;
+    return table;
+}
+
+// One game's White player as a collection spells him, and what becomes of
+// him: Black is named by his ID, so that only White is ever asked about.
+struct EvidenceCase {
+    const char* what;
+    std::string name;
+    int year;
+    int elo;               // the game's own Elo of White, 0: none
+    std::string nameAfter; // the name handed back
+    std::string rating;    // the resolved line's White rating (columns 24-27)
+    bool asked;            // a menu is shown (and Enter answers it)
+    std::string certainty; // the White certainty shown, empty: anything
+};
+
+void CheckEvidenceCase(const EvidenceCase& c) {
+    SCOPED_TRACE(c.what);
+    IdentityRun run(HistoricalNamesakes());
+    ScriptedConsole sc(c.asked ? "\n" : "");
+    std::string white = c.name, black = "Smyslov, V";
+    GameIdentityTags tags = Tags(0, 4100999, c.year);
+    tags.whiteElo = c.elo;
+    ASSERT_EQ(run.Resolve(sc, white, black, &tags, std::to_string(c.year)), -1) << sc.Output();
+    EXPECT_EQ(white, c.nameAfter) << sc.Output();
+    const std::string line = ResolvedLine(sc.Output());
+    EXPECT_EQ(line.substr(23, 4), c.rating);
+    EXPECT_EQ(sc.Output().find("REJECT") != std::string::npos, c.asked) << sc.Output();
+    if (!c.certainty.empty()) {
+        EXPECT_EQ(line.substr(70, 2), c.certainty);
+    }
+}
+
+} // namespace
+
+// The guard takes the namesake out; what is left of the list is no evidence
+// that the player is in it, and the name stays as written, unasked.
+TEST(Evidence, AnExclusionNeverPromotesTheRest) {
+    const EvidenceCase cases[] = {
+        {"Botvinnik of 1937: the young one out, Bolotinsky has no birth year", "Botvinnik, Michael",
+         1937, 0, "Botvinnik, Michael", "    ", false, ""},
+        {"the young Botvinnik's exact name, two years after his birth", "Botvinnik, Mikhail", 1985,
+         0, "Botvinnik, Mikhail", "    ", false, ""},
+        {"Fischer born 1960 for a game of 1970", "Fischer, Robert J", 1970, 0, "Fischer, Robert J",
+         "    ", false, ""},
+        {"the same Fischer for a game of 1990", "Fischer, Robert J", 1990, 0, "Fischer, Robert J",
+         "1900", false, "10"},
+    };
+    for (const EvidenceCase& c : cases)
+        CheckEvidenceCase(c);
+}
+
+// Before FIDE's first list no FIDE rating is written, and a name is corrected
+// only to an exact name with a fitting birth year, without a question.
+TEST(Evidence, GamesBeforeTheFirstListAreCorrectedOnlyToAnExactName) {
+    const EvidenceCase cases[] = {
+        {"Lopez of 1547 is not Lopez, Ruben Omar", "Lopez, Ruy", 1547, 0, "Lopez, Ruy", "    ",
+         false, ""},
+        {"Paulsen of 1860 is not Paulsen, Lorenz", "Paulsen, Louis", 1860, 0, "Paulsen, Louis",
+         "    ", false, ""},
+        {"Tal spelled exactly, born 1936: the name stands, no rating", "Tal, Mikhail", 1960, 0,
+         "Tal, Mikhail", "    ", false, "10"},
+        {"Tal as an initial is left as written", "Tal, M", 1960, 0, "Tal, M", "    ", false, ""},
+        {"Karpov A of 1970", "Karpov A", 1970, 0, "Karpov A", "    ", false, ""},
+    };
+    for (const EvidenceCase& c : cases)
+        CheckEvidenceCase(c);
+}
+
+// An initial or a shortened given name is taken when it starts the given
+// names of one player of the surname only, whose rating fits the game's Elo
+// and whose federation fits the one the game writes.
+TEST(Evidence, ShortNamesAreTakenOnEvidence) {
+    const EvidenceCase cases[] = {
+        {"an initial, the Elo fitting", "Carlsen,M", 2024, 2830, "Carlsen, Magnus", "2833", false,
+         " 9"},
+        {"two letters", "Nakamura,Hi", 2024, 2790, "Nakamura, Hikaru", "2802", false, " 9"},
+        {"one Vovk of the two", "Vovk,Or", 2024, 2470, "Vovk, Orest", "2480", false, " 9"},
+        {"three letters", "Jovic,Ste", 2024, 2440, "Jovic, Stevan", "2450", false, " 9"},
+        {"the federation fitting", "Carlsen,M NOR", 2024, 2830, "Carlsen, Magnus", "2833", false,
+         " 9"},
+        {"another federation: asked", "Carlsen,M SWE", 2024, 2830, "Carlsen,M SWE", "    ", true,
+         ""},
+        {"no Elo: asked", "Carlsen,M", 2024, 0, "Carlsen,M", "    ", true, ""},
+        {"an Elo far from the rating: asked", "Carlsen,M", 2024, 2100, "Carlsen,M", "    ", true,
+         ""},
+        {"a game long before the list: the rating tells nothing", "Karpov A", 1975, 2705,
+         "Karpov A", "    ", true, ""},
+    };
+    for (const EvidenceCase& c : cases)
+        CheckEvidenceCase(c);
+}
+
+// Players the list does not hold keep their names: a second surname read as
+// a given name, given names that disagree, one text for several players.
+TEST(Evidence, SpellingAloneNeverTakesADoubtfulLine) {
+    const EvidenceCase cases[] = {
+        {"given names that disagree", "Martin Gonzalez, Lucas", 2024, 2210,
+         "Martin Gonzalez, Lucas", "    ", true, ""},
+        {"a second surname as a given name, the Elo far", "Reinoso Andre", 2024, 1650,
+         "Reinoso Andre", "    ", true, ""},
+        {"eight players of one text", "Szabo, Laszlo", 2020, 0, "Szabo, Laszlo", "    ", true, ""},
+        {"a line without birth year for a game long before the list", "Bolotinsky, Michael", 2010,
+         0, "Bolotinsky, Michael", "    ", true, ""},
+        {"the same line for a game of the list's years", "Bolotinsky, Michael", 2020, 0,
+         "Bolotinsky, Michael", "2175", false, "10"},
+    };
+    for (const EvidenceCase& c : cases)
+        CheckEvidenceCase(c);
+}
+
+// The namesakes of one text are shown each with who the player is.
+TEST(Evidence, TheMenuOfOneTextShowsEachPlayersIdentity) {
+    IdentityRun run(HistoricalNamesakes());
+    ScriptedConsole sc("2\n");
+    std::string white = "Szabo Laszlo", black = "Smyslov, V";
+    const GameIdentityTags tags = Tags(0, 4100999, 2020);
+    ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1) << sc.Output();
+    EXPECT_NE(sc.Output().find("   0 REJECT (default)\n"
+                               "   1 Szabo, Laszlo 2390  HUN IM 1955\n"
+                               "   2 Szabo, Laszlo 2310  HUN FM 1961\n"
+                               "   3 Szabo, Laszlo 2240  HUN - 1968\n"),
+              std::string::npos)
+        << sc.Output();
+    EXPECT_EQ(white, "Szabo, Laszlo");
+    EXPECT_EQ(ResolvedLine(sc.Output()).substr(23, 4), "2310");
+}
+
+// Taking players out never makes a name more certain: with the birth years
+// known, every name is shown with a certainty no higher than the same name
+// gets when no player can be too young for the game.
+TEST(Evidence, AnExclusionNeverRaisesACertainty) {
+    std::mt19937 random(20250104);
+    const char* const surnames[] = {"Karov", "Karpov", "Kasparov", "Tal", "Talov", "Smyslov"};
+    const char* const givens[] = {"Anatoly", "Alexander", "Mikhail", "Michael", "Vasily", "Anna"};
+    std::vector<Player> players;
+    int rating = 2700;
+    for (uint64_t id = 1; players.size() < 40; ++id) {
+        const std::string name = std::string(surnames[random() % std::size(surnames)]) + ", " +
+                                 givens[random() % std::size(givens)];
+        const int born = random() % 5 == 0 ? 0 : 1900 + static_cast<int>(random() % 110);
+        players.push_back({name + " " + std::to_string(rating -= 7), id, born});
+    }
+    std::vector<Player> undated = players;
+    for (Player& p : undated)
+        p.birthYear = 0;
+    for (int game = 0; game < 300; ++game) {
+        std::string name = std::string(surnames[random() % std::size(surnames)]);
+        switch (random() % 3) {
+        case 0:
+            name += ", " + std::string(givens[random() % std::size(givens)]);
+            break;
+        case 1:
+            name += std::string(",") + givens[random() % std::size(givens)][0];
+            break;
+        default:
+            break;
+        }
+        GameIdentityTags tags = Tags(0, 0, 1930 + static_cast<int>(random() % 95));
+        tags.whiteElo = random() % 2 == 0 ? 0 : 2300 + static_cast<int>(random() % 400);
+        SCOPED_TRACE(name + " in " + std::to_string(tags.year));
+        auto certaintyShown = [&](const std::vector<Player>& list) {
+            IdentityRun run(list);
+            run.consider = 11; // nobody is asked
+            ScriptedConsole sc;
+            std::string white = name, black = "Nobody, Here";
+            EXPECT_EQ(run.Resolve(sc, white, black, &tags), -1);
+            return std::stoi(ResolvedLine(sc.Output()).substr(70, 2));
+        };
+        EXPECT_LE(certaintyShown(players), certaintyShown(undated));
+    }
+}
