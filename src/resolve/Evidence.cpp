@@ -164,20 +164,25 @@ bool AnyCandidateHasEvidence(const RatingTable& table, const MatchResult& match,
 }
 
 // True when the spelling alone may not take line for the game: namesakes of
-// its text, a given name that disagrees or is shortened, or no birth year for
-// a game long before the list.
+// its text, a given name or a federation that disagrees, or, for a game long before the list,
+// a shortened given name or a line without birth year.
 bool SpellingMayNotTake(const RatingTable& table, const RatingKeys& keys, int line,
                         const GameEvidence& game) {
     if (TextHasNamesakes(table, keys, line, game.year))
         return true;
     const NameParts written = PartsOfName(game.name);
     const NameParts listed = PartsOfLine(table, line);
-    if (GivenNamesDisagree(written, listed) || ShortensGivenNames(written, listed))
+    if (GivenNamesDisagree(written, listed) || !FederationFits(table, line, game))
         return true;
+    // Long before the list, a line without birth year is no guide to the
+    // player, and today's players of a surname are a poor guide to the one an
+    // initial stood for.
+    const int yearsBefore =
+        table.month.year > 0 && game.year > 0 ? table.month.year - game.year : 0;
     const PlayerIdentity* identity = IdentityOfLine(table, line);
     const bool undated = identity != nullptr && identity->birthYear == 0;
-    return undated && table.month.year > 0 && game.year > 0 &&
-           game.year < table.month.year - UndatedLineYears;
+    return (undated && yearsBefore > UndatedLineYears) ||
+           (yearsBefore > ShortNameYears && ShortensGivenNames(written, listed));
 }
 
 EvidenceOutcome Verdict(EvidenceVerdict verdict, int16_t certainty, int line = 0) {

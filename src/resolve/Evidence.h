@@ -23,6 +23,10 @@ constexpr int FirstFideListYear = 1971;
 // A line without birth year is not taken automatically for a game more than
 // this many years before the list's month.
 constexpr int UndatedLineYears = 10;
+// Nor is an initial or a shortened given name taken by its spelling alone for
+// a game more than this many years before it: the players of the list are a
+// poor guide to those of that time, many of whom it no longer holds.
+constexpr int ShortNameYears = 25;
 // Two given names agree when one starts the other, or when they share this
 // many first letters ("Sergey", "Sergei").
 constexpr size_t AgreeingGivenLetters = 4;

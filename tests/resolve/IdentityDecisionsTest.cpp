@@ -601,7 +601,9 @@ TEST(Evidence, GamesBeforeTheFirstListAreCorrectedOnlyToAnExactName) {
 
 // An initial or a shortened given name is taken when it starts the given
 // names of one player of the surname only, whose rating fits the game's Elo
-// and whose federation fits the one the game writes.
+// and whose federation fits the one the game writes. A federation that does
+// not fit is never taken without a question; long before the list, neither
+// is an initial.
 TEST(Evidence, ShortNamesAreTakenOnEvidence) {
     const EvidenceCase cases[] = {
         {"an initial, the Elo fitting", "Carlsen,M", 2024, 2830, "Carlsen, Magnus", "2833", false,
@@ -613,7 +615,8 @@ TEST(Evidence, ShortNamesAreTakenOnEvidence) {
          " 9"},
         {"another federation: asked", "Carlsen,M SWE", 2024, 2830, "Carlsen,M SWE", "    ", true,
          ""},
-        {"no Elo: asked", "Carlsen,M", 2024, 0, "Carlsen,M", "    ", true, ""},
+        {"no Elo: the spelling decides, as without identities", "Carlsen,M", 2024, 0,
+         "Carlsen, Magnus", "2833", false, " 9"},
         {"an Elo far from the rating: asked", "Carlsen,M", 2024, 2100, "Carlsen,M", "    ", true,
          ""},
         {"a game long before the list: the rating tells nothing", "Karpov A", 1975, 2705,
