@@ -162,9 +162,12 @@ void TakeAnswer(ResolveContext& ctx, const MatchResult& match, int16_t choice,
     }
     decision.how = DecidedBy::Menu;
     decision.matched = true;
-    const int line = choice >= ChoiceFirst && choice <= match.CandidateCount
-                         ? match.Lines[static_cast<size_t>(choice)]
-                         : FirstLineOfText(StateOf(ctx), ctx.ratings, decision.resolved);
+    const bool candidate =
+        choice >= ChoiceFirst && choice != ChoiceTypeName && choice <= match.CandidateCount;
+    const int line = candidate ? match.Lines[static_cast<size_t>(choice)]
+                     : HasIdentities(ctx.ratings)
+                         ? FirstLineOfText(StateOf(ctx), ctx.ratings, decision.resolved)
+                         : 0;
     SplitRating(decision);
     TakeLine(ctx.ratings, line, decision);
 }
