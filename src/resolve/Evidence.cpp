@@ -76,6 +76,15 @@ bool StartsWith(const std::string& word, const std::string& start) {
     return word.size() >= start.size() && word.compare(0, start.size(), start) == 0;
 }
 
+// True when word, written out (four letters or more), is another name than
+// longer, which it starts and which ends one or two letters later: "ANDRE"
+// and "ANDRES", "CARLO" and "CARLOS" are two names, "ALEX" and "ALEXANDER"
+// one.
+bool NearlyLonger(const std::string& word, const std::string& longer) {
+    return word.size() >= AgreeingGivenLetters && longer.size() > word.size() &&
+           longer.size() - word.size() <= OtherNameEndLetters && StartsWith(longer, word);
+}
+
 // True when the game's given names start the line's, one by one, and one of
 // them at least is shortened ("M" for "MAGNUS").
 bool ShortensGivenNames(const NameParts& game, const NameParts& line) {
@@ -83,7 +92,7 @@ bool ShortensGivenNames(const NameParts& game, const NameParts& line) {
         return false;
     bool shortened = false;
     for (size_t i = 0; i < game.given.size(); ++i) {
-        if (!StartsWith(line.given[i], game.given[i]))
+        if (!StartsWith(line.given[i], game.given[i]) || NearlyLonger(game.given[i], line.given[i]))
             return false;
         shortened = shortened || game.given[i].size() < line.given[i].size();
     }
@@ -97,6 +106,8 @@ bool GivenNamesDisagree(const NameParts& game, const NameParts& line) {
         return false;
     const std::string& a = game.given.front();
     const std::string& b = line.given.front();
+    if (NearlyLonger(a, b) || NearlyLonger(b, a))
+        return true;
     if (StartsWith(a, b) || StartsWith(b, a))
         return false;
     size_t same = 0;

@@ -30,6 +30,9 @@ constexpr int ShortNameYears = 25;
 // Two given names agree when one starts the other, or when they share this
 // many first letters ("Sergey", "Sergei").
 constexpr size_t AgreeingGivenLetters = 4;
+// A given name written out that another ends one or two letters later is
+// another name ("Andre", "Andres").
+constexpr size_t OtherNameEndLetters = 2;
 // When the guard took out the line the spelling chose, a candidate is asked
 // about only when its surname starts with this many letters of the game's.
 constexpr size_t AskingSurnameLetters = 4;
