@@ -427,6 +427,11 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
     if (ctx.identity != nullptr)
         side.lineFideId = decision.matched ? decision.lineId : 0;
     TakeRatingOfGameMonth(ctx, side.lineFideId, decision);
+    // FIDE rated no one before its first list: a game of those years gets
+    // no rating from it, however the player was decided.
+    if (ctx.identity != nullptr && ctx.identity->year > 0 &&
+        ctx.identity->year < FirstFideListYear)
+        decision.ratingText = NoRatingText;
 
     name = decision.resolved;
     CutText(name, MaxNameLength);

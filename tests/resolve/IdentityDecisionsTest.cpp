@@ -212,8 +212,8 @@ TEST(BirthYearGuard, PassesOverALearnedTargetTooYoungForTheGame) {
     EXPECT_EQ(white2, "Botvinnik, Mikhail");
 }
 
-// Two namesakes of the same text, one born long before the game and one
-// born after it: the learned target's line is the one of the ID kept with the
+// Two namesakes of the same text, one born long before the game (of 1975)
+// and one born after it: the learned target's line is the one of the ID kept with the
 // decision; without an ID, or with one the list does not hold, the first line
 // of the target's text.
 TEST(BirthYearGuard, FindsALearnedTargetsLineByItsId) {
@@ -242,7 +242,7 @@ TEST(BirthYearGuard, FindsALearnedTargetsLineByItsId) {
         run.learn.learned.slots[0].FideId = c.learnedId;
         ScriptedConsole sc;
         std::string white = "Botvinnik, M", black = "Smyslov, Vasily";
-        const GameIdentityTags tags = Tags(0, 0, 1948);
+        const GameIdentityTags tags = Tags(0, 0, 1975);
         ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1);
         EXPECT_EQ(white, c.taken ? "Botvinnik, Mikhail" : "Botvinnik, M");
         EXPECT_EQ(ResolvedLine(sc.Output()).substr(23, 4), c.taken ? "2050" : "    ");
@@ -335,8 +335,10 @@ TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
         EXPECT_EQ(black, b.line.substr(0, b.line.size() - 5));
         const std::string line = ResolvedLine(sc.Output());
         EXPECT_EQ(Certainties(line), "ID|ID");
-        EXPECT_EQ(line.substr(23, 4), w.line.substr(w.line.size() - 4));
-        EXPECT_EQ(line.substr(49, 4), b.line.substr(b.line.size() - 4));
+        // No game before FIDE's first list gets a rating from it.
+        const bool unrated = year < 1971;
+        EXPECT_EQ(line.substr(23, 4), unrated ? "    " : w.line.substr(w.line.size() - 4));
+        EXPECT_EQ(line.substr(49, 4), unrated ? "    " : b.line.substr(b.line.size() - 4));
         size_t menus = 0;
         for (size_t at = sc.Output().find("REJECT"); at != std::string::npos;
              at = sc.Output().find("REJECT", at + 1))
@@ -383,8 +385,8 @@ TEST(IdOrSpelling, AsksWhichLineThePlayerIs) {
         {"a namesake too young for the game is not offered", "Dubov, Daniil", 14109603, 2003, 9,
          "2\n", "   1 Karjakin, Sergey 2750  - - 1990\n   2 Dubov, Daniil 2699     - - 1996\n",
          "Dubov, Daniil", "2699|10"},
-        {"no player old enough spelled so: by ID", "Botvinnik, Mikhail", 4100999, 1948, 9, "", "",
-         "Smyslov, Vasily", "1900|ID"},
+        {"no player old enough spelled so: by ID, and no rating before FIDE's first list",
+         "Botvinnik, Mikhail", 4100999, 1948, 9, "", "", "Smyslov, Vasily", "    |ID"},
         {"the same player spelled exactly: by ID", "Karjakin, Sergey", 14109603, 2020, 9, "", "",
          "Karjakin, Sergey", "2750|ID"},
         {"a namesake of the ID's spelling: by ID", "Dubov, Daniil", 34100678, 2020, 9, "", "",
@@ -708,5 +710,23 @@ TEST(Evidence, AnExclusionNeverRaisesACertainty) {
             return std::stoi(ResolvedLine(sc.Output()).substr(70, 2));
         };
         EXPECT_LE(certaintyShown(players), certaintyShown(undated));
+    }
+}
+
+// A decision made before still names the player of an old game, but the
+// list's rating is no rating of his in those years.
+TEST(Evidence, ALearnedDecisionGivesNoRatingBeforeTheFirstList) {
+    for (int year : {1960, 1975}) {
+        SCOPED_TRACE(year);
+        IdentityRun run(HistoricalNamesakes());
+        AddLearned(run.learn, "Tal M", "Tal, Mikhail 2300", 1, 9);
+        ScriptedConsole sc;
+        std::string white = "Tal M", black = "Smyslov, V";
+        const GameIdentityTags tags = Tags(0, 4100999, year);
+        ASSERT_EQ(run.Resolve(sc, white, black, &tags, std::to_string(year)), -1);
+        EXPECT_EQ(white, "Tal, Mikhail");
+        const std::string line = ResolvedLine(sc.Output());
+        EXPECT_EQ(line.substr(23, 4), year < 1971 ? "    " : "2300");
+        EXPECT_EQ(line.substr(49, 4), year < 1971 ? "    " : "1900");
     }
 }
