@@ -429,8 +429,7 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
     TakeRatingOfGameMonth(ctx, side.lineFideId, decision);
     // FIDE rated no one before its first list: a game of those years gets
     // no rating from it, however the player was decided.
-    if (ctx.identity != nullptr && ctx.identity->year > 0 &&
-        ctx.identity->year < FirstFideListYear)
+    if (ctx.identity != nullptr && ctx.identity->year > 0 && ctx.identity->year < FirstFideListYear)
         decision.ratingText = NoRatingText;
 
     name = decision.resolved;
