@@ -100,8 +100,9 @@ bool AnyRanksBefore(const ScoreTable& table, size_t from, size_t to, const uint3
                     const Scored& last) {
     int any = 0;
     for (size_t i = from; i < to; ++i)
-        any |= (table[i].Score > last.score) |
-               ((table[i].Score == last.score) & (lineOf[i] < last.line));
+        any |= static_cast<int>(table[i].Score > last.score) |
+               (static_cast<int>(table[i].Score == last.score) &
+                static_cast<int>(lineOf[i] < last.line));
     return any != 0;
 }
 
