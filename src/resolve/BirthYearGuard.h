@@ -20,7 +20,26 @@
 struct MatchResult;
 
 // A player this many years old or older at the game's year may be taken.
+// FIDE's youngest rated players today are five to seven years old; the master
+// collections of the years before 1980 hold no player under twelve, so a game
+// of those years asks for the older age.
 constexpr int MinAgeYears = 5;
+constexpr int MinAgeYearsOfOldGames = 12;
+constexpr int OldGamesBefore = 1980;
+
+// The youngest age at which a player can be taken for a game of gameYear.
+int YoungestAge(int gameYear);
+
+// What the guard did to a name's candidates: whether it took out any of
+// them, whether it took out the line the spelling put first (or tied for
+// first, or a namesake of its text), and the certainty the name had over the
+// whole file.
+struct ExclusionNote {
+    bool tookAny = false;
+    bool tookFirst = false;
+    int16_t certaintyBefore = 0;
+    std::string firstBefore; // the text of the whole file's candidate 1
+};
 
 // What the identity decisions of a run keep between games, made on first use.
 struct IdentityState {
@@ -55,7 +74,7 @@ void ScoreGuardedAhead(IdentityState& state, const std::vector<NameInYear>& name
                        const RatingKeys& keys, int workers);
 
 // True when identity is given and the player it names was born fewer than
-// MinAgeYears years before gameYear (both known).
+// YoungestAge(gameYear) years before gameYear (both known).
 bool BornTooLate(const PlayerIdentity* identity, int gameYear);
 
 // The 1-based first line of table whose text is text, 0 when none is: the
@@ -64,7 +83,8 @@ bool BornTooLate(const PlayerIdentity* identity, int gameYear);
 int FirstLineOfText(IdentityState& state, const RatingTable& table, const std::string& text);
 
 // Scores nameKey as ResolveName (through memo when given) does, into match,
-// and drops the players too young for gameYear from its candidates.
+// and drops the players too young for gameYear from its candidates; note,
+// when given, tells what that took out.
 void ResolveNameGuarded(IdentityState& state, MatchResult& match, const std::string& nameKey,
                         const RatingTable& table, const RatingKeys& keys, MatchMemo* memo,
-                        int gameYear);
+                        int gameYear, ExclusionNote* note = nullptr);

@@ -31,7 +31,8 @@ std::string FederationOfLine(const RatingTable& table, int line) {
     return identity != nullptr ? identity->federation : std::string();
 }
 
-// The 1-based lines whose comparison key is comparisonKey, in line order.
+} // namespace
+
 std::vector<int> LinesOfKey(const RatingKeys& keys, const std::string& comparisonKey) {
     std::vector<int> lines;
     if (!IsIndexed(keys)) {
@@ -47,8 +48,6 @@ std::vector<int> LinesOfKey(const RatingKeys& keys, const std::string& compariso
         lines.push_back(*at + 1);
     return lines;
 }
-
-} // namespace
 
 std::string TrailingFederation(const RatingTable& table, const RatingKeys& keys,
                                const std::string& name, std::string& nameWithout) {
