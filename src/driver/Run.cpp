@@ -376,6 +376,82 @@ void ProcessGame(Console& con, RunState& run, ResolveContext& ctx, int gameNumbe
     }
 }
 
+// The start of a run: the folder locked, the settings read and shown at
+// the menu, what killed runs left put right, the learning file locked and
+// the settings saved.
+void StartRun(Console& con, RunState& run) {
+    LockFolder(con, run.folderLock);
+    if (LoadSettings(con, run.settings))
+        run.settings.RunCount = static_cast<int16_t>(run.settings.RunCount + 1);
+    else
+        SetDefaults(run.settings);
+    const std::vector<DroppedJournal> dropped = RemoveLeftoverTempFiles(
+        run.folderLock, {run.settings.LearningFile, run.settings.NormalizedOutFile,
+                         run.settings.RatedOutFile, run.settings.UnrankedOutFile});
+    ShowBanner(con);
+    for (const DroppedJournal& journal : dropped)
+        ReportDroppedJournal(con, journal);
+    RunSettingsMenu(con, run.settings);
+    NormalizeRunRec(run.settings);
+    LockLearning(con, run);
+    SaveSettings(con, run.settings);
+}
+
+void ReadGames(Console& con, RunState& run) {
+    WriteLineEnd(con);
+    WriteLine(con, " Reading games...");
+    std::string readFailure;
+    ReadGameFile(con, run.settings.PgnInputFile, run.games, readFailure);
+    // A missing file, or one without games, is a run of no games; a file
+    // that is there but cannot be read is no reason to empty an output.
+    if (run.games.readError != 0 && !IsMissingFileError(run.games.readError))
+        EndWithoutGames(con, run, readFailure);
+    WriteLineEnd(con);
+    WriteLine(con, " " + std::to_string(run.games.games.size()) + " games read");
+}
+
+// Every game's players decided, the players scored ahead on the workers.
+void ResolveGames(Console& con, RunState& run) {
+    // With identities the birth-year guard is worked out ahead as well.
+    std::shared_ptr<IdentityState> identityState =
+        HasIdentities(run.ratings) ? std::make_shared<IdentityState>() : nullptr;
+    ScorePlayersAhead(run.games, run.learn, run.settings.AutoSelect >= NormalizeLevel, run.match,
+                      run.ratings, run.keys, run.memo, run.tagsReadAhead, identityState.get());
+    ResolveContext ctx{
+        run.ratings,       run.keys, run.match, run.learn, run.logOpen ? &run.log : nullptr,
+        run.lastMenuTicks, &run.memo};
+    ctx.identityState = identityState;
+    ctx.journal = &run.journal;
+    const int gameCount = static_cast<int>(run.games.games.size());
+    for (int i = 1; i <= gameCount; ++i)
+        ProcessGame(con, run, ctx, i);
+}
+
+// The outputs, the learning file and the log written, and the run ended.
+[[noreturn]] void FinishGames(Console& con, RunState& run) {
+    int exitCode = FinishedExitCode;
+    if (WriteOutputFiles(con, run.settings, run.games)) {
+        WriteLineEnd(con);
+        WriteLine(con, " updating Learning file...");
+        if (run.settings.Learn) {
+            // The journal goes once the file holds its decisions; else it
+            // keeps them for the next run.
+            if (UpdateLearningFile(con, run.settings, run.learn)) {
+                ClearLearnJournal(run.journal);
+            } else {
+                TellWhereAnswersAre(con, run);
+                exitCode = LearnNotWrittenExitCode;
+            }
+        }
+    } else {
+        // Cancelled: nothing of this run is learned.
+        DropRunDecisions(run.journal);
+    }
+    if (run.logOpen)
+        CloseLog(con, run.log);
+    FinishRun(con, run.settings, exitCode);
+}
+
 } // namespace
 
 void RunProgram(Console& con) {
@@ -392,22 +468,7 @@ void RunProgram(Console& con) {
         ~ForgetEndOnReturn() { con.beforeEnd = nullptr; }
     } forgetEnd{con};
 
-    LockFolder(con, run.folderLock);
-    if (LoadSettings(con, run.settings))
-        run.settings.RunCount = static_cast<int16_t>(run.settings.RunCount + 1);
-    else
-        SetDefaults(run.settings);
-    const std::vector<DroppedJournal> dropped = RemoveLeftoverTempFiles(
-        run.folderLock, {run.settings.LearningFile, run.settings.NormalizedOutFile,
-                         run.settings.RatedOutFile, run.settings.UnrankedOutFile});
-    ShowBanner(con);
-    for (const DroppedJournal& journal : dropped)
-        ReportDroppedJournal(con, journal);
-    RunSettingsMenu(con, run.settings);
-    NormalizeRunRec(run.settings);
-    LockLearning(con, run);
-    SaveSettings(con, run.settings);
-
+    StartRun(con, run);
     ReadRatings(con, run);
     LoadLearning(con, run);
 
@@ -433,51 +494,8 @@ void RunProgram(Console& con) {
         con.beforeEnd = [&run] { EndLog(run.log); };
     }
 
-    WriteLineEnd(con);
-    WriteLine(con, " Reading games...");
-    std::string readFailure;
-    ReadGameFile(con, run.settings.PgnInputFile, run.games, readFailure);
-    // A missing file, or one without games, is a run of no games; a file
-    // that is there but cannot be read is no reason to empty an output.
-    if (run.games.readError != 0 && !IsMissingFileError(run.games.readError))
-        EndWithoutGames(con, run, readFailure);
-    WriteLineEnd(con);
-    WriteLine(con, " " + std::to_string(run.games.games.size()) + " games read");
-
+    ReadGames(con, run);
     AskGo(con, run);
-    // With identities the birth-year guard is worked out ahead as well.
-    std::shared_ptr<IdentityState> identityState =
-        HasIdentities(run.ratings) ? std::make_shared<IdentityState>() : nullptr;
-    ScorePlayersAhead(run.games, run.learn, run.settings.AutoSelect >= NormalizeLevel, run.match,
-                      run.ratings, run.keys, run.memo, run.tagsReadAhead, identityState.get());
-    ResolveContext ctx{
-        run.ratings,       run.keys, run.match, run.learn, run.logOpen ? &run.log : nullptr,
-        run.lastMenuTicks, &run.memo};
-    ctx.identityState = identityState;
-    ctx.journal = &run.journal;
-    const int gameCount = static_cast<int>(run.games.games.size());
-    for (int i = 1; i <= gameCount; ++i)
-        ProcessGame(con, run, ctx, i);
-
-    int exitCode = FinishedExitCode;
-    if (WriteOutputFiles(con, run.settings, run.games)) {
-        WriteLineEnd(con);
-        WriteLine(con, " updating Learning file...");
-        if (run.settings.Learn) {
-            // The journal goes once the file holds its decisions; else it
-            // keeps them for the next run.
-            if (UpdateLearningFile(con, run.settings, run.learn)) {
-                ClearLearnJournal(run.journal);
-            } else {
-                TellWhereAnswersAre(con, run);
-                exitCode = LearnNotWrittenExitCode;
-            }
-        }
-    } else {
-        // Cancelled: nothing of this run is learned.
-        DropRunDecisions(run.journal);
-    }
-    if (run.logOpen)
-        CloseLog(con, run.log);
-    FinishRun(con, run.settings, exitCode);
+    ResolveGames(con, run);
+    FinishGames(con, run);
 }

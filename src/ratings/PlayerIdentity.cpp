@@ -204,9 +204,13 @@ size_t FederationCodeAt(const std::string& name, std::string& code) {
     return before;
 }
 
+int YoungestAge(int gameYear) {
+    return gameYear < OldGamesBefore ? MinAgeYearsOfOldGames : MinAgeYears;
+}
+
 bool BornTooLate(const PlayerIdentity* identity, int gameYear) {
     return identity != nullptr && identity->birthYear != 0 && gameYear != 0 &&
-           identity->birthYear > gameYear - MinAgeYears;
+           identity->birthYear > gameYear - YoungestAge(gameYear);
 }
 
 void MarkBornTooLate(const std::vector<PlayerIdentity>& identities, size_t lineCount, int gameYear,

@@ -68,12 +68,19 @@ uint64_t FideIdFromText(std::string_view text);
 // position of the last character before it is returned; npos otherwise.
 size_t FederationCodeAt(const std::string& name, std::string& code);
 
-// A player this many years old or older at the game's year may be taken for
-// a player of that game.
+// A player this many years old or older at the game's year may be taken.
+// FIDE's youngest rated players today are five to seven years old; the master
+// collections of the years before 1980 hold no player under twelve, so a game
+// of those years asks for the older age.
 constexpr int MinAgeYears = 5;
+constexpr int MinAgeYearsOfOldGames = 12;
+constexpr int OldGamesBefore = 1980;
+
+// The youngest age at which a player can be taken for a game of gameYear.
+int YoungestAge(int gameYear);
 
 // True when identity is given and the player it names was born fewer than
-// MinAgeYears years before gameYear (both known).
+// YoungestAge(gameYear) years before gameYear (both known).
 bool BornTooLate(const PlayerIdentity* identity, int gameYear);
 // Marks in marks (one entry per line of lineCount, 1: too young) the lines
 // whose player (identities[i] for line i + 1, when it has a FIDE ID) was born

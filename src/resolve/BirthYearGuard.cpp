@@ -31,7 +31,7 @@ void Prepare(IdentityState& state, const RatingTable& table) {
 size_t TooYoungCount(const IdentityState& state, int gameYear) {
     if (gameYear == 0)
         return 0;
-    const int latest = gameYear - MinAgeYears;
+    const int latest = gameYear - YoungestAge(gameYear);
     return static_cast<size_t>(std::partition_point(state.birthYears.begin(),
                                                     state.birthYears.end(),
                                                     [latest](int year) { return year > latest; }) -
@@ -67,6 +67,34 @@ bool AnyCandidateTooYoung(const MatchResult& match, const RatingTable& table, in
                        static_cast<size_t>(std::max<int16_t>(match.CandidateCount, 0)), gameYear);
 }
 
+// Notes whether the guard takes out the line the spelling put first over the
+// whole file: slot 1, slot 2 when the two tied, or a namesake of slot 1's text.
+void NoteExclusion(const MatchResult& whole, const RatingTable& table, const RatingKeys& keys,
+                   int gameYear, ExclusionNote& note) {
+    note.certaintyBefore = whole.Certainty;
+    note.tookAny = false;
+    note.tookFirst = false;
+    note.firstBefore.clear();
+    if (whole.CandidateCount < 1)
+        return;
+    note.firstBefore = whole.Candidates[1];
+    const int first = whole.Lines[1];
+    const std::string* firstKey = first >= 1 && static_cast<size_t>(first) <= keys.keys.size()
+                                      ? &keys.keys[static_cast<size_t>(first) - 1]
+                                      : nullptr;
+    for (int slot = 1; slot <= whole.CandidateCount && !note.tookFirst; ++slot) {
+        const int line = whole.Lines[static_cast<size_t>(slot)];
+        if (!BornTooLate(IdentityOfLine(table, line), gameYear))
+            continue;
+        note.tookAny = true;
+        const bool tied = slot == 2 && whole.Certainty == 0;
+        const bool namesake = firstKey != nullptr && line >= 1 &&
+                              static_cast<size_t>(line) <= keys.keys.size() &&
+                              keys.keys[static_cast<size_t>(line) - 1] == *firstKey;
+        note.tookFirst = slot == 1 || tied || namesake;
+    }
+}
+
 } // namespace
 
 int FirstLineOfText(IdentityState& state, const RatingTable& table, const std::string& text) {
@@ -77,12 +105,14 @@ int FirstLineOfText(IdentityState& state, const RatingTable& table, const std::s
 
 void ResolveNameGuarded(IdentityState& state, MatchResult& match, const std::string& nameKey,
                         const RatingTable& table, const RatingKeys& keys, MatchMemo* memo,
-                        int gameYear) {
+                        int gameYear, ExclusionNote* note) {
     if (memo != nullptr)
         ResolveNameRemembered(*memo, match, nameKey, table, keys);
     else
         ResolveName(match, nameKey, table, keys);
     Prepare(state, table);
+    if (note != nullptr)
+        NoteExclusion(match, table, keys, gameYear, *note);
     const size_t count = TooYoungCount(state, gameYear);
     if (count == 0 || !AnyCandidateTooYoung(match, table, gameYear))
         return;

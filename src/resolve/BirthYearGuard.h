@@ -19,6 +19,17 @@
 
 struct MatchResult;
 
+// What the guard did to a name's candidates: whether it took out any of
+// them, whether it took out the line the spelling put first (or tied for
+// first, or a namesake of its text), and the certainty the name had over the
+// whole file.
+struct ExclusionNote {
+    bool tookAny = false;
+    bool tookFirst = false;
+    int16_t certaintyBefore = 0;
+    std::string firstBefore; // the text of the whole file's candidate 1
+};
+
 // What the identity decisions of a run keep between games, made on first use.
 struct IdentityState {
     bool prepared = false;
@@ -57,7 +68,8 @@ void ScoreGuardedAhead(IdentityState& state, const std::vector<NameInYear>& name
 int FirstLineOfText(IdentityState& state, const RatingTable& table, const std::string& text);
 
 // Scores nameKey as ResolveName (through memo when given) does, into match,
-// and drops the players too young for gameYear from its candidates.
+// and drops the players too young for gameYear from its candidates; note,
+// when given, tells what that took out.
 void ResolveNameGuarded(IdentityState& state, MatchResult& match, const std::string& nameKey,
                         const RatingTable& table, const RatingKeys& keys, MatchMemo* memo,
-                        int gameYear);
+                        int gameYear, ExclusionNote* note = nullptr);

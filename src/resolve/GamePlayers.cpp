@@ -1,5 +1,6 @@
 #include "resolve/GamePlayers.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "MiscUnit/Text.h"
@@ -13,6 +14,7 @@
 #include "ratings/RatingFile.h"
 #include "resolve/BirthYearGuard.h"
 #include "resolve/ChoiceMenu.h"
+#include "resolve/Evidence.h"
 #include "resolve/IdentityGuards.h"
 #include "resolve/ResolveConstants.h"
 
@@ -107,16 +109,20 @@ void SplitRating(PlayerDecision& decision) {
 
 // A given name that starts with another letter than the candidate's makes a
 // top score doubtful; so does a name of one word.
-void LowerDoubtfulCertainty(MatchResult& match, const std::string& nameKey) {
-    if (match.Certainty != LearnedAutoLevel)
-        return;
+int16_t DoubtfulCertainty(int16_t certainty, const std::string& candidate,
+                          const std::string& nameKey) {
+    if (certainty != LearnedAutoLevel)
+        return certainty;
     const std::string given = NthWord(nameKey, 2);
     const char noted = given.empty() ? '+' : given[0];
-    std::string candidateKey = match.Candidates[1];
+    std::string candidateKey = candidate;
     NameKey(candidateKey);
     const std::string candidateGiven = NthWord(candidateKey, 2);
-    if (candidateGiven.empty() || candidateGiven[0] != noted)
-        match.Certainty = DoubtfulLevel;
+    return candidateGiven.empty() || candidateGiven[0] != noted ? DoubtfulLevel : certainty;
+}
+
+void LowerDoubtfulCertainty(MatchResult& match, const std::string& nameKey) {
+    match.Certainty = DoubtfulCertainty(match.Certainty, match.Candidates[1], nameKey);
 }
 
 IdentityState& StateOf(ResolveContext& ctx) {
@@ -227,8 +233,10 @@ int LearnedLine(ResolveContext& ctx, const std::string& target, uint64_t fideId)
 }
 
 // The decision made before for name, when there is one that still holds:
-// a learned target of a player too young for the game is not taken.
-bool DecideByLearned(ResolveContext& ctx, const std::string& name, PlayerDecision& decision) {
+// a learned target of a player too young for the game is not taken, and
+// excluded then notes it with the learned certainty.
+bool DecideByLearned(ResolveContext& ctx, const std::string& name, PlayerDecision& decision,
+                     ExclusionNote& excluded) {
     std::string learned;
     int16_t hasTarget = 0;
     int16_t level = 0;
@@ -237,8 +245,11 @@ bool DecideByLearned(ResolveContext& ctx, const std::string& name, PlayerDecisio
         return false;
     const int line = hasTarget == 1 ? LearnedLine(ctx, learned, learnedId) : 0;
     if (hasTarget == 1 && ctx.identity != nullptr &&
-        BornTooLate(IdentityOfLine(ctx.ratings, line), ctx.identity->year))
+        BornTooLate(IdentityOfLine(ctx.ratings, line), ctx.identity->year)) {
+        excluded.tookFirst = true;
+        excluded.certaintyBefore = level;
         return false;
+    }
     decision.how = DecidedBy::Learned;
     decision.resolved = learned;
     decision.matched = hasTarget == 1;
@@ -255,29 +266,102 @@ bool DecideByLearned(ResolveContext& ctx, const std::string& name, PlayerDecisio
 }
 
 // Scores the name against the rating file, the guards filtering the lines
-// and candidates, into ctx.match.
-void ScoreName(ResolveContext& ctx, const std::string& name, bool white, IdentityGuard& guard) {
+// and candidates, into ctx.match; note tells what the birth-year guard took
+// out.
+void ScoreName(ResolveContext& ctx, const std::string& name, bool white, IdentityGuard& guard,
+               ExclusionNote& note) {
     const std::string nameKey = ctx.identity != nullptr
                                     ? GuardedNameKey(ctx.ratings, ctx.keys, name, guard)
                                     : PlayerNameKey(name);
     if (ctx.identity != nullptr)
         ResolveNameGuarded(StateOf(ctx), ctx.match, nameKey, ctx.ratings, ctx.keys, ctx.memo,
-                           ctx.identity->year);
+                           ctx.identity->year, &note);
     else if (ctx.memo != nullptr)
         ResolveNameRemembered(*ctx.memo, ctx.match, nameKey, ctx.ratings, ctx.keys);
     else
         ResolveName(ctx.match, nameKey, ctx.ratings, ctx.keys);
     LowerDoubtfulCertainty(ctx.match, nameKey);
+    note.certaintyBefore = DoubtfulCertainty(note.certaintyBefore, note.firstBefore, nameKey);
     if (ctx.identity != nullptr)
         GuardCandidates(ctx.ratings, ctx.keys, *ctx.identity, white, ctx.match, guard);
 }
 
+// What the game tells of the player beside the name, for the evidence.
+GameEvidence EvidenceOfGame(const ResolveContext& ctx, const std::string& name, bool white,
+                            const IdentityGuard& guard, const ExclusionNote& note) {
+    GameEvidence game;
+    TrailingFederation(ctx.ratings, ctx.keys, name, game.name);
+    game.elo = white ? ctx.identity->whiteElo : ctx.identity->blackElo;
+    game.year = ctx.identity->year;
+    game.month = ctx.identity->month;
+    game.federation = guard.federation;
+    game.exclusion = note;
+    game.askInstead = guard.askInstead;
+    return game;
+}
+
+// Carries out what the evidence decided instead of the spelling: a line
+// taken, a question with Enter rejecting, or the name left as written.
+void DecideByEvidence(Console& con, ResolveContext& ctx, const RunRec& rec, const std::string& name,
+                      IdentityGuard& guard, const EvidenceOutcome& outcome,
+                      PlayerDecision& decision) {
+    decision.certainty = outcome.certainty;
+    ctx.match.Certainty = outcome.certainty;
+    if (outcome.verdict == EvidenceVerdict::Take) {
+        const std::string target = ctx.ratings.lines[static_cast<size_t>(outcome.line) - 1];
+        decision.resolved = target;
+        decision.matched = true;
+        decision.how = outcome.certainty == ExactCertainty ? DecidedBy::Exact : DecidedBy::Scored;
+        SplitRating(decision);
+        TakeLine(ctx.ratings, outcome.line, decision);
+        if (outcome.unrated)
+            decision.ratingText = NoRatingText;
+        if (outcome.learnable)
+            AddLearned(ctx.learn, name, target, ChoiceFirst, outcome.certainty, decision.lineId);
+        return;
+    }
+    if (outcome.verdict == EvidenceVerdict::Leave) {
+        decision.resolved = name;
+        TakeAnswer(ctx, ctx.match, ChoiceReject, decision);
+        return;
+    }
+    guard.menu.rejectDefault = true;
+    ListNamesakes(ctx.ratings, ctx.keys, ctx.identity->year, ctx.match);
+    AnnounceMenu(con, ctx);
+    int16_t choice = ChoiceReject;
+    const bool learn = ChoiceMenu(con, rec, ctx.match, name, decision.resolved, choice,
+                                  ctx.lastMenuTicks, &guard.menu);
+    const std::string target = decision.resolved;
+    TakeAnswer(ctx, ctx.match, choice, decision);
+    if (learn)
+        AddAnswered(ctx.learn, ctx.journal, name, target, choice, outcome.certainty,
+                    decision.lineId);
+}
+
 // Scores the name and takes, asks about or rejects the best candidate.
+// learned notes a learned decision the birth-year guard passed over.
 void DecideByMatching(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t consider,
                       int16_t autoSelect, const std::string& name, bool white,
-                      PlayerDecision& decision) {
+                      const ExclusionNote& learned, PlayerDecision& decision) {
     IdentityGuard guard;
-    ScoreName(ctx, name, white, guard);
+    ExclusionNote note;
+    ScoreName(ctx, name, white, guard, note);
+    if (learned.tookFirst) {
+        note.certaintyBefore = note.tookFirst
+                                   ? std::min(note.certaintyBefore, learned.certaintyBefore)
+                                   : learned.certaintyBefore;
+        note.tookAny = true;
+        note.tookFirst = true;
+    }
+    if (ctx.identity != nullptr) {
+        const EvidenceOutcome outcome =
+            WeighEvidence(ctx.ratings, ctx.keys, ctx.match,
+                          EvidenceOfGame(ctx, name, white, guard, note), consider, autoSelect);
+        if (outcome.verdict != EvidenceVerdict::AsScored) {
+            DecideByEvidence(con, ctx, rec, name, guard, outcome, decision);
+            return;
+        }
+    }
     const int16_t top = ctx.match.Certainty;
     decision.certainty = top;
 
@@ -334,14 +418,19 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
     CutText(name, MaxNameLength);
 
     PlayerDecision decision;
+    ExclusionNote learned;
     if (side.fideId != 0)
         DecideById(con, ctx, rec, side.fideId, name, decision);
-    else if (!DecideByLearned(ctx, name, decision))
-        DecideByMatching(con, ctx, rec, consider, autoSelect, name, side.white, decision);
+    else if (!DecideByLearned(ctx, name, decision, learned))
+        DecideByMatching(con, ctx, rec, consider, autoSelect, name, side.white, learned, decision);
 
     if (ctx.identity != nullptr)
         side.lineFideId = decision.matched ? decision.lineId : 0;
     TakeRatingOfGameMonth(ctx, side.lineFideId, decision);
+    // FIDE rated no one before its first list: a game of those years gets
+    // no rating from it, however the player was decided.
+    if (ctx.identity != nullptr && ctx.identity->year > 0 && ctx.identity->year < FirstFideListYear)
+        decision.ratingText = NoRatingText;
 
     name = decision.resolved;
     CutText(name, MaxNameLength);

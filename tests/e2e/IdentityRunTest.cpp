@@ -66,8 +66,12 @@ const std::string SecondAfter = ById(
     {'*', "Carlsen, Magnus", "", '=', "Dubov, Daniil", "2699", "Oslo", "2025", -1, -1}, "I?", "ID");
 const std::string ThirdBefore =
     GameLine({' ', "Botvinnik, Mikhail", "", '>', "Smyslov, Vasily", "", "Moscow", "1948", -1, -1});
-const std::string ThirdAfter = GameLine(
-    {'*', "Botvinnik, Mikhail", "", '>', "Smyslov, Vasily", "1950", "Moscow", "1948", 8, 10});
+// A game of 1948, before FIDE's first list: Smyslov, spelled exactly and born
+// in 1921, is taken without a rating; the Botvinnik of the list, born 1983,
+// is no candidate, and what is left of the list is no evidence: the name
+// stays as written, without a question.
+const std::string ThirdAfter =
+    GameLine({'*', "Botvinnik, Mikhail", "", '>', "Smyslov, Vasily", "", "Moscow", "1948", 8, 10});
 const std::string FourthBefore =
     GameLine({' ', "Smyslov, Vasily", "", '<', "Dubov, Daniil", "", "Riga", "2021", -1, -1});
 const std::string FourthAfter =
@@ -80,30 +84,19 @@ const std::string FifthAfter =
     ById({'*', "Karjakin, Sergey", "2750", '*', "Kasparov, Garry", "", "Kiev", "2019", 10, -1}, "",
          "I?");
 
-// The one menu: in 1948 the Botvinnik of the list, born 1983, is no
-// candidate, so the name is no exact match and Smyslov alone scores; the
-// menu shows his federation, title and birth year.
-const std::string BotvinnikMenu = "\n"
-                                  "     Botvinnik, Mikhail 8\n"
-                                  "\n"
-                                  "   0 REJECT (default)\n"
-                                  "   1 Smyslov, Vasily 1950  RUS GM 1921\n"
-                                  " > ";
-
 } // namespace
 
 TEST(IdentityRun, DecidesByIdFirstAndGuardsOldGames) {
     TempFolder folder;
     PrepareIdentityFolder(folder, ReadFixture("e2e/id_decisions_ratings.txt"),
                           ReadFixture("e2e/id_decisions_games.pgn"));
-    // Enter at the settings, the go prompt, the explanations, the one menu
-    // (rejecting) and the end.
-    RunOutcome run = RunCadmelon(folder, "\n\n\n\n\n");
+    // Enter at the settings, the go prompt, the explanations and the end.
+    RunOutcome run = RunCadmelon(folder, "\n\n\n\n");
     EXPECT_EQ(run.exitCode, 0);
 
     const std::string games = FirstBefore + "\n" + FirstAfter + "\n" + SecondBefore + "\n" +
-                              SecondAfter + "\n" + ThirdBefore + "\n" + BotvinnikMenu + ThirdAfter +
-                              "\n" + FourthBefore + "\n" + FourthAfter + "\n" + FifthBefore + "\n" +
+                              SecondAfter + "\n" + ThirdBefore + "\n" + ThirdAfter + "\n" +
+                              FourthBefore + "\n" + FourthAfter + "\n" + FifthBefore + "\n" +
                               FifthAfter + "\n";
     EXPECT_EQ(TextFrom(run.transcript, FirstBefore), games + "\n 5 games written to TrialOut.txt\n"
                                                              "\n updating Learning file...\n"
@@ -115,8 +108,8 @@ TEST(IdentityRun, DecidesByIdFirstAndGuardsOldGames) {
                   LogGame(FourthBefore, FourthAfter) + LogGame(FifthBefore, FifthAfter));
     // Nothing decided by ID is learned; the learned young Dubov was never
     // used, the ID decided each time.
-    EXPECT_EQ(folder.Read("RateAll.lrn"),
-              CrLf({"0 8 [Botvinnik Mikhail] []", "0 9 [Dubov Daniil] [Dubov, Daniil 1883]"}));
+    // Botvinnik, left as written without a question, is not learned either.
+    EXPECT_EQ(folder.Read("RateAll.lrn"), CrLf({"0 9 [Dubov Daniil] [Dubov, Daniil 1883]"}));
 
     // Players resolved to a line with an ID get its tag where the game has
     // none, next to their Elo tag; a tag of the game stays, "?" included.
@@ -133,8 +126,7 @@ TEST(IdentityRun, DecidesByIdFirstAndGuardsOldGames) {
                   "[BlackFideId \"24126055\"]", "", "1. d4 d5 1/2-1/2", ""}) +
             CrLf({"[Event \"Match\"]", "[Site \"Moscow\"]", "[Date \"1948.03.02\"]",
                   "[White \"Botvinnik, Mikhail\"]", "[Black \"Smyslov, Vasily\"]",
-                  "[Result \"0-1\"]", "[BlackElo \"1950\"]", "[BlackFideId \"4100999\"]", "",
-                  "1. c4 e5 0-1", ""}) +
+                  "[Result \"0-1\"]", "[BlackFideId \"4100999\"]", "", "1. c4 e5 0-1", ""}) +
             CrLf({"[Event \"Rapid\"]", "[Site \"Riga\"]", "[Date \"2021.06.06\"]",
                   "[White \"Smyslov, Vasily\"]", "[Black \"Dubov, Daniil\"]", "[Result \"1-0\"]",
                   "[WhiteElo \"1950\"]", "[WhiteFideId \"4100999\"]", "[BlackElo \"2699\"]",

@@ -76,13 +76,13 @@ TEST(WholeRunWithIdentities, KeepsTheIdsOfTheDecisionsItLearns) {
     EXPECT_EQ(run.exitCode, 0);
     // The automatic match of certainty 9 and the answer at the menu keep the
     // ID of their line; the entries of the file stay as they were written.
-    // "Smith, J." of the 1994 game cannot be Smith, Jane, born in 1990, so
-    // Smith, John is left alone at 9 and taken, on a line without an ID.
+    // "Smith, J." of the 1994 game cannot be Smith, Jane, born in 1990;
+    // Smith, John, on a line without identity, has nothing of his own to
+    // show he is the player, so the name stays as written, unlearned.
     EXPECT_EQ(folder.Read("RateAll.lrn"),
               CrLf({
                   "2 9 [Kasparov Garri] [Kasparov, Garry 2851] fide 9100001",
                   "0 7 [Kasparov G] [Kasparov, Garry 2851] fide 9100001",
-                  "0 9 [Smith J] [Smith, John 2200]",
                   "4 6 [Petrosian T] [Petrosian, Tigran 2600]",
                   "1 2 [Nobody Known] []",
                   "0 5 [Fischer] [Fischer, Robert 2785]",

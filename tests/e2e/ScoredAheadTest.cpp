@@ -92,7 +92,10 @@ RunResult RunOn(const std::string& settings, bool identities, bool oneProcessor)
     RunLimits limits;
     limits.oneProcessor = oneProcessor;
     RunResult result;
-    result.outcome = RunCadmelonWithLimits(folder, "\nGN\n\n", limits);
+    // Enter at every menu: with identities, shortened given names and the
+    // names whose namesakes are too young are asked about.
+    result.outcome =
+        RunCadmelonWithLimits(folder, "\nGN\n" + std::string(2 * 120 + 1, '\n'), limits);
     result.rated = folder.Read("TrialOut.txt");
     result.unranked = folder.Read("toss.txt");
     result.log = folder.Read("CDLog.txt");

@@ -22,6 +22,7 @@
 #include "ratings/LearnJournal.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
+#include "resolve/BirthYearGuard.h"
 #include "resolve/GamePlayers.h"
 #include "settings/RunRec.h"
 
@@ -211,8 +212,8 @@ TEST(BirthYearGuard, PassesOverALearnedTargetTooYoungForTheGame) {
     EXPECT_EQ(white2, "Botvinnik, Mikhail");
 }
 
-// Two namesakes of the same text, one born long before the game and one
-// born after it: the learned target's line is the one of the ID kept with the
+// Two namesakes of the same text, one born long before the game (of 1975)
+// and one born after it: the learned target's line is the one of the ID kept with the
 // decision; without an ID, or with one the list does not hold, the first line
 // of the target's text.
 TEST(BirthYearGuard, FindsALearnedTargetsLineByItsId) {
@@ -241,7 +242,7 @@ TEST(BirthYearGuard, FindsALearnedTargetsLineByItsId) {
         run.learn.learned.slots[0].FideId = c.learnedId;
         ScriptedConsole sc;
         std::string white = "Botvinnik, M", black = "Smyslov, Vasily";
-        const GameIdentityTags tags = Tags(0, 0, 1948);
+        const GameIdentityTags tags = Tags(0, 0, 1975);
         ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1);
         EXPECT_EQ(white, c.taken ? "Botvinnik, Mikhail" : "Botvinnik, M");
         EXPECT_EQ(ResolvedLine(sc.Output()).substr(23, 4), c.taken ? "2050" : "    ");
@@ -322,7 +323,8 @@ TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
             if (LineComparisonKey(p.line) == key)
                 return false;
             for (const Player& other : players)
-                if (LineComparisonKey(other.line) == key && year - other.birthYear >= 5)
+                if (LineComparisonKey(other.line) == key &&
+                    year - other.birthYear >= YoungestAge(year))
                     return true;
             return false;
         };
@@ -333,8 +335,10 @@ TEST(DecisionById, EveryPlayerWithAnIdIsDecidedByIt) {
         EXPECT_EQ(black, b.line.substr(0, b.line.size() - 5));
         const std::string line = ResolvedLine(sc.Output());
         EXPECT_EQ(Certainties(line), "ID|ID");
-        EXPECT_EQ(line.substr(23, 4), w.line.substr(w.line.size() - 4));
-        EXPECT_EQ(line.substr(49, 4), b.line.substr(b.line.size() - 4));
+        // No game before FIDE's first list gets a rating from it.
+        const bool unrated = year < 1971;
+        EXPECT_EQ(line.substr(23, 4), unrated ? "    " : w.line.substr(w.line.size() - 4));
+        EXPECT_EQ(line.substr(49, 4), unrated ? "    " : b.line.substr(b.line.size() - 4));
         size_t menus = 0;
         for (size_t at = sc.Output().find("REJECT"); at != std::string::npos;
              at = sc.Output().find("REJECT", at + 1))
@@ -381,8 +385,8 @@ TEST(IdOrSpelling, AsksWhichLineThePlayerIs) {
         {"a namesake too young for the game is not offered", "Dubov, Daniil", 14109603, 2003, 9,
          "2\n", "   1 Karjakin, Sergey 2750  - - 1990\n   2 Dubov, Daniil 2699     - - 1996\n",
          "Dubov, Daniil", "2699|10"},
-        {"no player old enough spelled so: by ID", "Botvinnik, Mikhail", 4100999, 1948, 9, "", "",
-         "Smyslov, Vasily", "1900|ID"},
+        {"no player old enough spelled so: by ID, and no rating before FIDE's first list",
+         "Botvinnik, Mikhail", 4100999, 1948, 9, "", "", "Smyslov, Vasily", "    |ID"},
         {"the same player spelled exactly: by ID", "Karjakin, Sergey", 14109603, 2020, 9, "", "",
          "Karjakin, Sergey", "2750|ID"},
         {"a namesake of the ID's spelling: by ID", "Dubov, Daniil", 34100678, 2020, 9, "", "",
@@ -519,5 +523,210 @@ TEST(NamesakesOfOneText, TheAnswerKeepsTheIdOfTheLinePicked) {
         EXPECT_EQ(next.Output().find("REJECT"), std::string::npos) << next.Output();
         EXPECT_EQ(ctx.whiteLineFideId, id);
         ReleaseLearnLock(journal);
+    }
+}
+
+namespace {
+
+// Namesakes of historical players in a list of February 2025.
+const RatingTable& HistoricalNamesakes() {
+    static const RatingTable table =
+        ReadRatingBytes(ReadFixture("resolve/historical_namesakes.txt")).table;
+    return table;
+}
+
+// One game's White player as a collection spells him, and what becomes of
+// him: Black is named by his ID, so that only White is ever asked about.
+struct EvidenceCase {
+    const char* what;
+    std::string name;
+    int year;
+    int elo;               // the game's own Elo of White, 0: none
+    std::string nameAfter; // the name handed back
+    std::string rating;    // the resolved line's White rating (columns 24-27)
+    bool asked;            // a menu is shown (and Enter answers it)
+    std::string certainty; // the White certainty shown, empty: anything
+};
+
+void CheckEvidenceCase(const EvidenceCase& c) {
+    SCOPED_TRACE(c.what);
+    IdentityRun run(HistoricalNamesakes());
+    ScriptedConsole sc(c.asked ? "\n" : "");
+    std::string white = c.name, black = "Smyslov, V";
+    GameIdentityTags tags = Tags(0, 4100999, c.year);
+    tags.whiteElo = c.elo;
+    ASSERT_EQ(run.Resolve(sc, white, black, &tags, std::to_string(c.year)), -1) << sc.Output();
+    EXPECT_EQ(white, c.nameAfter) << sc.Output();
+    const std::string line = ResolvedLine(sc.Output());
+    EXPECT_EQ(line.substr(23, 4), c.rating);
+    EXPECT_EQ(sc.Output().find("REJECT") != std::string::npos, c.asked) << sc.Output();
+    if (!c.certainty.empty()) {
+        EXPECT_EQ(line.substr(70, 2), c.certainty);
+    }
+}
+
+} // namespace
+
+// The guard takes the namesake out; what is left of the list is no evidence
+// that the player is in it, and the name stays as written, unasked.
+TEST(Evidence, AnExclusionNeverPromotesTheRest) {
+    const EvidenceCase cases[] = {
+        {"Botvinnik of 1937: the young one out, Bolotinsky has no birth year", "Botvinnik, Michael",
+         1937, 0, "Botvinnik, Michael", "    ", false, ""},
+        {"the young Botvinnik's exact name, two years after his birth", "Botvinnik, Mikhail", 1985,
+         0, "Botvinnik, Mikhail", "    ", false, ""},
+        {"Fischer born 1960 for a game of 1970", "Fischer, Robert J", 1970, 0, "Fischer, Robert J",
+         "    ", false, ""},
+        {"the same Fischer for a game of 1990", "Fischer, Robert J", 1990, 0, "Fischer, Robert J",
+         "1900", false, "10"},
+    };
+    for (const EvidenceCase& c : cases)
+        CheckEvidenceCase(c);
+}
+
+// Before FIDE's first list no FIDE rating is written, and a name is corrected
+// only to an exact name with a fitting birth year, without a question.
+TEST(Evidence, GamesBeforeTheFirstListAreCorrectedOnlyToAnExactName) {
+    const EvidenceCase cases[] = {
+        {"Lopez of 1547 is not Lopez, Ruben Omar", "Lopez, Ruy", 1547, 0, "Lopez, Ruy", "    ",
+         false, ""},
+        {"Paulsen of 1860 is not Paulsen, Lorenz", "Paulsen, Louis", 1860, 0, "Paulsen, Louis",
+         "    ", false, ""},
+        {"Tal spelled exactly, born 1936: the name stands, no rating", "Tal, Mikhail", 1960, 0,
+         "Tal, Mikhail", "    ", false, "10"},
+        {"Tal as an initial is left as written", "Tal, M", 1960, 0, "Tal, M", "    ", false, ""},
+        {"Karpov A of 1970", "Karpov A", 1970, 0, "Karpov A", "    ", false, ""},
+    };
+    for (const EvidenceCase& c : cases)
+        CheckEvidenceCase(c);
+}
+
+// An initial or a shortened given name is taken when it starts the given
+// names of one player of the surname only, whose rating fits the game's Elo
+// and whose federation fits the one the game writes. A federation that does
+// not fit is never taken without a question; long before the list, neither
+// is an initial.
+TEST(Evidence, ShortNamesAreTakenOnEvidence) {
+    const EvidenceCase cases[] = {
+        {"an initial, the Elo fitting", "Carlsen,M", 2024, 2830, "Carlsen, Magnus", "2833", false,
+         " 9"},
+        {"two letters", "Nakamura,Hi", 2024, 2790, "Nakamura, Hikaru", "2802", false, " 9"},
+        {"one Vovk of the two", "Vovk,Or", 2024, 2470, "Vovk, Orest", "2480", false, " 9"},
+        {"three letters", "Jovic,Ste", 2024, 2440, "Jovic, Stevan", "2450", false, " 9"},
+        {"the federation fitting", "Carlsen,M NOR", 2024, 2830, "Carlsen, Magnus", "2833", false,
+         " 9"},
+        {"another federation: asked", "Carlsen,M SWE", 2024, 2830, "Carlsen,M SWE", "    ", true,
+         ""},
+        {"no Elo: the spelling decides, as without identities", "Carlsen,M", 2024, 0,
+         "Carlsen, Magnus", "2833", false, " 9"},
+        {"an Elo far from the rating: asked", "Carlsen,M", 2024, 2100, "Carlsen,M", "    ", true,
+         ""},
+        {"a game long before the list: the rating tells nothing", "Karpov A", 1975, 2705,
+         "Karpov A", "    ", true, ""},
+    };
+    for (const EvidenceCase& c : cases)
+        CheckEvidenceCase(c);
+}
+
+// Players the list does not hold keep their names: a second surname read as
+// a given name, given names that disagree, one text for several players.
+TEST(Evidence, SpellingAloneNeverTakesADoubtfulLine) {
+    const EvidenceCase cases[] = {
+        {"given names that disagree", "Martin Gonzalez, Lucas", 2024, 2210,
+         "Martin Gonzalez, Lucas", "    ", true, ""},
+        {"a second surname as a given name, the Elo far", "Reinoso Andre", 2024, 1650,
+         "Reinoso Andre", "    ", true, ""},
+        {"a second surname as a given name, no Elo", "Reinoso Andre", 2024, 0, "Reinoso Andre",
+         "    ", true, ""},
+        {"nor the Elo fitting", "Reinoso Andre", 2024, 2150, "Reinoso Andre", "    ", true, ""},
+        {"a given name written out is the same as itself", "Reinoso, Andres", 2024, 0,
+         "Reinoso, Andres", "2150", false, "10"},
+        {"eight players of one text", "Szabo, Laszlo", 2020, 0, "Szabo, Laszlo", "    ", true, ""},
+        {"a line without birth year for a game long before the list", "Bolotinsky, Michael", 2010,
+         0, "Bolotinsky, Michael", "    ", true, ""},
+        {"the same line for a game of the list's years", "Bolotinsky, Michael", 2020, 0,
+         "Bolotinsky, Michael", "2175", false, "10"},
+    };
+    for (const EvidenceCase& c : cases)
+        CheckEvidenceCase(c);
+}
+
+// The namesakes of one text are shown each with who the player is.
+TEST(Evidence, TheMenuOfOneTextShowsEachPlayersIdentity) {
+    IdentityRun run(HistoricalNamesakes());
+    ScriptedConsole sc("2\n");
+    std::string white = "Szabo Laszlo", black = "Smyslov, V";
+    const GameIdentityTags tags = Tags(0, 4100999, 2020);
+    ASSERT_EQ(run.Resolve(sc, white, black, &tags), -1) << sc.Output();
+    EXPECT_NE(sc.Output().find("   0 REJECT (default)\n"
+                               "   1 Szabo, Laszlo 2390  HUN IM 1955\n"
+                               "   2 Szabo, Laszlo 2310  HUN FM 1961\n"
+                               "   3 Szabo, Laszlo 2240  HUN - 1968\n"),
+              std::string::npos)
+        << sc.Output();
+    EXPECT_EQ(white, "Szabo, Laszlo");
+    EXPECT_EQ(ResolvedLine(sc.Output()).substr(23, 4), "2310");
+}
+
+// Taking players out never makes a name more certain: with the birth years
+// known, every name is shown with a certainty no higher than the same name
+// gets when no player can be too young for the game.
+TEST(Evidence, AnExclusionNeverRaisesACertainty) {
+    std::mt19937 random(20250104);
+    const char* const surnames[] = {"Karov", "Karpov", "Kasparov", "Tal", "Talov", "Smyslov"};
+    const char* const givens[] = {"Anatoly", "Alexander", "Mikhail", "Michael", "Vasily", "Anna"};
+    std::vector<Player> players;
+    int rating = 2700;
+    for (uint64_t id = 1; players.size() < 40; ++id) {
+        const std::string name = std::string(surnames[random() % std::size(surnames)]) + ", " +
+                                 givens[random() % std::size(givens)];
+        const int born = random() % 5 == 0 ? 0 : 1900 + static_cast<int>(random() % 110);
+        players.push_back({name + " " + std::to_string(rating -= 7), id, born});
+    }
+    std::vector<Player> undated = players;
+    for (Player& p : undated)
+        p.birthYear = 0;
+    for (int game = 0; game < 300; ++game) {
+        std::string name = std::string(surnames[random() % std::size(surnames)]);
+        switch (random() % 3) {
+        case 0:
+            name += ", " + std::string(givens[random() % std::size(givens)]);
+            break;
+        case 1:
+            name += std::string(",") + givens[random() % std::size(givens)][0];
+            break;
+        default:
+            break;
+        }
+        GameIdentityTags tags = Tags(0, 0, 1930 + static_cast<int>(random() % 95));
+        tags.whiteElo = random() % 2 == 0 ? 0 : 2300 + static_cast<int>(random() % 400);
+        SCOPED_TRACE(name + " in " + std::to_string(tags.year));
+        auto certaintyShown = [&](const std::vector<Player>& list) {
+            IdentityRun run(list);
+            run.consider = 11; // nobody is asked
+            ScriptedConsole sc;
+            std::string white = name, black = "Nobody, Here";
+            EXPECT_EQ(run.Resolve(sc, white, black, &tags), -1);
+            return std::stoi(ResolvedLine(sc.Output()).substr(70, 2));
+        };
+        EXPECT_LE(certaintyShown(players), certaintyShown(undated));
+    }
+}
+
+// A decision made before still names the player of an old game, but the
+// list's rating is no rating of his in those years.
+TEST(Evidence, ALearnedDecisionGivesNoRatingBeforeTheFirstList) {
+    for (int year : {1960, 1975}) {
+        SCOPED_TRACE(year);
+        IdentityRun run(HistoricalNamesakes());
+        AddLearned(run.learn, "Tal M", "Tal, Mikhail 2300", 1, 9);
+        ScriptedConsole sc;
+        std::string white = "Tal M", black = "Smyslov, V";
+        const GameIdentityTags tags = Tags(0, 4100999, year);
+        ASSERT_EQ(run.Resolve(sc, white, black, &tags, std::to_string(year)), -1);
+        EXPECT_EQ(white, "Tal, Mikhail");
+        const std::string line = ResolvedLine(sc.Output());
+        EXPECT_EQ(line.substr(23, 4), year < 1971 ? "    " : "2300");
+        EXPECT_EQ(line.substr(49, 4), year < 1971 ? "    " : "1900");
     }
 }

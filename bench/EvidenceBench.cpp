@@ -1,0 +1,119 @@
+// How often the resolution takes the right player, takes a wrong one, or
+// asks, over games whose players are known: a rating file with identities
+// and a table of games (name, Elo, year, the true line's name or "-" for a
+// player not in the list, the source's style), as bench/evidence/make-evidence-data.py makes
+// them. Every menu is answered with Enter. Run by hand:
+//   build/bench/EvidenceBench ratings.txt games.tsv
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "MiscUnit/TextFile.h"
+#include "driver/Console.h"
+#include "matching/NameMatch.h"
+#include "pgn/GameTags.h"
+#include "ratings/LearnFile.h"
+#include "ratings/NameKey.h"
+#include "ratings/RatingFile.h"
+#include "resolve/GamePlayers.h"
+#include "settings/RunRec.h"
+
+namespace {
+
+// Right: the true line, or an outsider's name left as written; left: a
+// listed player's name left as written, unrated, without a question.
+struct Tally {
+    int right = 0, wrong = 0, left = 0, asked = 0;
+};
+
+Console QuietConsole(std::istream& in, std::ostream& out) {
+    Console con;
+    con.in = &in;
+    con.out = &out;
+    con.tickCount = [] { return 0u; };
+    con.exitHook = [](int code) { throw code; };
+    return con;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: EvidenceBench ratings.txt games.tsv\n";
+        return 2;
+    }
+    std::istringstream none;
+    std::ostringstream quiet;
+    Console reading = QuietConsole(none, quiet);
+    LineReader file;
+    if (!OpenLineReader(file, argv[1]))
+        return 1;
+    RatingReaderState state;
+    RatingTable table;
+    ReadRatingFile(reading, file, state, table);
+    CloseLineReader(file);
+    RatingKeys keys;
+    BuildRatingKeys(reading, table, keys);
+    PrepareKeyLanes(keys);
+    MatchResult match;
+    match.RatingCount = static_cast<int16_t>(table.lines.size());
+    match.MaxCandidates = DefaultMaxCandidates;
+    RunRec rec;
+    SetDefaults(rec);
+    rec.RunCount = 20;
+
+    // By style, then listed players and outsiders.
+    std::map<std::string, std::pair<Tally, Tally>> tallies;
+    const bool verbose = std::getenv("EVIDENCE_VERBOSE") != nullptr;
+    std::ifstream games(argv[2]);
+    std::string row;
+    while (std::getline(games, row)) {
+        std::istringstream fields(row);
+        std::string name, elo, year, truth, style;
+        std::getline(fields, name, '\t');
+        std::getline(fields, elo, '\t');
+        std::getline(fields, year, '\t');
+        std::getline(fields, truth, '\t');
+        std::getline(fields, style, '\t');
+        LearnLists learn; // each game on its own: nothing learned carries over
+        uint32_t lastMenu = 0;
+        ResolveContext ctx{table, keys, match, learn, nullptr, lastMenu};
+        GameIdentityTags tags;
+        tags.whiteElo = std::stoi(elo);
+        tags.year = std::stoi(year);
+        tags.blackFideId = 1; // an ID the list lacks: Black is never asked about
+        ctx.identity = &tags;
+        std::istringstream answers(std::string(4, '\n'));
+        std::ostringstream shown;
+        Console con = QuietConsole(answers, shown);
+        std::string white = name, black = "Zzyzx, Qwerty", whiteElo = "    ", blackElo = "    ";
+        ResolveGamePlayers(con, ctx, rec, 1, rec.ConsiderLevel, rec.AutoSelect, white, black,
+                           whiteElo, blackElo, "Site", year, 1);
+        Tally& tally = truth == "-" ? tallies[style].second : tallies[style].first;
+        const bool asked = shown.str().find("REJECT") != std::string::npos;
+        const bool right = truth == "-" ? white == name : white == truth;
+        if (asked)
+            ++tally.asked;
+        else if (right)
+            ++tally.right;
+        else if (white == name)
+            ++tally.left;
+        else
+            ++tally.wrong;
+        if (verbose && (asked || !right))
+            std::cerr << (asked           ? "asked "
+                          : white == name ? "left "
+                                          : "wrong ")
+                      << name << " -> " << white << " (" << truth << ", Elo " << elo << ", " << year
+                      << ")\n";
+    }
+    for (const auto& [style, both] : tallies)
+        for (const Tally* tally : {&both.first, &both.second})
+            std::cout << style << (tally == &both.first ? " listed:    " : " outsiders: ")
+                      << "right " << tally->right << "  wrong " << tally->wrong << "  left "
+                      << tally->left << "  asked " << tally->asked << "\n";
+    return 0;
+}
