@@ -133,20 +133,20 @@ Outcome RunOn(const std::string& collection, bool narrowed) {
 }
 
 // The dialogue from the first game on (the ratings read and the list's own
-// summary differ), blanks squeezed: a menu's columns are as wide as its
-// longest candidate. The candidates after the first are left out: lines of
-// equal scores behind the best may come in another order, as the matcher
-// ranks them among fewer lines.
+// summary differ), blanks squeezed, without the menus' candidate lines: the
+// lines of equal scores may come in another order, as the matcher ranks them
+// among fewer lines. What each menu asks, its certainty and its default stay,
+// and so do the decisions.
 std::string FromTheGames(const std::string& transcript) {
     const size_t from = transcript.find("Press Enter to continue... ");
     std::istringstream in(from == std::string::npos ? transcript : transcript.substr(from));
     std::string shown;
     std::string line;
     while (std::getline(in, line)) {
-        const bool laterCandidate = line.size() > 5 && line.compare(0, 3, "   ") == 0 &&
-                                    line[3] >= '2' && line[3] <= '9' &&
-                                    (line[4] == ' ' || line[4] == '*');
-        if (laterCandidate)
+        const bool candidate =
+            line.size() > 5 && line.compare(0, 3, "   ") == 0 && line[3] >= '1' && line[3] <= '9' &&
+            (line[4] == ' ' || line[4] == '*') && line.find("(*Help)") == std::string::npos;
+        if (candidate)
             continue;
         bool blank = false;
         for (char ch : line) {
