@@ -2,12 +2,16 @@
 // a collection made by bench/gen/MakeInputs (see bench/run-list-narrow.sh).
 //
 //   ListNarrowBench RATINGS GAMES [--limit N] [--workers N] [--block N] [--plain]
+//                   [--identities]
 //
 // Reads the rating lines of RATINGS (one "Name Rating" line each, as the
 // generator writes them), narrows them to the players of GAMES and prints the
 // time of each phase and what was kept, with a digest of the kept lines (the
 // same with --plain, which scores every line instead of passing over the
-// groups of lines that cannot reach a name's kept lines). Peak memory is measured from outside
+// groups of lines that cannot reach a name's kept lines). With --identities
+// every line gets a FIDE ID, one of a few federations and a birth year from
+// 1920 to 2019, and the names are narrowed as for a file with identities: the
+// games' years leave out the players too young for them. Peak memory is measured from outside
 // (/usr/bin/time -v), so nothing else is held than the program itself holds.
 #include <chrono>
 #include <cstdint>
@@ -15,11 +19,13 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "MiscUnit/TextFile.h"
 #include "list/Narrow.h"
 #include "matching/MatchMemo.h"
+#include "ratings/NameKey.h"
 
 namespace {
 
@@ -57,6 +63,7 @@ int main(int argc, char** argv) {
     size_t limit = 16000;
     size_t workers = 0;
     NarrowOptions options;
+    bool identities = false;
     for (int a = 1; a < argc; ++a) {
         const std::string_view arg = argv[a];
         const bool hasValue = a + 1 < argc;
@@ -68,6 +75,8 @@ int main(int argc, char** argv) {
             ++a;
         } else if (arg == "--plain") {
             options.groupBounds = false;
+        } else if (arg == "--identities") {
+            identities = true;
         } else if (!arg.starts_with("--")) {
             paths.emplace_back(arg);
         } else {
@@ -77,7 +86,7 @@ int main(int argc, char** argv) {
     }
     if (paths.size() != 2) {
         std::fprintf(stderr, "usage: ListNarrowBench RATINGS GAMES [--limit N] [--workers N] "
-                             "[--block N] [--plain]\n");
+                             "[--block N] [--plain] [--identities]\n");
         return 2;
     }
     options.workers = static_cast<int>(workers);
@@ -91,22 +100,40 @@ int main(int argc, char** argv) {
     const double readSeconds = SecondsSince(start);
 
     start = Clock::now();
-    std::vector<std::string> names;
+    std::vector<GamePlayer> players;
     size_t games = 0;
     std::string error;
-    if (!CollectPlayerNames({paths[1]}, names, games, error)) {
+    if (!CollectGamePlayers({paths[1]}, players, games, error)) {
         std::fprintf(stderr, "ListNarrowBench: %s\n", error.c_str());
         return 1;
+    }
+    std::vector<std::string> names;
+    if (!identities) {
+        std::unordered_set<std::string> seen;
+        for (const GamePlayer& player : players)
+            if (seen.insert(PlayerNameKey(player.name)).second)
+                names.push_back(PlayerNameKey(player.name));
     }
     const double gamesSeconds = SecondsSince(start);
 
     start = Clock::now();
     NarrowResult result;
-    NarrowToNames(lines, names, limit, options, result);
+    if (identities) {
+        const char* federations[] = {"NOR", "AUS", "GER", "ESP", "IND", "USA"};
+        std::vector<PlayerIdentity> made(lines.size());
+        for (size_t i = 0; i < made.size(); ++i) {
+            made[i].fideId = i + 1;
+            made[i].federation = federations[i % 6];
+            made[i].birthYear = 1920 + static_cast<int>(i * 7919 % 100);
+        }
+        NarrowToPlayers(lines, made, players, limit, options, result);
+    } else {
+        NarrowToNames(lines, names, limit, options, result);
+    }
     const double narrowSeconds = SecondsSince(start);
 
     std::printf("%zu rating lines, %zu games, %zu names, %d processors\n", lines.size(), games,
-                names.size(), options.workers > 0 ? options.workers : AvailableProcessors());
+                result.names, options.workers > 0 ? options.workers : AvailableProcessors());
     std::printf("read lines %.3f s, games %.3f s, narrowing %.3f s\n", readSeconds, gamesSeconds,
                 narrowSeconds);
     // FNV-1a over the kept lines in the order kept.

@@ -17,6 +17,8 @@
 #   --games M         games (default 4000)
 #   --taskset         run on CPUs 0 and 1 (taskset -c 0,1)
 #   --cpus LIST       run on the CPUs of LIST (taskset -c LIST)
+#   --identities      give every line an identity with a birth year, so that
+#                     the games' years leave out the players too young for them
 #   -h, --help        this text
 #
 # The inputs stay under BUILD/bench-narrow/.
@@ -28,6 +30,7 @@ repeats=3
 ratings=500000
 games=4000
 cpus=""
+extra=()
 
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -36,6 +39,7 @@ while [ $# -gt 0 ]; do
     --games) games=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
     --taskset) cpus=0,1; shift ;;
     --cpus) cpus=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
+    --identities) extra=(--identities); shift ;;
     -h | --help) usage; exit 0 ;;
     *) echo "run-list-narrow: unknown option $1" >&2; usage >&2; exit 2 ;;
     esac
@@ -68,7 +72,7 @@ cpu=()
 peak=()
 for ((i = 1; i <= repeats; i++)); do
     out=$(/usr/bin/time -v "${run[@]}" "$build/bench/ListNarrowBench" \
-        "$inputs/RateAll.txt" "$inputs/Trial.txt" 2>"$build/bench-narrow/time.txt")
+        "$inputs/RateAll.txt" "$inputs/Trial.txt" "${extra[@]}" 2>"$build/bench-narrow/time.txt")
     [ "$i" -eq 1 ] && printf '%s\n' "$out" | grep -v '^read'
     n=$(printf '%s\n' "$out" | sed -n 's/.*narrowing \([0-9.]*\) s.*/\1/p')
     w=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$build/bench-narrow/time.txt" |

@@ -446,26 +446,37 @@ int ReadListPhase(ListOptions& options, ReadPhase& phase, const ListStreams& str
 // the lines, the lines of the FIDE IDs the games (and the learning file, when
 // one is given) name kept first.
 bool NarrowLines(const ListOptions& options, const std::vector<std::string>& lines,
-                 const std::vector<uint64_t>& lineIds, NarrowResult& narrowed, std::string& error,
-                 const NarrowProgress& onScore) {
-    if (options.learningFile.empty())
-        return NarrowToGames(lines, lineIds, options.gameFiles, options.filters.limit, narrowed,
-                             error, onScore);
+                 const std::vector<uint64_t>& lineIds,
+                 const std::vector<PlayerIdentity>& identities, NarrowResult& narrowed,
+                 std::string& error, const NarrowProgress& onScore) {
     std::vector<uint64_t> learned;
-    if (!LearnedFideIds(options.learningFile, learned, error))
+    if (!options.learningFile.empty() && !LearnedFideIds(options.learningFile, learned, error))
         return false;
-    narrowed = NarrowResult{};
-    std::vector<std::string> names;
-    std::vector<uint64_t> ids;
-    if (!CollectPlayerNames(options.gameFiles, names, narrowed.gamesRead, error, &ids))
-        return false;
-    std::unordered_set<uint64_t> seen(ids.begin(), ids.end());
-    for (uint64_t id : learned)
-        if (seen.insert(id).second)
-            ids.push_back(id);
-    NarrowToNames(lines, names, options.filters.limit, NarrowOptions{}, narrowed, onScore,
-                  LinesOfIds(lineIds, ids));
-    return true;
+    return NarrowToGames(lines, lineIds, options.gameFiles, options.filters.limit, narrowed, error,
+                         onScore, identities, learned);
+}
+
+// The identity of each line as the file written carries it: none without
+// identities, and none for a line with the FIDE ID of a line above it; empty
+// when no line carries one.
+std::vector<PlayerIdentity> WrittenIdentities(const ListOptions& options, const ListRead& read,
+                                              const std::vector<size_t>& order) {
+    std::vector<PlayerIdentity> identities;
+    if (!options.identity)
+        return identities;
+    identities.resize(order.size());
+    std::unordered_set<uint64_t> seen;
+    bool any = false;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const ListEntry& entry = read.entries[order[i]];
+        if (entry.identity.fideId == 0 || !seen.insert(entry.identity.fideId).second)
+            continue;
+        identities[i] = IdentityOfEntry(entry);
+        any = true;
+    }
+    if (!any)
+        identities.clear();
+    return identities;
 }
 
 // The lines narrowed to the games: written, the indexes into lines, in the
@@ -485,7 +496,9 @@ int NarrowToTheGames(const ListOptions& options, const ListRead& read, NarrowPha
                          total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0);
         };
     std::string error;
-    const bool narrowedWell = NarrowLines(options, lines, lineIds, phase.narrowed, error, onScore);
+    const bool narrowedWell =
+        NarrowLines(options, lines, lineIds, WrittenIdentities(options, read, phase.order),
+                    phase.narrowed, error, onScore);
     EndProgress(scoring);
     if (!narrowedWell) {
         Message(streams, error);

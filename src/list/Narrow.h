@@ -12,6 +12,12 @@
 //
 // A game that names a player by FIDE ID (WhiteFideId, BlackFideId) keeps the
 // line of that ID, whatever the spelling finds: those lines go first.
+//
+// When the file written carries identities, the names are scored as the
+// program scores them then, with the same routines: a federation code after
+// a name is left out, a game year keeps what the name scored without the
+// players too young for it, and a name whose game's FIDE ID names another
+// line keeps every line it spells.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +27,7 @@
 #include <vector>
 
 #include "list/NarrowScore.h"
+#include "ratings/PlayerIdentity.h"
 
 struct NarrowResult {
     // Indices into the lines given, the lines to keep: the best line of every
@@ -44,9 +51,30 @@ using NarrowProgress = std::function<void(size_t done, size_t total)>;
 // PGN files, each read as the main program reads its games (every game of
 // the file, however many; a file without games adds none). False with error set ("FILE: what")
 // when a game file cannot be opened.
+// moreIds: FIDE IDs whose lines are kept first too, after the games' own (those
+// of a learning file). identities: the identity of each line as the rating
+// file will carry it
+// (fideId 0: none), or empty when the file carries none; with identities the
+// names are decided as the program decides them with identities (below).
 bool NarrowToGames(const std::vector<std::string>& lines, const std::vector<uint64_t>& lineIds,
                    const std::vector<std::string>& gameFiles, size_t limit, NarrowResult& result,
-                   std::string& error, const NarrowProgress& progress = {});
+                   std::string& error, const NarrowProgress& progress = {},
+                   const std::vector<PlayerIdentity>& identities = {},
+                   const std::vector<uint64_t>& moreIds = {});
+
+// A player of a game as written (the White or Black tag), with the game's
+// year (0: unknown) and the FIDE ID the game gives the player (0: none).
+struct GamePlayer {
+    std::string name;
+    int year = 0;
+    uint64_t fideId = 0;
+};
+
+// The players of the games of gameFiles, as the main program takes them,
+// each (name, year, ID) once, in order of first appearance; gamesRead counts
+// the games. False with error set ("FILE: what") when a file cannot be opened.
+bool CollectGamePlayers(const std::vector<std::string>& gameFiles, std::vector<GamePlayer>& players,
+                        size_t& gamesRead, std::string& error);
 
 // The name keys of the White and Black players of the games of gameFiles, as
 // the main program takes and keys them, each once, in order of first
@@ -67,12 +95,31 @@ struct NarrowOptions {
     bool groupBounds = true;
 };
 
+// The FIDE IDs that players are named by, each once, in their order, then
+// those of more that are not among them.
+std::vector<uint64_t> IdsOfPlayers(const std::vector<GamePlayer>& players,
+                                   const std::vector<uint64_t>& more);
+
 // NarrowToGames for names already keyed (distinct, as CollectPlayerNames
 // gives them); fills kept, names and namesCut. firstLines (indexes into
 // lines, each once) are kept before any name's lines.
 void NarrowToNames(const std::vector<std::string>& lines, const std::vector<std::string>& names,
                    size_t limit, const NarrowOptions& options, NarrowResult& result,
                    const NarrowProgress& progress = {}, const std::vector<size_t>& firstLines = {});
+// NarrowToNames for a rating file that carries identities (identities[i]
+// of lines[i]), deciding the players as the program does then: a federation
+// code after a name is left out of it (and a line of that federation kept,
+// so that the code still names one), every game year whose players too young
+// leave out a line the name keeps has the name scored again without them,
+// and a name whose game gives the FIDE ID of a line it does not spell keeps
+// every line it spells exactly. Fills kept, names (distinct names as scored)
+// and namesCut.
+void NarrowToPlayers(const std::vector<std::string>& lines,
+                     const std::vector<PlayerIdentity>& identities,
+                     const std::vector<GamePlayer>& players, size_t limit,
+                     const NarrowOptions& options, NarrowResult& result,
+                     const NarrowProgress& progress = {},
+                     const std::vector<size_t>& firstLines = {});
 // The first line (index into lines) of each of ids in lineIds, in line order.
 std::vector<size_t> LinesOfIds(const std::vector<uint64_t>& lineIds,
                                const std::vector<uint64_t>& ids);

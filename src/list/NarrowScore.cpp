@@ -29,12 +29,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <sstream>
 #include <string_view>
 
 #include "MiscUnit/Text.h"
 #include "MiscUnit/WorkerPool.h"
-#include "driver/Console.h"
 #include "matching/NameMatch.h"
 #include "ratings/RatingFile.h"
 
@@ -152,6 +150,8 @@ void ForEachRun(const KeyGroupFacts* facts, size_t size, Pass pass, const Work& 
 // One name on its way through the blocks.
 struct NameWork {
     size_t index = 0; // into the name keys
+    // The lines left out (by slot, 1: left out), nullptr when none is.
+    const char* leftOut = nullptr;
     NameQuery query;
     BoundQuery bound;
     bool exact = false;
@@ -221,6 +221,9 @@ void ScoreBlockWords(const NarrowBlocks& blocks, size_t block, NameWork& work, S
             int surnames = 0;
             ScoreWordsRange(work.query, keys, static_cast<int>(from), static_cast<int>(to), table,
                             surnames);
+            if (work.leftOut != nullptr)
+                LeaveOutOfWords(work.query, keys, work.leftOut + block * blocks.blockLines,
+                                static_cast<int>(from), static_cast<int>(to), table, surnames);
             work.surnames += surnames;
             const ScoreEntry* entries = table.data();
             size_t here = 0;
@@ -292,6 +295,9 @@ void ScoreRunTotals(const NarrowBlocks& blocks, size_t block, size_t from, size_
     }
     AddSimilarityRangeAbove(work.query, keys, static_cast<int>(from), static_cast<int>(to), table,
                             static_cast<int16_t>(bar));
+    if (work.leftOut != nullptr)
+        ZeroLeftOut(table, work.leftOut + block * blocks.blockLines, static_cast<int>(from),
+                    static_cast<int>(to));
     OfferRange(table, from, to, blocks.lineOf.data() + block * blocks.blockLines, work.totals);
 }
 
@@ -385,12 +391,6 @@ void ScoreBestSpansAhead(const NarrowBlocks& blocks, NameWork& work, Scratch& sc
         }
 }
 
-// The key of a line of the list.
-const std::string& KeyOfLine(const NarrowBlocks& blocks, uint32_t line) {
-    const size_t slot = blocks.slotOf[line];
-    return blocks.keys[slot / blocks.blockLines].keys[slot % blocks.blockLines];
-}
-
 // Scores the best lines of the word stage at once, in full: their totals
 // give the similarity stage a bar before it meets them in their blocks.
 void ScoreAhead(const NarrowBlocks& blocks, NameWork& work) {
@@ -438,40 +438,19 @@ void ListLines(const NameWork& work, NameLines& found) {
 uint32_t LettersOfLine(const std::string& line);
 uint32_t OrderOfLetters(const NarrowBlocks& blocks, uint32_t letters);
 
-// The first line whose comparison key is G, as the exact step finds it in
-// the whole list: the earliest of the first such key of every block. A key
-// equal to G has its letters, so only blocks whose keys' letters sort around
-// G's can hold one.
-bool FindExactLineOfList(const NarrowBlocks& blocks, const std::string& G, uint32_t& line) {
-    bool found = false;
-    const uint32_t order = blocks.bounded ? OrderOfLetters(blocks, LettersOfLine(G)) : 0;
-    for (size_t b = 0; b < blocks.keys.size(); ++b) {
-        if (blocks.bounded && (order < blocks.lowestOrder[b] || order > blocks.highestOrder[b]))
-            continue;
-        const int at = FindExactLine(G, blocks.keys[b]);
-        if (at <= 0)
-            continue;
-        const uint32_t here = blocks.lineOf[b * blocks.blockLines + static_cast<size_t>(at - 1)];
-        if (!found || here < line)
-            line = here;
-        found = true;
-        // In list order the first block with the key holds the first line.
-        if (!blocks.bounded)
-            break;
-    }
-    return found;
-}
-
 // Scores names first..last-1 of nameKeys.
 void ScoreNameGroup(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys,
-                    size_t first, size_t last, Scratch& scratch, std::vector<NameLines>& found) {
+                    size_t first, size_t last, const std::vector<std::vector<char>>& slotMasks,
+                    const std::vector<uint32_t>& leftOutOf, Scratch& scratch,
+                    std::vector<NameLines>& found) {
     std::vector<NameWork> group(last - first);
     const size_t blockCount = blocks.keys.size();
     for (size_t n = 0; n < group.size(); ++n) {
         NameWork& work = group[n];
         work.index = first + n;
+        work.leftOut = leftOutOf.empty() ? nullptr : slotMasks[leftOutOf[work.index]].data();
         const std::string upper = MatchName(nameKeys[work.index]);
-        work.exact = FindExactLineOfList(blocks, upper, work.exactLine);
+        work.exact = FindExactLineOfList(blocks, upper, work.exactLine, work.leftOut);
         if (!work.exact) {
             PrepareNameQuery(upper, work.query);
             if (blocks.bounded) {
@@ -629,6 +608,50 @@ void FindOrderRange(const NarrowBlocks& blocks, const RatingKeys& keys, uint32_t
 
 } // namespace
 
+const std::string& KeyOfLine(const NarrowBlocks& blocks, uint32_t line) {
+    const size_t slot = blocks.slotOf[line];
+    return blocks.keys[slot / blocks.blockLines].keys[slot % blocks.blockLines];
+}
+
+// A key equal to G has its letters, so only blocks whose keys' letters sort
+// around G's can hold one.
+bool FindExactLineOfList(const NarrowBlocks& blocks, const std::string& G, uint32_t& line,
+                         const char* leftOut) {
+    bool found = false;
+    const uint32_t order = blocks.bounded ? OrderOfLetters(blocks, LettersOfLine(G)) : 0;
+    for (size_t b = 0; b < blocks.keys.size(); ++b) {
+        if (blocks.bounded && (order < blocks.lowestOrder[b] || order > blocks.highestOrder[b]))
+            continue;
+        const RatingKeys& keys = blocks.keys[b];
+        const int at = FindKeptExactLine(
+            G, keys, leftOut != nullptr ? leftOut + b * blocks.blockLines : nullptr,
+            static_cast<int>(keys.keys.size()));
+        if (at <= 0)
+            continue;
+        const uint32_t here = blocks.lineOf[b * blocks.blockLines + static_cast<size_t>(at - 1)];
+        if (!found || here < line)
+            line = here;
+        found = true;
+        // In list order the first block with the key holds the first line.
+        if (!blocks.bounded)
+            break;
+    }
+    return found;
+}
+
+std::vector<uint32_t> LinesSpelled(const NarrowBlocks& blocks, const std::string& G) {
+    std::vector<uint32_t> lines;
+    const uint32_t order = blocks.bounded ? OrderOfLetters(blocks, LettersOfLine(G)) : 0;
+    for (size_t b = 0; b < blocks.keys.size(); ++b) {
+        if (blocks.bounded && (order < blocks.lowestOrder[b] || order > blocks.highestOrder[b]))
+            continue;
+        for (int at : LinesOfComparisonKey(blocks.keys[b], G))
+            lines.push_back(blocks.lineOf[b * blocks.blockLines + static_cast<size_t>(at - 1)]);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines, int workers,
                        NarrowBlocks& blocks, bool bounded) {
     blocks = NarrowBlocks{};
@@ -647,15 +670,9 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
     }
     std::atomic<size_t> next{0};
     RunOnWorkers(static_cast<int>(std::clamp<size_t>(count, 1, std::max(workers, 1))), [&](int) {
-        // The keys are made by the program's own routine, which
-        // stops the program at a line too short to hold a
-        // rating; the reader never lets one through, and one
-        // given here anyway is padded so that it keys quietly.
-        std::istringstream in;
-        std::ostringstream out;
-        Console con;
-        con.in = &in;
-        con.out = &out;
+        // The keys are made by the program's own routine; a line too
+        // short to hold a rating never comes from the reader, and one given
+        // here anyway is padded so that it keys as the program keys it.
         for (size_t b = next++; b < count; b = next++) {
             const size_t from = b * blocks.blockLines;
             const size_t to = std::min(from + blocks.blockLines, lines.size());
@@ -665,7 +682,7 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
             for (std::string& line : table.lines)
                 if (line.size() < RatingTextWidth)
                     line.resize(RatingTextWidth, ' ');
-            BuildRatingKeys(con, table, blocks.keys[b]);
+            BuildLineKeys(table.lines, blocks.keys[b]);
             PrepareKeyLanes(blocks.keys[b]);
             if (bounded) {
                 FindOrderRange(blocks, blocks.keys[b], blocks.lowestOrder[b],
@@ -678,27 +695,36 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
 }
 
 void ScoreNames(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys, int workers,
-                std::vector<NameLines>& found, const NameProgress& progress) {
+                std::vector<NameLines>& found, const NameProgress& progress,
+                const std::vector<LineMask>& leftOut, const std::vector<uint32_t>& leftOutOf) {
     found.assign(nameKeys.size(), NameLines{});
     const size_t groups = (nameKeys.size() + NamesTogether - 1) / NamesTogether;
     if (groups == 0)
         return;
+    // The lines left out, as the blocks hold them.
+    std::vector<std::vector<char>> slotMasks(leftOut.size());
+    for (size_t m = 0; m < leftOut.size(); ++m) {
+        slotMasks[m].assign(blocks.keys.size() * blocks.blockLines, 0);
+        for (size_t s = 0; s < blocks.lineCount; ++s)
+            slotMasks[m][s] =
+                blocks.lineOf[s] < leftOut[m].size() ? leftOut[m][blocks.lineOf[s]] : 0;
+    }
     std::atomic<size_t> next{0};
     std::atomic<size_t> done{0};
-    RunOnWorkers(static_cast<int>(std::clamp<size_t>(groups, 1, std::max(workers, 1))),
-                 [&](int worker) {
-                     const bool onCaller = worker == 0;
-                     Scratch scratch;
-                     scratch.table.reserve(blocks.blockLines);
-                     for (size_t g = next++; g < groups; g = next++) {
-                         const size_t first = g * NamesTogether;
-                         const size_t last = std::min(first + NamesTogether, nameKeys.size());
-                         ScoreNameGroup(blocks, nameKeys, first, last, scratch, found);
-                         done += last - first;
-                         if (onCaller && progress)
-                             progress(done.load(), nameKeys.size());
-                     }
-                 });
+    RunOnWorkers(
+        static_cast<int>(std::clamp<size_t>(groups, 1, std::max(workers, 1))), [&](int worker) {
+            const bool onCaller = worker == 0;
+            Scratch scratch;
+            scratch.table.reserve(blocks.blockLines);
+            for (size_t g = next++; g < groups; g = next++) {
+                const size_t first = g * NamesTogether;
+                const size_t last = std::min(first + NamesTogether, nameKeys.size());
+                ScoreNameGroup(blocks, nameKeys, first, last, slotMasks, leftOutOf, scratch, found);
+                done += last - first;
+                if (onCaller && progress)
+                    progress(done.load(), nameKeys.size());
+            }
+        });
     if (progress)
         progress(nameKeys.size(), nameKeys.size());
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "matching/NameMatch.h"
 #include "matching/ScoreBound.h"
 #include "ratings/NameKey.h"
 
@@ -81,5 +82,20 @@ void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines,
 // The deciding lines of every name key (as the program keys a player's name,
 // not upper-cased), scored on workers threads; found[i] belongs to
 // nameKeys[i]. progress is called on the calling thread only.
+// With leftOutOf (one entry per name key), name i is scored over the lines
+// that leftOut[leftOutOf[i]] does not mark (one entry per line of the list,
+// 1: left out): the lines left out score nothing, count for no surname and
+// spell no name exactly, as in the program's resolution over a mask of lines.
 void ScoreNames(const NarrowBlocks& blocks, const std::vector<std::string>& nameKeys, int workers,
-                std::vector<NameLines>& found, const NameProgress& progress);
+                std::vector<NameLines>& found, const NameProgress& progress,
+                const std::vector<LineMask>& leftOut = {},
+                const std::vector<uint32_t>& leftOutOf = {});
+
+// The comparison key of a line of the list.
+const std::string& KeyOfLine(const NarrowBlocks& blocks, uint32_t line);
+// The first line of the list (not marked in leftOut, by slot, when given)
+// whose comparison key is G, as the exact step finds it in the whole list.
+bool FindExactLineOfList(const NarrowBlocks& blocks, const std::string& G, uint32_t& line,
+                         const char* leftOut = nullptr);
+// Every line of the list whose comparison key is G, in list order.
+std::vector<uint32_t> LinesSpelled(const NarrowBlocks& blocks, const std::string& G);

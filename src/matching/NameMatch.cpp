@@ -123,11 +123,11 @@ bool FindClearLeaders(const ScoreTable& table, int needed, int wanted,
     return true;
 }
 
-// The word scores of the lines left out taken back: they score nothing and
-// count for no surname.
-void LeaveOutOfWords(const NameQuery& query, const RatingKeys& keys, const LineMask& leftOut,
-                     ScoreTable& table, int& surnameMatches) {
-    for (size_t i = 0; i < table.size(); ++i) {
+} // namespace
+
+void LeaveOutOfWords(const NameQuery& query, const RatingKeys& keys, const char* leftOut, int from,
+                     int to, ScoreTable& table, int& surnameMatches) {
+    for (size_t i = static_cast<size_t>(from); i < static_cast<size_t>(to); ++i) {
         if (leftOut[i] == 0 || table[i].Score == 0)
             continue;
         bool surname = false;
@@ -137,39 +137,33 @@ void LeaveOutOfWords(const NameQuery& query, const RatingKeys& keys, const LineM
     }
 }
 
-// The first of the first lines lines whose comparison key is G and that
-// leftOut (when given) does not mark, 0 when there is none; beyond lines, the
-// line of the key that FindExactLine gives.
-int FindKeptExactLine(const std::string& G, const RatingKeys& keys, const LineMask* leftOut,
+int FindKeptExactLine(const std::string& G, const RatingKeys& keys, const char* leftOut,
                       int lines) {
     const int first = FindExactLine(G, keys);
     if (leftOut == nullptr || first == 0 ||
-        (first <= lines && (*leftOut)[static_cast<size_t>(first - 1)] == 0))
+        (first <= lines && leftOut[static_cast<size_t>(first - 1)] == 0))
         return first;
-    const LineMask& dropped = *leftOut;
     if (IsIndexed(keys)) {
         // Equal keys stand together in the lookup, in line order.
         auto at = std::lower_bound(
             keys.exactOrder.begin(), keys.exactOrder.end(), G,
             [&keys](int32_t index, const std::string& key) { return keys.keys[index] < key; });
         for (; at != keys.exactOrder.end() && keys.keys[static_cast<size_t>(*at)] == G; ++at)
-            if (*at < lines && dropped[static_cast<size_t>(*at)] == 0)
+            if (*at < lines && leftOut[static_cast<size_t>(*at)] == 0)
                 return *at + 1;
         return 0;
     }
     for (int i = first; i < lines; ++i)
-        if (keys.keys[static_cast<size_t>(i)] == G && dropped[static_cast<size_t>(i)] == 0)
+        if (keys.keys[static_cast<size_t>(i)] == G && leftOut[static_cast<size_t>(i)] == 0)
             return i + 1;
     return 0;
 }
 
-void ZeroLeftOut(ScoreTable& table, const LineMask& leftOut) {
-    for (size_t i = 0; i < table.size(); ++i)
+void ZeroLeftOut(ScoreTable& table, const char* leftOut, int from, int to) {
+    for (size_t i = static_cast<size_t>(from); i < static_cast<size_t>(to); ++i)
         if (leftOut[i] != 0)
             table[i].Score = 0;
 }
-
-} // namespace
 
 void ClearCandidates(MatchResult& match) {
     for (int slot = 1; slot <= MaxCandidateSlots; ++slot) {
@@ -247,7 +241,8 @@ bool ScoreByWords(MatchResult& match, const NameQuery& query, const RatingTable&
     int surnameMatches = 0;
     ScoreWordsRange(query, keys, 0, static_cast<int>(table.size()), table, surnameMatches);
     if (leftOut != nullptr)
-        LeaveOutOfWords(query, keys, *leftOut, table, surnameMatches);
+        LeaveOutOfWords(query, keys, leftOut->data(), 0, static_cast<int>(table.size()), table,
+                        surnameMatches);
     if (surnameMatches == 0)
         return false;
     const int16_t highest = RankCandidates(match, ratings, table);
@@ -410,7 +405,8 @@ void ResolveNameOver(MatchResult& match, const std::string& nameKey, const Ratin
     ScoreTable scores(static_cast<size_t>(lines));
     const std::string upper = MatchName(nameKey);
 
-    const int exact = FindKeptExactLine(upper, keys, leftOut, lines);
+    const int exact =
+        FindKeptExactLine(upper, keys, leftOut != nullptr ? leftOut->data() : nullptr, lines);
     if (exact > 0 && exact <= lines) {
         match.Certainty = ExactCertainty;
         match.CandidateCount = 1;
@@ -429,7 +425,7 @@ void ResolveNameOver(MatchResult& match, const std::string& nameKey, const Ratin
         RestoreLineOrder(scores);
     AddSimilarityRange(query, keys, 0, lines, scores);
     if (leftOut != nullptr)
-        ZeroLeftOut(scores, *leftOut);
+        ZeroLeftOut(scores, leftOut->data(), 0, lines);
     RankCandidates(match, table, scores);
     if (query.wordCount == 1 && match.Certainty == TopCertainty)
         match.Certainty = OneWordCertainty;

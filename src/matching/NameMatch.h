@@ -122,6 +122,22 @@ void AddSimilarityRange(const NameQuery& query, const RatingKeys& keys, int from
 void AddSimilarityRangeAbove(const NameQuery& query, const RatingKeys& keys, int from, int to,
                              ScoreTable& table, int16_t bar);
 
+// The mask of the lines left out, for a caller that runs the stages over
+// some sets of keys: leftOut has one entry per line of keys (1: left out).
+//
+// The exact step over the lines kept: the first of the first lines lines
+// whose comparison key is G and that leftOut (when given) does not mark, 0
+// when there is none; beyond lines, the line of the key that FindExactLine
+// gives.
+int FindKeptExactLine(const std::string& G, const RatingKeys& keys, const char* leftOut, int lines);
+// The word scores of the entries from..to-1 that leftOut marks taken back:
+// they score nothing and count for no surname.
+void LeaveOutOfWords(const NameQuery& query, const RatingKeys& keys, const char* leftOut, int from,
+                     int to, ScoreTable& table, int& surnameMatches);
+// Entries from..to-1 that leftOut marks score nothing, after the similarity
+// stage.
+void ZeroLeftOut(ScoreTable& table, const char* leftOut, int from, int to);
+
 // Lays the comparison keys out for the side-by-side scoring, once after the
 // keys are built; keys without it, or changed since, are scored one by one,
 // with the same results.

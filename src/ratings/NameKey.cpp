@@ -78,14 +78,34 @@ void NameKey(std::string& name) {
 }
 
 void BuildRatingKeys(Console& con, const RatingTable& table, RatingKeys& keys) {
-    keys.keys.clear();
-    keys.keys.reserve(table.lines.size());
-    for (const std::string& line : table.lines) {
+    for (const std::string& line : table.lines)
         if (std::min(line.size(), static_cast<size_t>(MaxShortText)) < RatingWidth)
             FatalError(con, "Logic 5398");
+    BuildLineKeys(table.lines, keys);
+}
+
+void BuildLineKeys(const std::vector<std::string>& lines, RatingKeys& keys) {
+    keys.keys.clear();
+    keys.keys.reserve(lines.size());
+    for (const std::string& line : lines)
         keys.keys.push_back(LineComparisonKey(line));
-    }
     BuildExactLookup(keys);
+}
+
+std::vector<int> LinesOfComparisonKey(const RatingKeys& keys, const std::string& comparisonKey) {
+    std::vector<int> lines;
+    if (!IsIndexed(keys)) {
+        for (size_t i = 0; i < keys.keys.size(); ++i)
+            if (keys.keys[i] == comparisonKey)
+                lines.push_back(static_cast<int>(i) + 1);
+        return lines;
+    }
+    auto at = std::lower_bound(
+        keys.exactOrder.begin(), keys.exactOrder.end(), comparisonKey,
+        [&keys](int32_t index, const std::string& k) { return keys.keys[index] < k; });
+    for (; at != keys.exactOrder.end() && keys.keys[*at] == comparisonKey; ++at)
+        lines.push_back(*at + 1);
+    return lines;
 }
 
 std::string LineComparisonKey(const std::string& line) {

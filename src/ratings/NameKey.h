@@ -43,6 +43,9 @@ std::string PlayerNameKey(const std::string& player);
 // The comparison keys of every line of the table ("Logic 5398" for a line
 // shorter than four characters), with the exact lookup.
 void BuildRatingKeys(Console& con, const RatingTable& table, RatingKeys& keys);
+// BuildRatingKeys for lines of at least four characters each, which need no
+// console to report a line too short.
+void BuildLineKeys(const std::vector<std::string>& lines, RatingKeys& keys);
 
 // The comparison key of one rating line (at least four characters), as
 // BuildRatingKeys makes it: the rating blanked, the rest keyed and upper-cased.
@@ -56,3 +59,5 @@ bool IsIndexed(const RatingKeys& keys);
 int FindExactRating(const std::string& nameKey, const RatingKeys& keys);
 // FindExactRating for a comparison key (a name key already upper-cased).
 int FindComparisonKey(const std::string& comparisonKey, const RatingKeys& keys);
+// The 1-based lines whose comparison key is comparisonKey, in line order.
+std::vector<int> LinesOfComparisonKey(const RatingKeys& keys, const std::string& comparisonKey);

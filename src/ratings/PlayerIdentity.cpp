@@ -177,3 +177,45 @@ uint64_t FideIdFromText(std::string_view text) {
         value = value * 10 + static_cast<uint64_t>(c - '0');
     return value;
 }
+
+namespace {
+
+bool IsCapitalLetter(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+} // namespace
+
+size_t FederationCodeAt(const std::string& name, std::string& code) {
+    code.clear();
+    const size_t end = name.find_last_not_of(' ');
+    if (end == std::string::npos || end + 1 < FederationLength)
+        return std::string::npos;
+    const size_t start = end + 1 - FederationLength;
+    if (start == 0 || name[start - 1] != ' ')
+        return std::string::npos;
+    for (size_t i = start; i <= end; ++i)
+        if (!IsCapitalLetter(name[i]))
+            return std::string::npos;
+    const size_t before = name.find_last_not_of(' ', start - 1);
+    if (before == std::string::npos)
+        return std::string::npos;
+    code = name.substr(start, FederationLength);
+    return before;
+}
+
+int YoungestAge(int gameYear) {
+    return gameYear < OldGamesBefore ? MinAgeYearsOfOldGames : MinAgeYears;
+}
+
+bool BornTooLate(const PlayerIdentity* identity, int gameYear) {
+    return identity != nullptr && identity->birthYear != 0 && gameYear != 0 &&
+           identity->birthYear > gameYear - YoungestAge(gameYear);
+}
+
+void MarkBornTooLate(const std::vector<PlayerIdentity>& identities, size_t lineCount, int gameYear,
+                     std::vector<char>& marks) {
+    marks.assign(lineCount, 0);
+    for (size_t i = 0; i < lineCount && i < identities.size(); ++i)
+        marks[i] = identities[i].fideId != 0 && BornTooLate(&identities[i], gameYear) ? 1 : 0;
+}

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct PlayerIdentity {
     uint64_t fideId = 0;    // 0: none
@@ -61,3 +62,46 @@ ListMonth MonthOfTime(long long seconds);
 // A FIDE ID as games write it in their WhiteFideId and BlackFideId tags: 1 to
 // 10 digits and nothing else; 0 for anything else (an empty tag, "?", "-").
 uint64_t FideIdFromText(std::string_view text);
+
+// The last word of name when it has the form of a federation code (three
+// capital letters after at least one other word): code gets it, and the
+// position of the last character before it is returned; npos otherwise.
+size_t FederationCodeAt(const std::string& name, std::string& code);
+
+// A player this many years old or older at the game's year may be taken.
+// FIDE's youngest rated players today are five to seven years old; the master
+// collections of the years before 1980 hold no player under twelve, so a game
+// of those years asks for the older age.
+constexpr int MinAgeYears = 5;
+constexpr int MinAgeYearsOfOldGames = 12;
+constexpr int OldGamesBefore = 1980;
+
+// The youngest age at which a player can be taken for a game of gameYear.
+int YoungestAge(int gameYear);
+
+// True when identity is given and the player it names was born fewer than
+// YoungestAge(gameYear) years before gameYear (both known).
+bool BornTooLate(const PlayerIdentity* identity, int gameYear);
+// Marks in marks (one entry per line of lineCount, 1: too young) the lines
+// whose player (identities[i] for line i + 1, when it has a FIDE ID) was born
+// too late for gameYear: the lines a game of that year is never decided to.
+void MarkBornTooLate(const std::vector<PlayerIdentity>& identities, size_t lineCount, int gameYear,
+                     std::vector<char>& marks);
+
+// The federation code that ends name ("ARG" for "Sosa,T ARG"): a last word of
+// three capital letters after at least one other word, for which
+// isFederation holds (a federation of the list), when spellsLine does not
+// hold for the whole name (a line of the list spelled with the code is that
+// line, code and all); empty otherwise. nameWithout gets the name without
+// the code (the name itself when there is none).
+template <class IsFederation, class SpellsLine>
+std::string TrailingFederationOf(const std::string& name, const IsFederation& isFederation,
+                                 const SpellsLine& spellsLine, std::string& nameWithout) {
+    std::string code;
+    const size_t before = FederationCodeAt(name, code);
+    nameWithout = name;
+    if (before == std::string::npos || !isFederation(std::string_view(code)) || spellsLine(name))
+        return {};
+    nameWithout = name.substr(0, before + 1);
+    return code;
+}

@@ -41,9 +41,7 @@ size_t TooYoungCount(const IdentityState& state, int gameYear) {
 // Marks in marks (one entry per line, 1: too young) the lines too young for
 // gameYear.
 void MarkLinesTooYoung(const RatingTable& table, int gameYear, std::vector<char>& marks) {
-    marks.assign(table.lines.size(), 0);
-    for (size_t i = 0; i < table.lines.size(); ++i)
-        marks[i] = BornTooLate(IdentityOfLine(table, static_cast<int>(i + 1)), gameYear);
+    MarkBornTooLate(table.identities, table.lines.size(), gameYear, marks);
 }
 
 // Marks the lines too young for gameYear, of which there are count (the
@@ -98,15 +96,6 @@ void NoteExclusion(const MatchResult& whole, const RatingTable& table, const Rat
 }
 
 } // namespace
-
-int YoungestAge(int gameYear) {
-    return gameYear < OldGamesBefore ? MinAgeYearsOfOldGames : MinAgeYears;
-}
-
-bool BornTooLate(const PlayerIdentity* identity, int gameYear) {
-    return identity != nullptr && identity->birthYear != 0 && gameYear != 0 &&
-           identity->birthYear > gameYear - YoungestAge(gameYear);
-}
 
 int FirstLineOfText(IdentityState& state, const RatingTable& table, const std::string& text) {
     Prepare(state, table);

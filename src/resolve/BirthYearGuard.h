@@ -19,17 +19,6 @@
 
 struct MatchResult;
 
-// A player this many years old or older at the game's year may be taken.
-// FIDE's youngest rated players today are five to seven years old; the master
-// collections of the years before 1980 hold no player under twelve, so a game
-// of those years asks for the older age.
-constexpr int MinAgeYears = 5;
-constexpr int MinAgeYearsOfOldGames = 12;
-constexpr int OldGamesBefore = 1980;
-
-// The youngest age at which a player can be taken for a game of gameYear.
-int YoungestAge(int gameYear);
-
 // What the guard did to a name's candidates: whether it took out any of
 // them, whether it took out the line the spelling put first (or tied for
 // first, or a namesake of its text), and the certainty the name had over the
@@ -72,10 +61,6 @@ struct NameInYear {
 void ScoreGuardedAhead(IdentityState& state, const std::vector<NameInYear>& names,
                        const MatchMemo& memo, const MatchResult& settings, const RatingTable& table,
                        const RatingKeys& keys, int workers);
-
-// True when identity is given and the player it names was born fewer than
-// YoungestAge(gameYear) years before gameYear (both known).
-bool BornTooLate(const PlayerIdentity* identity, int gameYear);
 
 // The 1-based first line of table whose text is text, 0 when none is: the
 // line a text stands for that came with no line of its own (a typed name, a

@@ -121,7 +121,7 @@ bool GivenNamesDisagree(const NameParts& game, const NameParts& line) {
 bool TextHasNamesakes(const RatingTable& table, const RatingKeys& keys, int line, int gameYear) {
     if (line < 1 || static_cast<size_t>(line) > keys.keys.size())
         return false;
-    for (int other : LinesOfKey(keys, keys.keys[static_cast<size_t>(line) - 1]))
+    for (int other : LinesOfComparisonKey(keys, keys.keys[static_cast<size_t>(line) - 1]))
         if (other != line && !BornTooLate(IdentityOfLine(table, other), gameYear))
             return true;
     return false;
@@ -228,7 +228,7 @@ void ListNamesakes(const RatingTable& table, const RatingKeys& keys, int gameYea
         return;
     const int limit = std::clamp<int>(match.MaxCandidates, 1, MaxCandidateSlots);
     int slot = 0;
-    for (int line : LinesOfKey(keys, keys.keys[static_cast<size_t>(first) - 1])) {
+    for (int line : LinesOfComparisonKey(keys, keys.keys[static_cast<size_t>(first) - 1])) {
         if (slot == limit)
             break;
         if (BornTooLate(IdentityOfLine(table, line), gameYear))

@@ -17,13 +17,8 @@
 
 namespace {
 
-constexpr size_t FederationLength = 3;
 // A title longer than FIDE's own (GM, WFM, ...) is cut in the menu.
 constexpr size_t MenuTitleWidth = 4;
-
-bool IsCapital(char c) {
-    return c >= 'A' && c <= 'Z';
-}
 
 // The federation of rating line (1-based), empty when unknown.
 std::string FederationOfLine(const RatingTable& table, int line) {
@@ -33,42 +28,14 @@ std::string FederationOfLine(const RatingTable& table, int line) {
 
 } // namespace
 
-std::vector<int> LinesOfKey(const RatingKeys& keys, const std::string& comparisonKey) {
-    std::vector<int> lines;
-    if (!IsIndexed(keys)) {
-        for (size_t i = 0; i < keys.keys.size(); ++i)
-            if (keys.keys[i] == comparisonKey)
-                lines.push_back(static_cast<int>(i) + 1);
-        return lines;
-    }
-    auto at = std::lower_bound(
-        keys.exactOrder.begin(), keys.exactOrder.end(), comparisonKey,
-        [&keys](int32_t index, const std::string& k) { return keys.keys[index] < k; });
-    for (; at != keys.exactOrder.end() && keys.keys[*at] == comparisonKey; ++at)
-        lines.push_back(*at + 1);
-    return lines;
-}
-
 std::string TrailingFederation(const RatingTable& table, const RatingKeys& keys,
                                const std::string& name, std::string& nameWithout) {
-    nameWithout = name;
-    const size_t end = name.find_last_not_of(' ');
-    if (end == std::string::npos || end + 1 < FederationLength)
-        return {};
-    const size_t start = end + 1 - FederationLength;
-    if (start == 0 || name[start - 1] != ' ')
-        return {};
-    const std::string code = name.substr(start, FederationLength);
-    if (!std::all_of(code.begin(), code.end(), IsCapital))
-        return {};
-    const size_t before = name.find_last_not_of(' ', start - 1);
-    if (before == std::string::npos || !IsListFederation(table, code))
-        return {};
-    // A line of the list spelled with the code is that line, code and all.
-    if (FindExactRating(PlayerNameKey(name), keys) > 0)
-        return {};
-    nameWithout = name.substr(0, before + 1);
-    return code;
+    return TrailingFederationOf(
+        name, [&table](std::string_view code) { return IsListFederation(table, code); },
+        [&keys](const std::string& whole) {
+            return FindExactRating(PlayerNameKey(whole), keys) > 0;
+        },
+        nameWithout);
 }
 
 std::string GuardedNameKey(const RatingTable& table, const RatingKeys& keys,
@@ -202,7 +169,7 @@ std::vector<int> LinesSpelledApart(const RatingTable& table, const RatingKeys& k
     if (keys.keys[static_cast<size_t>(idLine) - 1] == key)
         return {};
     std::vector<int> spelled;
-    for (int line : LinesOfKey(keys, key))
+    for (int line : LinesOfComparisonKey(keys, key))
         if (spelled.size() < limit && !BornTooLate(IdentityOfLine(table, line), gameYear))
             spelled.push_back(line);
     return spelled;

@@ -33,9 +33,6 @@ struct IdentityGuard {
 constexpr int EloToleranceBase = 150;
 constexpr int EloTolerancePerYear = 70;
 
-// The 1-based lines whose comparison key is comparisonKey, in line order.
-std::vector<int> LinesOfKey(const RatingKeys& keys, const std::string& comparisonKey);
-
 // The federation code that ends name ("ARG" for "Sosa,T ARG"): a last word
 // of three capital letters after at least one other word, that is the
 // federation of some line of table; empty otherwise, and for a name that is

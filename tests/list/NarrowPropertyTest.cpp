@@ -22,6 +22,8 @@
 #include "matching/NameMatch.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
+#include "resolve/BirthYearGuard.h"
+#include "resolve/IdentityGuards.h"
 
 namespace {
 
@@ -192,7 +194,7 @@ struct NameScores {
 };
 
 NameScores ScoreEveryLine(const std::string& nameKey, const RatingTable& table,
-                          const RatingKeys& keys) {
+                          const RatingKeys& keys, const LineMask* leftOut = nullptr) {
     NameScores scores;
     std::string upper = nameKey;
     CutText(upper, MaxShortText);
@@ -203,6 +205,8 @@ NameScores ScoreEveryLine(const std::string& nameKey, const RatingTable& table,
     int surnames = 0;
     int16_t highest = 0;
     for (size_t i = 0; i < table.lines.size(); ++i) {
+        if (leftOut != nullptr && (*leftOut)[i] != 0)
+            continue;
         scores.exact |= keys.keys[i] == upper;
         bool surname = false;
         words[i] = ScoreLineByWords(query, keys.keys[i], surname);
@@ -212,6 +216,8 @@ NameScores ScoreEveryLine(const std::string& nameKey, const RatingTable& table,
     scores.byWords = surnames > 0 && highest > 400;
     scores.twoSurnames = surnames == 2;
     for (size_t i = 0; i < table.lines.size(); ++i) {
+        if (leftOut != nullptr && (*leftOut)[i] != 0)
+            continue;
         int16_t score = words[i];
         if (!scores.byWords)
             score = static_cast<int16_t>(static_cast<uint16_t>(score) +
@@ -437,6 +443,162 @@ TEST(NarrowPropertyTest, OverTheLimitTheBestLinesComeFirst) {
     for (const std::string& name : names)
         withCandidates += Resolve(name, lists.whole, lists.wholeKeys).CandidateCount > 0;
     EXPECT_EQ(none.namesCut, withCandidates);
+}
+
+// The same players with identities: FIDE IDs, the two federations of the
+// slice and birth years from 1880 on, so that games from 1900 to 2025 leave
+// out ever more of them.
+struct IdentityLists {
+    RatingTable whole;
+    RatingKeys wholeKeys;
+};
+
+IdentityLists& WholeIdentityLists() {
+    static IdentityLists* lists = [] {
+        auto* made = new IdentityLists;
+        made->whole = WholeLists().whole;
+        Random rng{77};
+        for (size_t i = 0; i < made->whole.lines.size(); ++i) {
+            PlayerIdentity identity;
+            identity.fideId = 100000 + i;
+            identity.federation = i % 3 == 0 ? "AUS" : "NOR";
+            identity.birthYear = Below(rng, 10) == 0 ? 0 : 1880 + Below(rng, 140);
+            made->whole.identities.push_back(identity);
+        }
+        IndexIdentities(made->whole);
+        KeyRatings(made->whole, made->wholeKeys, true);
+        return made;
+    }();
+    return *lists;
+}
+
+// Games of random years between the written forms, some names with their
+// federation after them, some players named by FIDE ID: their own line's, or
+// a namesake's, or anyone's.
+std::string IdentityCollection(const std::vector<ListedPlayer>& players, const RatingTable& whole,
+                               int games, uint64_t seed) {
+    Random rng{seed};
+    std::string text;
+    for (int g = 0; g < games; ++g) {
+        const int year = 1900 + Below(rng, 126);
+        text += "[Event \"Open\"]\r\n[Date \"" + std::to_string(year) + ".05.01\"]\r\n";
+        for (const char* side : {"White", "Black"}) {
+            std::string name = WrittenForm(players, rng);
+            name.resize(std::min<size_t>(name.size(), 36));
+            const int kind = Below(rng, 10);
+            if (kind == 0)
+                name += " NOR";
+            else if (kind == 1)
+                name += " AUS";
+            else if (kind == 2)
+                name += " SWE";
+            text += std::string("[") + side + " \"" + name + "\"]\r\n";
+            if (Below(rng, 5) == 0) {
+                const size_t line =
+                    static_cast<size_t>(Below(rng, static_cast<int>(whole.lines.size())));
+                text += std::string("[") + side + "FideId \"" +
+                        std::to_string(whole.identities[line].fideId) + "\"]\r\n";
+            }
+        }
+        text += "[Result \"1-0\"]\r\n\r\n1. e4 e5 2. Nf3 Nc6 1-0\r\n\r\n";
+    }
+    return text;
+}
+
+// What the program makes of one player with identities: the candidates and
+// certainty of the name (its federation left out) over the lines old enough
+// for the game's year (match, with the scores of the lines it was chosen
+// from); and in told the federation left out and, for a game that names the
+// player by FIDE ID, the lines spelled apart from the ID's.
+struct IdentityDecision {
+    MatchResult match;
+    NameScores scores;
+    std::string told;
+};
+
+IdentityDecision DecideWithIdentities(const GamePlayer& player, const RatingTable& table,
+                                      const RatingKeys& keys, IdentityState& state) {
+    IdentityDecision decision;
+    IdentityGuard guard;
+    const std::string key = GuardedNameKey(table, keys, player.name, guard);
+    MatchResult& match = decision.match;
+    match.RatingCount = static_cast<int16_t>(table.lines.size());
+    match.MaxCandidates = DefaultMaxCandidates;
+    ResolveName(match, key, table, keys);
+    bool young = false;
+    for (int k = 1; k <= match.CandidateCount; ++k)
+        young |=
+            BornTooLate(IdentityOfLine(table, match.Lines[static_cast<size_t>(k)]), player.year);
+    LineMask leftOut;
+    if (young)
+        MarkBornTooLate(table.identities, table.lines.size(), player.year, leftOut);
+    decision.scores = ScoreEveryLine(key, table, keys, young ? &leftOut : nullptr);
+    ResolveNameGuarded(state, match, key, table, keys, nullptr, player.year);
+    decision.told = "federation " + guard.federation;
+    const int idLine = player.fideId != 0 ? FindLineByFideId(table, player.fideId) : 0;
+    if (idLine > 0) {
+        decision.told += "; ID [" + table.lines[static_cast<size_t>(idLine) - 1] + "], spelled";
+        for (int line : LinesSpelledApart(table, keys, player.name, idLine, player.year, 19))
+            decision.told += " [" + table.lines[static_cast<size_t>(line) - 1] + "]";
+    }
+    return decision;
+}
+
+TEST(NarrowPropertyTest, PlayersOfEveryYearAreDecidedAsAgainstTheWholeListWithIdentities) {
+    IdentityLists& lists = WholeIdentityLists();
+    TempFolder games;
+    games.Write("games.pgn", IdentityCollection(ListedPlayers(), lists.whole, 400, 23));
+    std::vector<GamePlayer> players;
+    size_t gamesRead = 0;
+    std::string error;
+    ASSERT_TRUE(CollectGamePlayers({games.File("games.pgn")}, players, gamesRead, error)) << error;
+    EXPECT_EQ(gamesRead, 400u);
+    std::vector<uint64_t> lineIds;
+    for (const PlayerIdentity& identity : lists.whole.identities)
+        lineIds.push_back(identity.fideId);
+    NarrowResult result;
+    ASSERT_TRUE(NarrowToGames(lists.whole.lines, lineIds, {games.File("games.pgn")}, 16000, result,
+                              error, {}, lists.whole.identities))
+        << error;
+    EXPECT_EQ(result.namesCut, 0u);
+    EXPECT_LT(result.kept.size(), lists.whole.lines.size() * 9 / 10);
+
+    std::vector<size_t> kept = result.kept;
+    std::sort(kept.begin(), kept.end());
+    RatingTable narrowed;
+    for (size_t line : kept) {
+        narrowed.lines.push_back(lists.whole.lines[line]);
+        narrowed.identities.push_back(lists.whole.identities[line]);
+    }
+    IndexIdentities(narrowed);
+    RatingKeys narrowedKeys;
+    KeyRatings(narrowed, narrowedKeys, true);
+    IdentityState wholeState;
+    IdentityState narrowedState;
+    size_t same = 0;
+    size_t federations = 0;
+    size_t spelledApart = 0;
+    std::string failures;
+    for (const GamePlayer& player : players) {
+        const IdentityDecision whole =
+            DecideWithIdentities(player, lists.whole, lists.wholeKeys, wholeState);
+        const IdentityDecision small =
+            DecideWithIdentities(player, narrowed, narrowedKeys, narrowedState);
+        federations += whole.told.rfind("federation ;", 0) != 0 && whole.told != "federation ";
+        spelledApart += whole.told.find("spelled [") != std::string::npos;
+        const ::testing::AssertionResult decided =
+            SameDecision(whole.match, small.match, whole.scores);
+        if (decided && whole.told == small.told)
+            ++same;
+        else if (failures.size() < 3000)
+            failures += player.name + " (" + std::to_string(player.year) +
+                        "): " + decided.message() + "\n  " + whole.told + "\n  " + small.told +
+                        "\n";
+    }
+    EXPECT_EQ(same, players.size()) << failures;
+    EXPECT_GT(federations, 20u);
+    EXPECT_GT(spelledApart, 0u);
+    EXPECT_GT(wholeState.guarded.size(), 10u);
 }
 
 } // namespace
