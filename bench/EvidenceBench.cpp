@@ -2,7 +2,9 @@
 // asks, over games whose players are known: a rating file with identities
 // and a table of games (name, Elo, year, the true line's name or "-" for a
 // player not in the list, the source's style), as bench/evidence/make-evidence-data.py makes
-// them. Every menu is answered with Enter. Run by hand:
+// them. Every menu is answered with Enter; a needless menu is one that offers
+// only players of other surnames, none of whom the game speaks for. Run by
+// hand:
 //   build/bench/EvidenceBench ratings.txt games.tsv
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "ratings/LearnFile.h"
 #include "ratings/NameKey.h"
 #include "ratings/RatingFile.h"
+#include "resolve/Evidence.h"
 #include "resolve/GamePlayers.h"
 #include "settings/RunRec.h"
 
@@ -26,7 +29,7 @@ namespace {
 // Right: the true line, or an outsider's name left as written; left: a
 // listed player's name left as written, unrated, without a question.
 struct Tally {
-    int right = 0, wrong = 0, left = 0, asked = 0;
+    int right = 0, wrong = 0, left = 0, asked = 0, needless = 0;
 };
 
 Console QuietConsole(std::istream& in, std::ostream& out) {
@@ -95,6 +98,12 @@ int main(int argc, char** argv) {
         Tally& tally = truth == "-" ? tallies[style].second : tallies[style].first;
         const bool asked = shown.str().find("REJECT") != std::string::npos;
         const bool right = truth == "-" ? white == name : white == truth;
+        GameEvidence evidence;
+        evidence.name = name;
+        evidence.elo = tags.whiteElo;
+        evidence.year = tags.year;
+        if (asked && MenuIsNeedless(table, match, evidence))
+            ++tally.needless;
         if (asked)
             ++tally.asked;
         else if (right)
@@ -114,6 +123,7 @@ int main(int argc, char** argv) {
         for (const Tally* tally : {&both.first, &both.second})
             std::cout << style << (tally == &both.first ? " listed:    " : " outsiders: ")
                       << "right " << tally->right << "  wrong " << tally->wrong << "  left "
-                      << tally->left << "  asked " << tally->asked << "\n";
+                      << tally->left << "  asked " << tally->asked << "  needless "
+                      << tally->needless << "\n";
     return 0;
 }

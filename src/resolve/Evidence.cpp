@@ -175,8 +175,8 @@ bool AnyCandidateHasEvidence(const RatingTable& table, const MatchResult& match,
 }
 
 // True when the spelling alone may not take line for the game: namesakes of
-// its text, a given name or a federation that disagrees, or, for a game long before the list,
-// a shortened given name or a line without birth year.
+// its text, a given name or a federation that disagrees, a shortened given
+// name, or, for a game long before the list, a line without birth year.
 bool SpellingMayNotTake(const RatingTable& table, const RatingKeys& keys, int line,
                         const GameEvidence& game) {
     if (TextHasNamesakes(table, keys, line, game.year))
@@ -186,14 +186,22 @@ bool SpellingMayNotTake(const RatingTable& table, const RatingKeys& keys, int li
     if (GivenNamesDisagree(written, listed) || !FederationFits(table, line, game))
         return true;
     // Long before the list, a line without birth year is no guide to the
-    // player, and today's players of a surname are a poor guide to the one an
-    // initial stood for.
+    // player.
     const int yearsBefore =
         table.month.year > 0 && game.year > 0 ? table.month.year - game.year : 0;
     const PlayerIdentity* identity = IdentityOfLine(table, line);
     const bool undated = identity != nullptr && identity->birthYear == 0;
-    return (undated && yearsBefore > UndatedLineYears) ||
-           (yearsBefore > ShortNameYears && ShortensGivenNames(written, listed));
+    // An initial is taken only by the rule of short names, which wants the
+    // game's Elo.
+    return (undated && yearsBefore > UndatedLineYears) || ShortensGivenNames(written, listed);
+}
+
+// True when a short name's line may be asked about: the line has evidence of
+// its own. Without it the name stays as written, as other names do that
+// nothing but the spelling speaks for.
+bool ShortNameWorthAsking(const RatingTable& table, int line, const GameEvidence& game) {
+    const NameParts written = PartsOfName(game.name);
+    return !ShortensGivenNames(written, PartsOfLine(table, line)) || HasEvidence(table, line, game);
 }
 
 EvidenceOutcome Verdict(EvidenceVerdict verdict, int16_t certainty, int line = 0) {
@@ -280,9 +288,11 @@ int OnlyLineOfShortName(const RatingTable& table, const RatingKeys& keys,
     return found;
 }
 
-EvidenceOutcome WeighEvidence(const RatingTable& table, const RatingKeys& keys,
-                              const MatchResult& match, const GameEvidence& game, int16_t consider,
-                              int16_t autoSelect) {
+namespace {
+
+EvidenceOutcome WeighCandidates(const RatingTable& table, const RatingKeys& keys,
+                                const MatchResult& match, const GameEvidence& game,
+                                int16_t consider, int16_t autoSelect) {
     // Taking players out never makes the rest more certain.
     const bool excluded = game.exclusion.tookFirst;
     const int16_t certainty = game.exclusion.tookAny
@@ -298,8 +308,11 @@ EvidenceOutcome WeighEvidence(const RatingTable& table, const RatingKeys& keys,
                                        : LearnedAutoLevel;
     if (shortCertainty >= autoSelect) {
         const int line = OnlyLineOfShortName(table, keys, game);
-        if (line != 0 && RatingFitsElo(table, line, game) && FederationFits(table, line, game))
-            return Verdict(EvidenceVerdict::Take, shortCertainty, line);
+        if (line != 0 && RatingFitsElo(table, line, game) && FederationFits(table, line, game)) {
+            EvidenceOutcome outcome = Verdict(EvidenceVerdict::Take, shortCertainty, line);
+            outcome.byShortName = true;
+            return outcome;
+        }
     }
 
     const int first = CandidateLine(match, 1);
@@ -307,8 +320,8 @@ EvidenceOutcome WeighEvidence(const RatingTable& table, const RatingKeys& keys,
     if (!excluded) {
         if (!blocked || match.Certainty < autoSelect)
             return Verdict(EvidenceVerdict::AsScored, certainty);
-        return Verdict(match.Certainty >= consider ? EvidenceVerdict::Ask : EvidenceVerdict::Leave,
-                       certainty);
+        const bool ask = match.Certainty >= consider && ShortNameWorthAsking(table, first, game);
+        return Verdict(ask ? EvidenceVerdict::Ask : EvidenceVerdict::Leave, certainty);
     }
     // The guard took out the line the spelling chose: the player is most
     // likely not in the list, and the rest stand only on evidence.
@@ -321,4 +334,31 @@ EvidenceOutcome WeighEvidence(const RatingTable& table, const RatingKeys& keys,
     if (certainty >= consider && AnyCandidateHasEvidence(table, match, game))
         return Verdict(EvidenceVerdict::Ask, certainty);
     return Verdict(EvidenceVerdict::Leave, certainty);
+}
+
+} // namespace
+
+bool MenuIsNeedless(const RatingTable& table, const MatchResult& match, const GameEvidence& game) {
+    const NameParts written = PartsOfName(game.name);
+    for (int slot = 1; slot <= match.CandidateCount; ++slot) {
+        const int line = CandidateLine(match, slot);
+        if (SharesSurnameStart(table, line, written) || HasEvidence(table, line, game))
+            return false;
+    }
+    return true;
+}
+
+EvidenceOutcome WeighEvidence(const RatingTable& table, const RatingKeys& keys,
+                              const MatchResult& match, const GameEvidence& game, int16_t consider,
+                              int16_t autoSelect) {
+    EvidenceOutcome outcome = WeighCandidates(table, keys, match, game, consider, autoSelect);
+    // A menu of players of other surnames, none of whom the game speaks for,
+    // would only be rejected: the name stays as written, unasked.
+    const bool scoredMenu = outcome.verdict == EvidenceVerdict::AsScored &&
+                            match.Certainty >= consider &&
+                            (match.Certainty < autoSelect || game.askInstead);
+    if ((outcome.verdict == EvidenceVerdict::Ask || scoredMenu) &&
+        MenuIsNeedless(table, match, game))
+        outcome.verdict = EvidenceVerdict::Leave;
+    return outcome;
 }

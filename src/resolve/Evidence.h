@@ -23,10 +23,6 @@ constexpr int FirstFideListYear = 1971;
 // A line without birth year is not taken automatically for a game more than
 // this many years before the list's month.
 constexpr int UndatedLineYears = 10;
-// Nor is an initial or a shortened given name taken by its spelling alone for
-// a game more than this many years before it: the players of the list are a
-// poor guide to those of that time, many of whom it no longer holds.
-constexpr int ShortNameYears = 25;
 // Two given names agree when one starts the other, or when they share this
 // many first letters ("Sergey", "Sergei").
 constexpr size_t AgreeingGivenLetters = 4;
@@ -58,10 +54,11 @@ enum class EvidenceVerdict {
 
 struct EvidenceOutcome {
     EvidenceVerdict verdict = EvidenceVerdict::AsScored;
-    int line = 0;           // the line taken (Take)
-    int16_t certainty = 0;  // the certainty shown
-    bool unrated = false;   // the line taken gives no rating (a game before the first list)
-    bool learnable = false; // a take that later games of the name may repeat
+    int line = 0;             // the line taken (Take)
+    int16_t certainty = 0;    // the certainty shown
+    bool unrated = false;     // the line taken gives no rating (a game before the first list)
+    bool learnable = false;   // a take that later games of the name may repeat
+    bool byShortName = false; // taken by a short name and the game's Elo, not by spelling
 };
 
 // True when line's birth year is known and fits a game of gameYear (any
@@ -84,6 +81,13 @@ int OnlyLineOfShortName(const RatingTable& table, const RatingKeys& keys, const 
 // match.MaxCandidates), so that the menu shows each with who he is.
 void ListNamesakes(const RatingTable& table, const RatingKeys& keys, int gameYear,
                    MatchResult& match);
+
+// True when a menu of match's candidates could only be answered with a
+// rejection: none of them has evidence of its own (a fitting birth year or a
+// rating that fits the game's Elo; a player the game names by ID is decided
+// by it before) and none has a surname that starts with the game's first
+// letters.
+bool MenuIsNeedless(const RatingTable& table, const MatchResult& match, const GameEvidence& game);
 
 // Weighs the evidence for match's candidates (scored and guarded) against
 // the game: consider and autoSelect are the run's levels.

@@ -176,3 +176,31 @@ TEST(IdentityRun, WithoutAMonthLineTheYearsCountFromTheFilesDate) {
         EXPECT_EQ(without.Read("RateAll.txt"), bare);
     }
 }
+
+// An initial is taken at once only when the game's Elo fits the one player
+// it can stand for, and the game line and the log mark the certainty so;
+// without the Elo the user is asked, Enter leaving the name as written.
+TEST(IdentityRun, TakesAnInitialOnTheGamesEloAndAsksWithoutIt) {
+    TempFolder folder;
+    PrepareIdentityFolder(folder, "initials_ratings.txt");
+    folder.Write("Trial.txt", ReadFixture("e2e/initials_games.pgn"));
+    const std::string ratings = folder.Read("RateAll.txt");
+    const std::string games = folder.Read("Trial.txt");
+    RunOutcome run = RunCadmelon(folder, "\nG\n\n\n\n");
+    EXPECT_EQ(run.exitCode, 0);
+    std::string taken = GameLine(
+        {'*', "Carlsen, Magnus", "2833", '<', "Sosa, Tomas", "1990", "Online", "2024", -1, 10});
+    taken.replace(70, 2, "9E");
+    const std::string asked =
+        "     Carlsen,M 9\n"
+        "\n"
+        "   0 REJECT (default)\n"
+        "   1 Carlsen, Magnus 2833  NOR GM 1990\n"
+        " > " +
+        GameLine({'*', "Carlsen,M", "", '>', "Sosa, Tomas", "1990", "Online", "2024", 9, 10});
+    EXPECT_NE(run.transcript.find(taken + "\n"), std::string::npos) << run.transcript;
+    EXPECT_NE(run.transcript.find(asked), std::string::npos) << run.transcript;
+    EXPECT_NE(folder.Read("CDLog.txt").find(taken), std::string::npos) << folder.Read("CDLog.txt");
+    EXPECT_EQ(folder.Read("RateAll.txt"), ratings);
+    EXPECT_EQ(folder.Read("Trial.txt"), games);
+}

@@ -603,22 +603,20 @@ TEST(Evidence, GamesBeforeTheFirstListAreCorrectedOnlyToAnExactName) {
 
 // An initial or a shortened given name is taken when it starts the given
 // names of one player of the surname only, whose rating fits the game's Elo
-// and whose federation fits the one the game writes. A federation that does
-// not fit is never taken without a question; long before the list, neither
-// is an initial.
+// and whose federation fits the one the game writes; its certainty says so.
+// A federation that does not fit is never taken without a question; long
+// before the list, neither is an initial.
 TEST(Evidence, ShortNamesAreTakenOnEvidence) {
     const EvidenceCase cases[] = {
         {"an initial, the Elo fitting", "Carlsen,M", 2024, 2830, "Carlsen, Magnus", "2833", false,
-         " 9"},
-        {"two letters", "Nakamura,Hi", 2024, 2790, "Nakamura, Hikaru", "2802", false, " 9"},
-        {"one Vovk of the two", "Vovk,Or", 2024, 2470, "Vovk, Orest", "2480", false, " 9"},
-        {"three letters", "Jovic,Ste", 2024, 2440, "Jovic, Stevan", "2450", false, " 9"},
+         "9E"},
+        {"two letters", "Nakamura,Hi", 2024, 2790, "Nakamura, Hikaru", "2802", false, "9E"},
+        {"one Vovk of the two", "Vovk,Or", 2024, 2470, "Vovk, Orest", "2480", false, "9E"},
+        {"three letters", "Jovic,Ste", 2024, 2440, "Jovic, Stevan", "2450", false, "9E"},
         {"the federation fitting", "Carlsen,M NOR", 2024, 2830, "Carlsen, Magnus", "2833", false,
-         " 9"},
+         "9E"},
         {"another federation: asked", "Carlsen,M SWE", 2024, 2830, "Carlsen,M SWE", "    ", true,
          ""},
-        {"no Elo: the spelling decides, as without identities", "Carlsen,M", 2024, 0,
-         "Carlsen, Magnus", "2833", false, " 9"},
         {"an Elo far from the rating: asked", "Carlsen,M", 2024, 2100, "Carlsen,M", "    ", true,
          ""},
         {"a game long before the list: the rating tells nothing", "Karpov A", 1975, 2705,
@@ -630,6 +628,56 @@ TEST(Evidence, ShortNamesAreTakenOnEvidence) {
 
 // Players the list does not hold keep their names: a second surname read as
 // a given name, given names that disagree, one text for several players.
+// Without the game's Elo nothing but the spelling speaks for the one player
+// an initial fits, who may be another of the surname that the list lacks: he
+// is asked about when his birth year fits the game, else left as written.
+TEST(Evidence, ShortNamesWithoutTheGamesEloAreNeverTakenUnasked) {
+    const EvidenceCase cases[] = {
+        {"an initial, the line's birth year fitting: asked", "Carlsen,M", 2024, 0, "Carlsen,M",
+         "    ", true, ""},
+        {"an initial as old books write it", "Carlsen M.", 2015, 0, "Carlsen M.", "    ", true, ""},
+        {"two letters", "Nakamura,Hi", 2024, 0, "Nakamura,Hi", "    ", true, ""},
+        {"a line without birth year: left as written", "Bolotinsky,M", 2024, 0, "Bolotinsky,M",
+         "    ", false, ""},
+        {"the given name written out is still taken", "Carlsen, Magnus", 2024, 0, "Carlsen, Magnus",
+         "2833", false, "10"},
+    };
+    for (const EvidenceCase& c : cases)
+        CheckEvidenceCase(c);
+}
+
+// A menu that offers only players of other surnames, none of whom has a
+// birth year or a rating that speaks for him, is not shown: the name stays
+// as written, unrated.
+TEST(Evidence, NoMenuOffersOnlyStrangersWithoutEvidence) {
+    const std::vector<Player> strangers = {
+        {"Gong, Noah 1995", 1, 0}, {"Gundersen, Ola 1668", 2, 0}, {"Grasmo, Oystein 1911", 3, 0}};
+    struct Case {
+        const char* what;
+        std::string name;
+        int elo;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"no Elo, no birth years", "Gonzalez,O", 0, false},
+        {"an Elo that fits one of them", "Gonzalez,O", 1900, true},
+        {"a surname that starts like one of theirs", "Grasmussen,O", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdentityRun run(strangers);
+        run.consider = 1; // every scored name is worth a menu
+        ScriptedConsole sc(c.asked ? "\n" : "");
+        std::string white = c.name, black = "Nobody, Here";
+        GameIdentityTags tags = Tags(0, 99, 2024);
+        tags.whiteElo = c.elo;
+        ASSERT_EQ(run.Resolve(sc, white, black, &tags, "2024"), -1) << sc.Output();
+        EXPECT_EQ(sc.Output().find("REJECT") != std::string::npos, c.asked) << sc.Output();
+        EXPECT_EQ(white, c.name);
+        EXPECT_EQ(ResolvedLine(sc.Output()).substr(23, 4), "    ");
+    }
+}
+
 TEST(Evidence, SpellingAloneNeverTakesADoubtfulLine) {
     const EvidenceCase cases[] = {
         {"given names that disagree", "Martin Gonzalez, Lucas", 2024, 2210,
