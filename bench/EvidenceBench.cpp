@@ -4,7 +4,9 @@
 // player not in the list, the source's style), as bench/evidence/make-evidence-data.py makes
 // them. Every menu is answered with Enter; a needless menu is one that offers
 // only players of other surnames, none of whom the game speaks for. Run by
-// hand:
+// hand, against the file with identities and against the same file without
+// them (the identity comments and the month line taken out), for the figures
+// side by side:
 //   build/bench/EvidenceBench ratings.txt games.tsv
 #include <cstdlib>
 #include <fstream>
@@ -88,7 +90,9 @@ int main(int argc, char** argv) {
         tags.whiteElo = std::stoi(elo);
         tags.year = std::stoi(year);
         tags.blackFideId = 1; // an ID the list lacks: Black is never asked about
-        ctx.identity = &tags;
+        // As the run does: the game's tags count only against a file with
+        // identities.
+        ctx.identity = HasIdentities(table) ? &tags : nullptr;
         std::istringstream answers(std::string(4, '\n'));
         std::ostringstream shown;
         Console con = QuietConsole(answers, shown);
@@ -96,7 +100,11 @@ int main(int argc, char** argv) {
         ResolveGamePlayers(con, ctx, rec, 1, rec.ConsiderLevel, rec.AutoSelect, white, black,
                            whiteElo, blackElo, "Site", year, 1);
         Tally& tally = truth == "-" ? tallies[style].second : tallies[style].first;
-        const bool asked = shown.str().find("REJECT") != std::string::npos;
+        // White's menu only: without identities Black is asked about too.
+        const std::string text = shown.str();
+        const size_t reject = text.find("REJECT");
+        const bool asked =
+            reject != std::string::npos && reject < text.find("\n     " + black + " ");
         const bool right = truth == "-" ? white == name : white == truth;
         GameEvidence evidence;
         evidence.name = name;
