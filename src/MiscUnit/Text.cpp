@@ -143,13 +143,36 @@ bool IsDigitChar(char ch) {
     return ch >= '0' && ch <= '9';
 }
 
-bool AllDigits(const std::string& text) {
+bool AllDigits(std::string_view text) {
     if (text.empty())
         return false;
     for (char ch : text)
         if (!IsDigitChar(ch))
             return false;
     return true;
+}
+
+int DigitsValue(std::string_view digits) {
+    int value = 0;
+    for (char ch : digits)
+        value = value * 10 + (ch - '0');
+    return value;
+}
+
+std::vector<std::string_view> BlankSeparatedWords(std::string_view text) {
+    const auto isBlank = [](char ch) { return ch == ' ' || ch == '\t'; };
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && isBlank(text[at]))
+            ++at;
+        const size_t start = at;
+        while (at < text.size() && !isBlank(text[at]))
+            ++at;
+        if (at > start)
+            words.push_back(text.substr(start, at - start));
+    }
+    return words;
 }
 
 int CompareNoCase(const std::string& first, const std::string& second) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Console;
 
@@ -42,7 +43,11 @@ void UpperAscii(std::string& text);
 void CleanUpper(std::string& text);
 bool IsDigitChar(char ch);
 // Non-empty and all digits.
-bool AllDigits(const std::string& text);
+bool AllDigits(std::string_view text);
+// The value of a run of digits (short enough for an int).
+int DigitsValue(std::string_view digits);
+// The words of text between blanks and tabs.
+std::vector<std::string_view> BlankSeparatedWords(std::string_view text);
 // -1, 0 or 1: comparison of the upper-cased texts.
 int CompareNoCase(const std::string& first, const std::string& second);
 // The n-th word of the text, or empty.

@@ -120,36 +120,25 @@ bool CollectGamePlayers(const std::vector<std::string>& gameFiles, std::vector<G
     gamesRead = 0;
     std::set<std::tuple<std::string, int, uint64_t>> seen;
     GameIdentityTags identity;
-    // The games are read one at a time, every game of every file, each
-    // dropped once its players are taken: a collection of any size is
-    // narrowed for all of its games.
-    GameTable table;
     GameTags tags;
-    for (const std::string& path : gameFiles) {
-        GameInput input;
-        if (!OpenLineReader(input.file, path)) {
-            error = path + ": " + ErrorText(input.file.error);
-            return false;
-        }
-        while (!input.ended) {
-            table.games.clear();
-            if (ReadOneGame(input, table) != GameOutcome::Stored)
-                continue;
+    // Every game of every file, each dropped once its players are taken: a
+    // collection of any size is narrowed for all of its games.
+    return ForEachStoredGame(
+        gameFiles,
+        [&](const GameEntry& game) {
             ++gamesRead;
-            // The players the run resolves: the tags taken and checked as the
-            // run takes them.
-            if (!TakeGameTags(table.games.back(), nullptr, tags))
-                continue;
-            TakeIdentityTags(table.games.back().text, identity);
+            // The players the run resolves: the tags taken and checked as
+            // the run takes them.
+            if (!TakeGameTags(game, nullptr, tags))
+                return;
+            TakeIdentityTags(game.text, identity);
             const std::pair<const std::string*, uint64_t> sides[] = {
                 {&tags.white, identity.whiteFideId}, {&tags.black, identity.blackFideId}};
             for (const auto& [name, id] : sides)
                 if (seen.emplace(*name, identity.year, id).second)
                     players.push_back(GamePlayer{*name, identity.year, id});
-        }
-        CloseLineReader(input.file);
-    }
-    return true;
+        },
+        error);
 }
 
 bool CollectPlayerNames(const std::vector<std::string>& gameFiles, std::vector<std::string>& names,

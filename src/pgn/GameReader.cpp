@@ -595,3 +595,22 @@ bool ReadGameFile(Console& con, const std::string& path, GameTable& table, std::
     }
     return true;
 }
+
+bool ForEachStoredGame(const std::vector<std::string>& paths,
+                       const std::function<void(const GameEntry&)>& take, std::string& error) {
+    GameTable table;
+    for (const std::string& path : paths) {
+        GameInput input;
+        if (!OpenLineReader(input.file, path)) {
+            error = path + ": " + ErrorText(input.file.error);
+            return false;
+        }
+        while (!input.ended) {
+            table.games.clear();
+            if (ReadOneGame(input, table) == GameOutcome::Stored)
+                take(table.games.back());
+        }
+        CloseLineReader(input.file);
+    }
+    return true;
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,13 @@ GameOutcome ReadOneGame(GameInput& input, GameTable& table);
 // left them), each ended by CR LF; empty for a game made by hand. The view
 // holds while the table and the game are not changed.
 std::string_view GameLines(const GameTable& table, const GameEntry& game);
+
+// Reads the games of every file of paths in turn, one game at a time, and
+// gives each game stored to take, the game dropped again after it: a
+// collection of any size is read in the memory of one game. False with error
+// set ("FILE: what") when a file cannot be opened.
+bool ForEachStoredGame(const std::vector<std::string>& paths,
+                       const std::function<void(const GameEntry&)>& take, std::string& error);
 
 // Follows the comments of one line as read: a brace comment may span lines
 // (inComment tells whether one is open, before and after), a ';' comment runs

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "MiscUnit/Text.h"
+
 namespace {
 
 constexpr std::string_view IdentityWord = "fide";
@@ -14,42 +16,6 @@ constexpr size_t MaxIdDigits = 10;
 constexpr size_t FederationLength = 3;
 constexpr size_t MaxTitleLength = 4;
 constexpr size_t YearDigits = 4;
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-bool IsDigits(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-// The blank-separated words of text.
-std::vector<std::string_view> Words(std::string_view text) {
-    std::vector<std::string_view> words;
-    size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && IsBlank(text[at]))
-            ++at;
-        const size_t start = at;
-        while (at < text.size() && !IsBlank(text[at]))
-            ++at;
-        if (at > start)
-            words.push_back(text.substr(start, at - start));
-    }
-    return words;
-}
-
-int NumberOf(std::string_view digits) {
-    int value = 0;
-    for (char c : digits)
-        value = value * 10 + (c - '0');
-    return value;
-}
 
 bool IsFederation(std::string_view text) {
     if (text.size() != FederationLength)
@@ -85,17 +51,17 @@ void AppendField(std::string& text, std::string_view field) {
 } // namespace
 
 bool ParseIdentityComment(std::string_view comment, PlayerIdentity& identity) {
-    const std::vector<std::string_view> words = Words(comment);
+    const std::vector<std::string_view> words = BlankSeparatedWords(comment);
     if (words.size() != 5 || words[0] != IdentityWord)
         return false;
     const std::string_view id = words[1], federation = words[2], title = words[3], born = words[4];
-    if (!IsDigits(id) || id.size() > MaxIdDigits)
+    if (!AllDigits(id) || id.size() > MaxIdDigits)
         return false;
     if (federation != NoField && !IsFederation(federation))
         return false;
     if (title != NoField && !IsTitle(title))
         return false;
-    if (born != NoField && !(IsDigits(born) && born.size() == YearDigits))
+    if (born != NoField && !(AllDigits(born) && born.size() == YearDigits))
         return false;
     PlayerIdentity read;
     read.fideId = FideIdFromText(id);
@@ -105,8 +71,8 @@ bool ParseIdentityComment(std::string_view comment, PlayerIdentity& identity) {
         read.federation = std::string(federation);
     if (title != NoField)
         read.title = std::string(title);
-    if (born != NoField && IsPlausibleBirthYear(NumberOf(born), ListMonth{}))
-        read.birthYear = NumberOf(born);
+    if (born != NoField && IsPlausibleBirthYear(DigitsValue(born), ListMonth{}))
+        read.birthYear = DigitsValue(born);
     identity = std::move(read);
     return true;
 }
@@ -122,24 +88,35 @@ std::string IdentityComment(const PlayerIdentity& identity) {
 }
 
 bool ParseListMonthComment(std::string_view comment, ListMonth& month) {
-    const std::vector<std::string_view> words = Words(comment);
+    const std::vector<std::string_view> words = BlankSeparatedWords(comment);
     if (words.size() != 2 || words[0] != MonthWord)
         return false;
-    const std::string_view date = words[1];
-    if (date.size() != 7 || date[4] != '-' || !IsDigits(date.substr(0, 4)) ||
-        !IsDigits(date.substr(5, 2)))
+    return ParseMonthText(words[1], month);
+}
+
+std::string ListMonthComment(const ListMonth& month) {
+    return CommentOf(MonthWord) + MonthTextOf(month);
+}
+
+bool ParseMonthText(std::string_view word, ListMonth& month) {
+    if (word.size() != 7 || word[4] != '-' || !AllDigits(word.substr(0, 4)) ||
+        !AllDigits(word.substr(5, 2)))
         return false;
-    const int m = NumberOf(date.substr(5, 2));
+    const int m = DigitsValue(word.substr(5, 2));
     if (m < 1 || m > 12)
         return false;
-    month.year = NumberOf(date.substr(0, 4));
+    month.year = DigitsValue(word.substr(0, 4));
     month.month = m;
     return true;
 }
 
-std::string ListMonthComment(const ListMonth& month) {
-    return CommentOf(MonthWord) + std::to_string(month.year) + (month.month < 10 ? "-0" : "-") +
-           std::to_string(month.month);
+std::string MonthTextOf(const ListMonth& month) {
+    std::string text = std::to_string(month.year);
+    while (text.size() < 4)
+        text.insert(0, 1, '0');
+    text += month.month < 10 ? "-0" : "-";
+    text += std::to_string(month.month);
+    return text;
 }
 
 bool IsPlausibleBirthYear(int year, const ListMonth& latest) {
@@ -170,7 +147,7 @@ ListMonth MonthOfTime(long long seconds) {
 }
 
 uint64_t FideIdFromText(std::string_view text) {
-    if (!IsDigits(text) || text.size() > MaxIdDigits)
+    if (!AllDigits(text) || text.size() > MaxIdDigits)
         return 0;
     uint64_t value = 0;
     for (char c : text)

@@ -42,6 +42,11 @@ std::string IdentityComment(const PlayerIdentity& identity);
 bool ParseListMonthComment(std::string_view comment, ListMonth& month);
 // The month line's comment, ';' included: ";fide-list 2025-02".
 std::string ListMonthComment(const ListMonth& month);
+// A month written "2025-02" (four digits of year, two of month, 01 to 12);
+// false, month untouched, for any other text.
+bool ParseMonthText(std::string_view word, ListMonth& month);
+// month as ParseMonthText reads it.
+std::string MonthTextOf(const ListMonth& month);
 
 // The earliest year a birth year can be: FIDE's lists write four digits, and
 // anything below is a slip of the column.

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "MiscUnit/Text.h"
+
 namespace {
 
 constexpr std::string_view HistoryWord = "fide-history";
@@ -21,43 +23,10 @@ constexpr int UnknownGameMonth = 7;
 constexpr int LowestRating = 1000;
 constexpr int HighestRating = 3000;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-bool IsDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int NumberOf(std::string_view digits) {
-    int value = 0;
-    for (char c : digits)
-        value = value * 10 + (c - '0');
-    return value;
-}
-
-std::vector<std::string_view> Words(std::string_view text) {
-    std::vector<std::string_view> words;
-    size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && IsBlank(text[at]))
-            ++at;
-        const size_t start = at;
-        while (at < text.size() && !IsBlank(text[at]))
-            ++at;
-        if (at > start)
-            words.push_back(text.substr(start, at - start));
-    }
-    return words;
-}
-
 // "2025-02" as a month index; 0 when it is not one.
 MonthIndex MonthOfWord(std::string_view word) {
-    if (word.size() != 7 || word[4] != '-' || !IsDigits(word.substr(0, 4)) ||
-        !IsDigits(word.substr(5, 2)))
-        return 0;
-    return MonthIndexOf(NumberOf(word.substr(0, 4)), NumberOf(word.substr(5, 2)));
+    ListMonth month;
+    return ParseMonthText(word, month) ? MonthIndexOf(month) : 0;
 }
 
 bool ParseSpans(const std::vector<std::string_view>& words, RatingHistory& history) {
@@ -82,7 +51,7 @@ bool ParseSpans(const std::vector<std::string_view>& words, RatingHistory& histo
 }
 
 bool ParsePoints(const std::vector<std::string_view>& words, RatingHistory& history) {
-    if (words.size() < 3 || !IsDigits(words[1]) || words[1].size() > MaxIdDigits)
+    if (words.size() < 3 || !AllDigits(words[1]) || words[1].size() > MaxIdDigits)
         return false;
     IdHistory player;
     player.fideId = FideIdFromText(words[1]);
@@ -99,10 +68,10 @@ bool ParsePoints(const std::vector<std::string_view>& words, RatingHistory& hist
             (!player.points.empty() && point.month <= player.points.back().month))
             return false;
         if (rating != NotRatedMark) {
-            if (rating.size() != 4 || !IsDigits(rating) || NumberOf(rating) < LowestRating ||
-                NumberOf(rating) > HighestRating)
+            if (rating.size() != 4 || !AllDigits(rating) || DigitsValue(rating) < LowestRating ||
+                DigitsValue(rating) > HighestRating)
                 return false;
-            point.rating = static_cast<int16_t>(NumberOf(rating));
+            point.rating = static_cast<int16_t>(DigitsValue(rating));
         }
         player.points.push_back(point);
     }
@@ -144,29 +113,26 @@ MonthIndex MonthIndexOf(const ListMonth& month) {
 }
 
 std::string MonthText(MonthIndex month) {
-    const int year = month / 12, m = month % 12 + 1;
-    std::string text = std::to_string(year);
-    while (text.size() < 4)
-        text.insert(0, 1, '0');
-    return text + (m < 10 ? "-0" : "-") + std::to_string(m);
+    return MonthTextOf(ListMonth{month / 12, month % 12 + 1});
 }
 
 MonthIndex GameMonthOfDates(std::string_view date, std::string_view utcDate) {
     for (std::string_view value : {date, utcDate}) {
-        if (value.size() < 4 || !IsDigits(value.substr(0, 4)) || NumberOf(value.substr(0, 4)) == 0)
+        if (value.size() < 4 || !AllDigits(value.substr(0, 4)) ||
+            DigitsValue(value.substr(0, 4)) == 0)
             continue;
-        const int year = NumberOf(value.substr(0, 4));
+        const int year = DigitsValue(value.substr(0, 4));
         int month = UnknownGameMonth;
-        if (value.size() >= 7 && value[4] == '.' && IsDigits(value.substr(5, 2)) &&
-            NumberOf(value.substr(5, 2)) >= 1 && NumberOf(value.substr(5, 2)) <= 12)
-            month = NumberOf(value.substr(5, 2));
+        if (value.size() >= 7 && value[4] == '.' && AllDigits(value.substr(5, 2)) &&
+            DigitsValue(value.substr(5, 2)) >= 1 && DigitsValue(value.substr(5, 2)) <= 12)
+            month = DigitsValue(value.substr(5, 2));
         return MonthIndexOf(year, month);
     }
     return 0;
 }
 
 bool ParseHistoryComment(std::string_view comment, RatingHistory& history) {
-    const std::vector<std::string_view> words = Words(comment);
+    const std::vector<std::string_view> words = BlankSeparatedWords(comment);
     if (words.empty())
         return false;
     if (words[0] == HistoryWord)
