@@ -105,7 +105,19 @@ int main(int argc, char** argv) {
         const size_t reject = text.find("REJECT");
         const bool asked =
             reject != std::string::npos && reject < text.find("\n     " + black + " ");
-        const bool right = truth == "-" ? white == name : white == truth;
+        // The truth may name the true line's rating after its name, for a
+        // list where one text is several players.
+        std::string truthName = truth, truthRating;
+        if (truth.size() > 5 && truth[truth.size() - 5] == ' ' &&
+            truth.find_first_not_of("0123456789", truth.size() - 4) == std::string::npos) {
+            truthName = truth.substr(0, truth.size() - 5);
+            truthRating = truth.substr(truth.size() - 4);
+        }
+        const bool rated = whiteElo.find_first_not_of(' ') != std::string::npos;
+        const bool taken = rated || white != name;
+        const bool right = truth == "-" ? !taken
+                                        : white == truthName && (!rated || truthRating.empty() ||
+                                                                 whiteElo == truthRating);
         GameEvidence evidence;
         evidence.name = name;
         evidence.elo = tags.whiteElo;
@@ -116,15 +128,17 @@ int main(int argc, char** argv) {
             ++tally.asked;
         else if (right)
             ++tally.right;
-        else if (white == name)
+        else if (!taken)
             ++tally.left;
         else
             ++tally.wrong;
+        if (verbose && std::string(std::getenv("EVIDENCE_VERBOSE")) == "menus")
+            std::cerr << text;
         if (verbose && (asked || !right))
             std::cerr << (asked           ? "asked "
-                          : white == name ? "left "
+                          : !taken        ? "left "
                                           : "wrong ")
-                      << name << " -> " << white << " (" << truth << ", Elo " << elo << ", " << year
+                      << name << " -> " << white << " " << whiteElo << " (" << truth << ", Elo " << elo << ", " << year
                       << ")\n";
     }
     for (const auto& [style, both] : tallies)

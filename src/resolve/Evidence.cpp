@@ -116,18 +116,37 @@ bool GivenNamesDisagree(const NameParts& game, const NameParts& line) {
     return same < AgreeingGivenLetters;
 }
 
-// True when another line than line, not too young for the game, has line's
-// text: namesakes that the spelling alone cannot tell apart.
-bool TextHasNamesakes(const RatingTable& table, const RatingKeys& keys, int line, int gameYear) {
+// The lines whose comparison key starts with start.
+std::vector<int> LinesStartingWith(const RatingKeys& keys, const std::string& start);
+
+// The lines, not too young for the game, that the spelling alone cannot tell
+// from line: those of its text, in line order, then those whose name is
+// line's with further given names or initials ("Short, Nigel D" beside
+// "Short, Nigel"; FIDE writes a middle initial that collections leave out).
+std::vector<int> NamesakeLines(const RatingTable& table, const RatingKeys& keys, int line,
+                               int gameYear) {
+    std::vector<int> lines;
     if (line < 1 || static_cast<size_t>(line) > keys.keys.size())
-        return false;
-    for (int other : LinesOfComparisonKey(keys, keys.keys[static_cast<size_t>(line) - 1]))
-        if (other != line && !BornTooLate(IdentityOfLine(table, other), gameYear))
+        return lines;
+    const std::string& key = keys.keys[static_cast<size_t>(line) - 1];
+    for (int other : LinesOfComparisonKey(keys, key))
+        if (!BornTooLate(IdentityOfLine(table, other), gameYear))
+            lines.push_back(other);
+    for (int other : LinesStartingWith(keys, key + " "))
+        if (!BornTooLate(IdentityOfLine(table, other), gameYear))
+            lines.push_back(other);
+    return lines;
+}
+
+// True when another line than line, not too young for the game, is one of
+// its namesakes.
+bool TextHasNamesakes(const RatingTable& table, const RatingKeys& keys, int line, int gameYear) {
+    for (int other : NamesakeLines(table, keys, line, gameYear))
+        if (other != line)
             return true;
     return false;
 }
 
-// The lines whose comparison key starts with the surname and a blank.
 std::vector<int> LinesStartingWith(const RatingKeys& keys, const std::string& start) {
     std::vector<int> lines;
     if (!IsIndexed(keys)) {
@@ -152,6 +171,8 @@ bool FederationFits(const RatingTable& table, int line, const GameEvidence& game
 }
 
 bool HasEvidence(const RatingTable& table, int line, const GameEvidence& game) {
+    if (game.elo > 0 && TooYoungForElo(IdentityOfLine(table, line), game.year, game.elo))
+        return false;
     return HasFittingBirthYear(table, line, game.year) || RatingFitsElo(table, line, game);
 }
 
@@ -236,11 +257,9 @@ void ListNamesakes(const RatingTable& table, const RatingKeys& keys, int gameYea
         return;
     const int limit = std::clamp<int>(match.MaxCandidates, 1, MaxCandidateSlots);
     int slot = 0;
-    for (int line : LinesOfComparisonKey(keys, keys.keys[static_cast<size_t>(first) - 1])) {
+    for (int line : NamesakeLines(table, keys, first, gameYear)) {
         if (slot == limit)
             break;
-        if (BornTooLate(IdentityOfLine(table, line), gameYear))
-            continue;
         ++slot;
         match.Candidates[static_cast<size_t>(slot)] = table.lines[static_cast<size_t>(line) - 1];
         match.Lines[static_cast<size_t>(slot)] = line;
@@ -266,7 +285,8 @@ bool RatingFitsElo(const RatingTable& table, int line, const GameEvidence& game)
         std::abs(table.month.year - game.year) > UndatedLineYears)
         return false;
     const int rating = CandidateRating(table.lines[static_cast<size_t>(line) - 1]);
-    return rating > 0 && std::abs(rating - game.elo) <= EloTolerance(table.month.year, game.year);
+    return rating > 0 && EloFitsListRating(table.month.year, game.year, game.elo, rating) &&
+           !TooYoungForElo(IdentityOfLine(table, line), game.year, game.elo);
 }
 
 int OnlyLineOfShortName(const RatingTable& table, const RatingKeys& keys,

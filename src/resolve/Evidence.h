@@ -65,9 +65,10 @@ struct EvidenceOutcome {
 // known year when gameYear is unknown).
 bool HasFittingBirthYear(const RatingTable& table, int line, int gameYear);
 
-// True when the game's Elo is known and line's rating is within the guard's
-// tolerance of it, for a game at most UndatedLineYears from the list's month
-// (the list's rating tells little of a game long before it).
+// True when the game's Elo is known and line's rating fits it as the guard
+// holds them (EloFitsListRating), the line's player not too young for such an
+// Elo, for a game at most UndatedLineYears from the list's month (the list's
+// rating tells little of a game long before it).
 bool RatingFitsElo(const RatingTable& table, int line, const GameEvidence& game);
 
 // The one line, other than those too young for the game, whose surname is
@@ -76,9 +77,10 @@ bool RatingFitsElo(const RatingTable& table, int line, const GameEvidence& game)
 // full).
 int OnlyLineOfShortName(const RatingTable& table, const RatingKeys& keys, const GameEvidence& game);
 
-// When candidate 1's text is held by several lines, the candidates become
-// those lines (the ones not too young for gameYear, in line order, at most
-// match.MaxCandidates), so that the menu shows each with who he is.
+// When candidate 1's text is held by several lines, or other lines add given
+// names or initials to it, the candidates become those lines (the ones not
+// too young for gameYear: the text's in line order, then the longer names; at
+// most match.MaxCandidates), so that the menu shows each with who he is.
 void ListNamesakes(const RatingTable& table, const RatingKeys& keys, int gameYear,
                    MatchResult& match);
 

@@ -50,6 +50,26 @@ int EloTolerance(int listYear, int gameYear) {
     return EloToleranceBase + EloTolerancePerYear * years;
 }
 
+int EloFallTolerance(int listYear, int gameYear) {
+    const int years = listYear > 0 && gameYear > 0 ? std::abs(listYear - gameYear) : 0;
+    return std::min(EloTolerance(listYear, gameYear), EloFallBase + EloFallPerYear * years);
+}
+
+bool EloFitsListRating(int listYear, int gameYear, int gameElo, int rating) {
+    return gameElo - rating <= EloFallTolerance(listYear, gameYear) &&
+           rating - gameElo <= EloTolerance(listYear, gameYear);
+}
+
+bool TooYoungForElo(const PlayerIdentity* identity, int gameYear, int gameElo) {
+    if (identity == nullptr || identity->birthYear == 0 || gameYear == 0)
+        return false;
+    const int youngest = gameElo >= 2500   ? YoungestAgeAt2500
+                         : gameElo >= 2300 ? YoungestAgeAt2300
+                         : gameElo >= 2100 ? YoungestAgeAt2100
+                                           : 0;
+    return gameYear - identity->birthYear < youngest;
+}
+
 int CandidateRating(const std::string& text) {
     if (text.size() < static_cast<size_t>(RatingDigits))
         return 0;
@@ -98,23 +118,29 @@ std::string IdentityColumns(const PlayerIdentity& identity) {
 namespace {
 
 // The rating the game's own Elo is held against for the first candidate, and
-// how far the two may stand apart: the list's rating, with a margin for the
-// years between game and list; with a rating history that covers the game's
-// month, the rating then in force, with no such margin (0 when the player was
-// not rated then: nothing to compare).
-std::pair<int, int> ComparedRating(const RatingTable& table, const MatchResult& match, int gameYear,
-                                   MonthIndex gameMonth) {
+// whether it is the rating then in force: the list's rating, or, with a
+// rating history that covers the game's month, the rating of that month (0
+// when the player was not rated then: nothing to compare).
+std::pair<int, bool> ComparedRating(const RatingTable& table, const MatchResult& match,
+                                    MonthIndex gameMonth) {
     const int listed = CandidateRating(match.Candidates[1]);
-    const int tolerance = EloTolerance(table.month.year, gameYear);
     if (!HasHistory(table.history))
-        return {listed, tolerance};
+        return {listed, false};
     const PlayerIdentity* identity = IdentityOfLine(table, CandidateLine(match, 1));
     if (identity == nullptr)
-        return {listed, tolerance};
+        return {listed, false};
     const DayRating day = RatingInMonth(table.history, identity->fideId, gameMonth);
     if (day.kind == DayRatingKind::Newest)
-        return {listed, tolerance};
-    return {day.kind == DayRatingKind::Rated ? day.rating : 0, EloToleranceBase};
+        return {listed, false};
+    return {day.kind == DayRatingKind::Rated ? day.rating : 0, true};
+}
+
+// True when the game's Elo fits rating: the rating then in force within the
+// base, the list's rating within the margins of the years between.
+bool EloFits(const RatingTable& table, int gameYear, int gameElo, int rating, bool thenInForce) {
+    if (thenInForce)
+        return std::abs(rating - gameElo) <= EloToleranceBase;
+    return EloFitsListRating(table.month.year, gameYear, gameElo, rating);
 }
 
 } // namespace
@@ -128,11 +154,16 @@ void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gam
     if (PutFederationFirst(table, guard.federation, match))
         guard.askInstead = true;
     if (gameElo > 0 && match.CandidateCount >= 1) {
-        const auto [rating, tolerance] = ComparedRating(table, match, gameYear, gameMonth);
-        if (rating > 0 && std::abs(rating - gameElo) > tolerance) {
+        const auto [rating, thenInForce] = ComparedRating(table, match, gameMonth);
+        const PlayerIdentity* identity = IdentityOfLine(table, CandidateLine(match, 1));
+        if (rating > 0 && !EloFits(table, gameYear, gameElo, rating, thenInForce)) {
             guard.askInstead = true;
             guard.menu.reason =
                 "game Elo " + std::to_string(gameElo) + ", list " + std::to_string(rating);
+        } else if (TooYoungForElo(identity, gameYear, gameElo)) {
+            guard.askInstead = true;
+            guard.menu.reason = "game Elo " + std::to_string(gameElo) + ", born " +
+                                std::to_string(identity->birthYear);
         }
     }
     guard.menu.rejectDefault = guard.askInstead;

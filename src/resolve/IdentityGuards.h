@@ -33,6 +33,23 @@ struct IdentityGuard {
 constexpr int EloToleranceBase = 150;
 constexpr int EloTolerancePerYear = 70;
 
+// A rating falls slowly: veterans of the world's top, rated for decades,
+// stand 2 to 7 points a year below the ratings of their best years (Karpov,
+// Timman, Spassky, Portisch, Yusupov against FIDE's February 2025 list). The
+// game's Elo may stand above the list's rating by the tolerance above, but
+// never by more than this base and this margin a year: a line rated far
+// below what the player was rated then is another player.
+constexpr int EloFallBase = 300;
+constexpr int EloFallPerYear = 15;
+
+// The youngest a player rated as high as the game's Elo has been, in years
+// between birth year and game: no player was rated 2500 before 12 (the
+// youngest grandmasters were 12 years and some months), 2300 before 10, 2100
+// before 8. One year less than each, for birth years that give no month.
+constexpr int YoungestAgeAt2500 = 11;
+constexpr int YoungestAgeAt2300 = 9;
+constexpr int YoungestAgeAt2100 = 7;
+
 // The federation code that ends name ("ARG" for "Sosa,T ARG"): a last word
 // of three capital letters after at least one other word, that is the
 // federation of some line of table; empty otherwise, and for a name that is
@@ -50,6 +67,19 @@ std::string GuardedNameKey(const RatingTable& table, const RatingKeys& keys,
 // How far the game's own Elo may stand from a list rating: the base and 70 for
 // every year between listYear and gameYear (none when either is 0).
 int EloTolerance(int listYear, int gameYear);
+
+// How far the game's own Elo may stand above a list rating: the tolerance,
+// but at most EloFallBase and EloFallPerYear for every year between.
+int EloFallTolerance(int listYear, int gameYear);
+
+// True when a list rating may be the rating of the game's player, who was
+// rated gameElo in gameYear: no farther below it than EloFallTolerance, no
+// farther above than EloTolerance.
+bool EloFitsListRating(int listYear, int gameYear, int gameElo, int rating);
+
+// True when identity's birth year is known and the player was younger in
+// gameYear than any player rated gameElo has been.
+bool TooYoungForElo(const PlayerIdentity* identity, int gameYear, int gameElo);
 
 // The rating at the end of a rating line or candidate text ("... 2450"), 0
 // when it is not a real rating (the placeholder 9999, no digits).
@@ -74,7 +104,7 @@ void FillIdentityColumns(const RatingTable& table, const MatchResult& match, Men
 // After the name is scored: the federation's candidates first, then the game's
 // own Elo (gameElo, 0 when the game has none) against candidate 1: against
 // the rating in force in gameMonth where the file's rating history covers
-// it. The menu is pointed at table and keys, to fill its columns when it is
+// it, and against the age its birth year gives. The menu is pointed at table and keys, to fill its columns when it is
 // shown.
 void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gameElo, int gameYear,
                        MatchResult& match, IdentityGuard& guard, MonthIndex gameMonth = 0);

@@ -138,7 +138,8 @@ TEST(IdentityRun, AMonthLineAfterTheFilesDateIsNoMonth) {
 // Elo is held against it with the margin for the years from the game to the
 // file's date, just as with a month line naming that month. Dubov's game Elo
 // of 2020 stands 816 from the list: asked about against a file of 2025 (a
-// margin of 500), taken against one of 2032 (a margin of 990).
+// margin of 500), taken against one of 2055 (a rating falls at most 825 in
+// 35 years).
 TEST(IdentityRun, WithoutAMonthLineTheYearsCountFromTheFilesDate) {
     struct Case {
         const char* what;
@@ -149,7 +150,7 @@ TEST(IdentityRun, WithoutAMonthLineTheYearsCountFromTheFilesDate) {
     };
     const Case cases[] = {
         {"a file of February 2025", 1739620800, ";fide-list 2025-02\n", true, "\nG\n\n2\n\n\n"},
-        {"a file of January 2032", 1957780800, ";fide-list 2032-01\n", false, "\nG\n2\n\n\n"},
+        {"a file of January 2055", 2683713600, ";fide-list 2055-01\n", false, "\nG\n2\n\n\n"},
     };
     std::string bare = ReadFixture("e2e/identity_ratings.txt");
     bare.erase(0, bare.find('\n') + 1);

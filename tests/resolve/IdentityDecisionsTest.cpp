@@ -694,12 +694,35 @@ TEST(Evidence, SpellingAloneNeverTakesADoubtfulLine) {
          0, "Bolotinsky, Michael", "    ", true, ""},
         {"the same line for a game of the list's years", "Bolotinsky, Michael", 2020, 0,
          "Bolotinsky, Michael", "2175", false, "10"},
+        {"a namesake whose name FIDE writes with a middle initial", "Short, Nigel", 2002, 0,
+         "Short, Nigel", "    ", true, ""},
+        {"the name with the initial is his alone", "Short, Nigel D", 2002, 0, "Short, Nigel D",
+         "2621", false, "10"},
+        {"before the first list the namesakes leave the name unrated", "Short, Nigel", 1970, 0,
+         "Short, Nigel", "    ", false, ""},
     };
     for (const EvidenceCase& c : cases)
         CheckEvidenceCase(c);
 }
 
-// The namesakes of one text are shown each with who the player is.
+// The game's Elo speaks against the exact name's line: a player rated 2560
+// at eight, or one rated 1214 points below what he was rated 47 years before
+// (a veteran's rating falls a few points a year). Asked, Enter rejecting.
+TEST(Evidence, AnExactNameIsNotTakenAgainstTheGamesElo) {
+    const EvidenceCase cases[] = {
+        {"2560 at eight", "Kotov, Alexander", 2014, 2560, "Kotov, Alexander", "    ", true, ""},
+        {"2000 at eight", "Kotov, Alexander", 2014, 2000, "Kotov, Alexander", "2300", false, "10"},
+        {"rated 2642 in 1978, 1428 now", "Polugaevsky, Lev", 1978, 2642, "Polugaevsky, Lev", "    ",
+         true, ""},
+        {"rated 1500 in 1978, 1428 now", "Polugaevsky, Lev", 1978, 1500, "Polugaevsky, Lev",
+         "1428", false, "10"},
+    };
+    for (const EvidenceCase& c : cases)
+        CheckEvidenceCase(c);
+}
+
+// The namesakes of one text are shown each with who the player is, and the
+// players whose names add an initial to it after them.
 TEST(Evidence, TheMenuOfOneTextShowsEachPlayersIdentity) {
     IdentityRun run(HistoricalNamesakes());
     ScriptedConsole sc("2\n");
@@ -714,6 +737,18 @@ TEST(Evidence, TheMenuOfOneTextShowsEachPlayersIdentity) {
         << sc.Output();
     EXPECT_EQ(white, "Szabo, Laszlo");
     EXPECT_EQ(ResolvedLine(sc.Output()).substr(23, 4), "2310");
+
+    ScriptedConsole shorter("2\n");
+    white = "Short, Nigel";
+    black = "Smyslov, V";
+    ASSERT_EQ(run.Resolve(shorter, white, black, &tags), -1) << shorter.Output();
+    EXPECT_NE(shorter.Output().find("   0 REJECT (default)\n"
+                                    "   1 Short, Nigel 2148    ENG IM 1966\n"
+                                    "   2 Short, Nigel D 2621  ENG GM 1965\n"),
+              std::string::npos)
+        << shorter.Output();
+    EXPECT_EQ(white, "Short, Nigel D");
+    EXPECT_EQ(ResolvedLine(shorter.Output()).substr(23, 4), "2621");
 }
 
 // Taking players out never makes a name more certain: with the birth years

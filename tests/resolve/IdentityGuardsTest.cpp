@@ -91,6 +91,56 @@ TEST(EloTolerance, GrowsSeventyAYearBetweenGameAndList) {
     }
 }
 
+// A rating falls slowly: the game's Elo may stand above the list's rating by
+// the tolerance for a game of the last two years, by less for older games.
+TEST(EloTolerance, FallsNoFasterThanFifteenAYear) {
+    struct Case {
+        int listYear, gameYear, tolerance;
+    } cases[] = {
+        {2025, 2025, 150}, {2025, 2024, 220}, {2025, 2023, 290},  {2025, 2022, 345},
+        {2025, 2020, 375}, {2025, 1995, 750}, {1995, 2025, 750}, {0, 2020, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.listYear) + " " + std::to_string(c.gameYear));
+        EXPECT_EQ(EloFallTolerance(c.listYear, c.gameYear), c.tolerance);
+        EXPECT_TRUE(EloFitsListRating(c.listYear, c.gameYear, 2400, 2400 - c.tolerance));
+        EXPECT_FALSE(EloFitsListRating(c.listYear, c.gameYear, 2400, 2399 - c.tolerance));
+    }
+    // A rating rises fast: the tolerance stands above the game's Elo.
+    EXPECT_TRUE(EloFitsListRating(2025, 1995, 1500, 1500 + EloTolerance(2025, 1995)));
+}
+
+// A game's Elo tells an age: no one was rated 2500 before 12, 2300 before 10,
+// 2100 before 8, and a birth year gives no month.
+TEST(GameEloGuard, AsksAboutAPlayerTooYoungForTheGamesElo) {
+    struct Case {
+        const char* what;
+        int born, gameYear, gameElo;
+        bool asked;
+    } cases[] = {
+        {"2478 at five", 2007, 2012, 2478, true},
+        {"2050 at five", 2007, 2012, 2050, false},
+        {"2500 at twelve", 2009, 2021, 2500, false},
+        {"2500 at ten", 2011, 2021, 2500, true},
+        {"2310 at ten", 2010, 2020, 2310, false},
+        {"2310 at eight", 2012, 2020, 2310, true},
+        {"2150 at seven", 2013, 2020, 2150, false},
+        {"2150 at six", 2014, 2020, 2150, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdentityList list({"Gulko, Boris " + std::to_string(c.gameElo) + " ;fide 4100222 ARM - " +
+                           std::to_string(c.born)});
+        MatchResult match = MatchWith(list, 10, {list.table.lines[0]});
+        IdentityGuard guard;
+        GuardCandidatesAt(list.table, list.keys, c.gameElo, c.gameYear, match, guard);
+        EXPECT_EQ(guard.askInstead, c.asked);
+        EXPECT_EQ(guard.menu.reason, c.asked ? "game Elo " + std::to_string(c.gameElo) +
+                                                   ", born " + std::to_string(c.born)
+                                             : "");
+    }
+}
+
 // The wrong players that spelling gave and the right ones farthest off, as
 // measured on real collections against a February 2025 list: the wrong ones
 // are asked about, the right ones still taken.
@@ -473,7 +523,10 @@ TEST(ResolveWithIdentity, AsksInsteadOfTakingAnExactMatchFarFromTheGamesElo) {
     } cases[] = {
         {"far off: asked, Enter rejects", 2699, 2020, "\n", true, "Dubov,Daniil", "   "},
         {"far off: asked, 1 takes it", 2699, 2020, "1\n", true, "Dubov, Daniil", "1883"},
-        {"within the years' margin", 2300, 2020, "", false, "Dubov, Daniil", "1883"},
+        {"fallen more than ratings fall in five years", 2300, 2020, "\n", true, "Dubov,Daniil",
+         "   "},
+        {"within the years' margin", 2250, 2020, "", false, "Dubov, Daniil", "1883"},
+        {"risen within the years' margin", 1400, 2020, "", false, "Dubov, Daniil", "1883"},
         {"no Elo in the game", 0, 2020, "", false, "Dubov, Daniil", "1883"},
     };
     for (const Case& c : cases) {
@@ -485,7 +538,8 @@ TEST(ResolveWithIdentity, AsksInsteadOfTakingAnExactMatchFarFromTheGamesElo) {
         std::string white = "Dubov,Daniil";
         std::string whiteElo = "2699";
         const std::string shown = r.Resolve(c.script, tags, white, whiteElo);
-        EXPECT_EQ(Contains(shown, "     game Elo 2699, list 1883\n"
+        EXPECT_EQ(Contains(shown, "     game Elo " + std::to_string(c.gameElo) +
+                                      ", list 1883\n"
                                   "\n"
                                   "   0 REJECT (default)\n"
                                   "   1 Dubov, Daniil 1883  RUS - 2001\n"),
