@@ -8,6 +8,8 @@
 // them (the identity comments and the month line taken out), for the figures
 // side by side:
 //   build/bench/EvidenceBench ratings.txt games.tsv
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -41,6 +43,43 @@ Console QuietConsole(std::istream& in, std::ostream& out) {
     con.tickCount = [] { return 0u; };
     con.exitHook = [](int code) { throw code; };
     return con;
+}
+
+std::string SurnameStart(const std::string& name) {
+    std::string start;
+    for (char c : name.substr(0, name.find_first_of(", ")))
+        if (std::isalpha(static_cast<unsigned char>(c)) && start.size() < AskingSurnameLetters)
+            start += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return start;
+}
+
+// True when the first menu of text offers only players whose surnames start
+// otherwise than the game's and for whom nothing of the game speaks (a
+// fitting birth year, a rating that fits the game's Elo).
+bool MenuWasNeedless(const RatingTable& table, const std::string& text, const GameEvidence& game) {
+    size_t at = text.find("REJECT");
+    at = at == std::string::npos ? at : text.find('\n', at);
+    const std::string written = SurnameStart(game.name);
+    while (at != std::string::npos && at + 1 < text.size()) {
+        const size_t end = std::min(text.find('\n', at + 1), text.size());
+        const std::string row = text.substr(at + 1, end - at - 1);
+        const size_t digits = row.find_first_not_of(' ');
+        if (digits == std::string::npos || !std::isdigit(static_cast<unsigned char>(row[digits])))
+            break;
+        const std::string rest = row.substr(row.find(' ', digits) + 1);
+        if (SurnameStart(rest) == written)
+            return false;
+        for (size_t i = 0; i < table.lines.size(); ++i) {
+            const std::string& line = table.lines[i];
+            if (rest.compare(0, line.size(), line) == 0 &&
+                (rest.size() == line.size() || rest[line.size()] == ' ') &&
+                (HasFittingBirthYear(table, static_cast<int>(i) + 1, game.year) ||
+                 RatingFitsElo(table, static_cast<int>(i) + 1, game)))
+                return false;
+        }
+        at = end;
+    }
+    return true;
 }
 
 } // namespace
@@ -122,7 +161,7 @@ int main(int argc, char** argv) {
         evidence.name = name;
         evidence.elo = tags.whiteElo;
         evidence.year = tags.year;
-        if (asked && MenuIsNeedless(table, match, evidence))
+        if (asked && MenuWasNeedless(table, text, evidence))
             ++tally.needless;
         if (asked)
             ++tally.asked;
@@ -135,11 +174,11 @@ int main(int argc, char** argv) {
         if (verbose && std::string(std::getenv("EVIDENCE_VERBOSE")) == "menus")
             std::cerr << text;
         if (verbose && (asked || !right))
-            std::cerr << (asked           ? "asked "
-                          : !taken        ? "left "
-                                          : "wrong ")
-                      << name << " -> " << white << " " << whiteElo << " (" << truth << ", Elo " << elo << ", " << year
-                      << ")\n";
+            std::cerr << (asked    ? "asked "
+                          : !taken ? "left "
+                                   : "wrong ")
+                      << name << " -> " << white << " " << whiteElo << " (" << truth << ", Elo "
+                      << elo << ", " << year << ")\n";
     }
     for (const auto& [style, both] : tallies)
         for (const Tally* tally : {&both.first, &both.second})

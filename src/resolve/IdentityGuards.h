@@ -104,8 +104,8 @@ void FillIdentityColumns(const RatingTable& table, const MatchResult& match, Men
 // After the name is scored: the federation's candidates first, then the game's
 // own Elo (gameElo, 0 when the game has none) against candidate 1: against
 // the rating in force in gameMonth where the file's rating history covers
-// it, and against the age its birth year gives. The menu is pointed at table and keys, to fill its columns when it is
-// shown.
+// it, and against the age its birth year gives. The menu is pointed at table and keys, to fill its
+// columns when it is shown.
 void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gameElo, int gameYear,
                        MatchResult& match, IdentityGuard& guard, MonthIndex gameMonth = 0);
 // GuardCandidatesAt with the Elo and year that game gives for the player of

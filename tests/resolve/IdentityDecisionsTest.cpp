@@ -714,8 +714,8 @@ TEST(Evidence, AnExactNameIsNotTakenAgainstTheGamesElo) {
         {"2000 at eight", "Kotov, Alexander", 2014, 2000, "Kotov, Alexander", "2300", false, "10"},
         {"rated 2642 in 1978, 1428 now", "Polugaevsky, Lev", 1978, 2642, "Polugaevsky, Lev", "    ",
          true, ""},
-        {"rated 1500 in 1978, 1428 now", "Polugaevsky, Lev", 1978, 1500, "Polugaevsky, Lev",
-         "1428", false, "10"},
+        {"rated 1500 in 1978, 1428 now", "Polugaevsky, Lev", 1978, 1500, "Polugaevsky, Lev", "1428",
+         false, "10"},
     };
     for (const EvidenceCase& c : cases)
         CheckEvidenceCase(c);

@@ -97,7 +97,7 @@ TEST(EloTolerance, FallsNoFasterThanFifteenAYear) {
     struct Case {
         int listYear, gameYear, tolerance;
     } cases[] = {
-        {2025, 2025, 150}, {2025, 2024, 220}, {2025, 2023, 290},  {2025, 2022, 345},
+        {2025, 2025, 150}, {2025, 2024, 220}, {2025, 2023, 290}, {2025, 2022, 345},
         {2025, 2020, 375}, {2025, 1995, 750}, {1995, 2025, 750}, {0, 2020, 150},
     };
     for (const Case& c : cases) {
@@ -118,14 +118,10 @@ TEST(GameEloGuard, AsksAboutAPlayerTooYoungForTheGamesElo) {
         int born, gameYear, gameElo;
         bool asked;
     } cases[] = {
-        {"2478 at five", 2007, 2012, 2478, true},
-        {"2050 at five", 2007, 2012, 2050, false},
-        {"2500 at twelve", 2009, 2021, 2500, false},
-        {"2500 at ten", 2011, 2021, 2500, true},
-        {"2310 at ten", 2010, 2020, 2310, false},
-        {"2310 at eight", 2012, 2020, 2310, true},
-        {"2150 at seven", 2013, 2020, 2150, false},
-        {"2150 at six", 2014, 2020, 2150, true},
+        {"2478 at five", 2007, 2012, 2478, true},    {"2050 at five", 2007, 2012, 2050, false},
+        {"2500 at twelve", 2009, 2021, 2500, false}, {"2500 at ten", 2011, 2021, 2500, true},
+        {"2310 at ten", 2010, 2020, 2310, false},    {"2310 at eight", 2012, 2020, 2310, true},
+        {"2150 at seven", 2013, 2020, 2150, false},  {"2150 at six", 2014, 2020, 2150, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,8 +131,8 @@ TEST(GameEloGuard, AsksAboutAPlayerTooYoungForTheGamesElo) {
         IdentityGuard guard;
         GuardCandidatesAt(list.table, list.keys, c.gameElo, c.gameYear, match, guard);
         EXPECT_EQ(guard.askInstead, c.asked);
-        EXPECT_EQ(guard.menu.reason, c.asked ? "game Elo " + std::to_string(c.gameElo) +
-                                                   ", born " + std::to_string(c.born)
+        EXPECT_EQ(guard.menu.reason, c.asked ? "game Elo " + std::to_string(c.gameElo) + ", born " +
+                                                   std::to_string(c.born)
                                              : "");
     }
 }
@@ -540,9 +536,9 @@ TEST(ResolveWithIdentity, AsksInsteadOfTakingAnExactMatchFarFromTheGamesElo) {
         const std::string shown = r.Resolve(c.script, tags, white, whiteElo);
         EXPECT_EQ(Contains(shown, "     game Elo " + std::to_string(c.gameElo) +
                                       ", list 1883\n"
-                                  "\n"
-                                  "   0 REJECT (default)\n"
-                                  "   1 Dubov, Daniil 1883  RUS - 2001\n"),
+                                      "\n"
+                                      "   0 REJECT (default)\n"
+                                      "   1 Dubov, Daniil 1883  RUS - 2001\n"),
                   c.asked)
             << shown;
         EXPECT_EQ(white, c.name);
