@@ -280,12 +280,14 @@ bool HasFittingBirthYear(const RatingTable& table, int line, int gameYear) {
 bool RatingFitsElo(const RatingTable& table, int line, const GameEvidence& game) {
     if (game.elo <= 0 || line < 1 || static_cast<size_t>(line) > table.lines.size())
         return false;
-    // The list's rating tells little of a game long before it.
-    if (table.month.year > 0 && game.year > 0 &&
+    const ComparedRating compared = RatingComparedWithElo(
+        table, table.lines[static_cast<size_t>(line) - 1], line, game.month);
+    // The list's rating tells little of a game long before it; the rating
+    // then in force tells what it was.
+    if (!compared.thenInForce && table.month.year > 0 && game.year > 0 &&
         std::abs(table.month.year - game.year) > UndatedLineYears)
         return false;
-    const int rating = CandidateRating(table.lines[static_cast<size_t>(line) - 1]);
-    return rating > 0 && EloFitsListRating(table.month.year, game.year, game.elo, rating) &&
+    return compared.rating > 0 && EloFitsCompared(table, game.year, game.elo, compared) &&
            !TooYoungForElo(IdentityOfLine(table, line), game.year, game.elo);
 }
 

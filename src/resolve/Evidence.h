@@ -66,9 +66,10 @@ struct EvidenceOutcome {
 bool HasFittingBirthYear(const RatingTable& table, int line, int gameYear);
 
 // True when the game's Elo is known and line's rating fits it as the guard
-// holds them (EloFitsListRating), the line's player not too young for such an
-// Elo, for a game at most UndatedLineYears from the list's month (the list's
-// rating tells little of a game long before it).
+// holds them (the rating of the game's month where a rating history gives
+// it), the line's player not too young for such an Elo, for a game at most
+// UndatedLineYears from the list's month (the list's rating tells little of
+// a game long before it).
 bool RatingFitsElo(const RatingTable& table, int line, const GameEvidence& game);
 
 // The one line, other than those too young for the game, whose surname is

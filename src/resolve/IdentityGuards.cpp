@@ -117,16 +117,14 @@ std::string IdentityColumns(const PlayerIdentity& identity) {
 
 namespace {
 
-// The rating the game's own Elo is held against for the first candidate, and
-// whether it is the rating then in force: the list's rating, or, with a
-// rating history that covers the game's month, the rating of that month (0
-// when the player was not rated then: nothing to compare).
-std::pair<int, bool> ComparedRating(const RatingTable& table, const MatchResult& match,
-                                    MonthIndex gameMonth) {
-    const int listed = CandidateRating(match.Candidates[1]);
+} // namespace
+
+ComparedRating RatingComparedWithElo(const RatingTable& table, const std::string& text, int line,
+                                     MonthIndex gameMonth) {
+    const int listed = CandidateRating(text);
     if (!HasHistory(table.history))
         return {listed, false};
-    const PlayerIdentity* identity = IdentityOfLine(table, CandidateLine(match, 1));
+    const PlayerIdentity* identity = IdentityOfLine(table, line);
     if (identity == nullptr)
         return {listed, false};
     const DayRating day = RatingInMonth(table.history, identity->fideId, gameMonth);
@@ -135,15 +133,12 @@ std::pair<int, bool> ComparedRating(const RatingTable& table, const MatchResult&
     return {day.kind == DayRatingKind::Rated ? day.rating : 0, true};
 }
 
-// True when the game's Elo fits rating: the rating then in force within the
-// base, the list's rating within the margins of the years between.
-bool EloFits(const RatingTable& table, int gameYear, int gameElo, int rating, bool thenInForce) {
-    if (thenInForce)
-        return std::abs(rating - gameElo) <= EloToleranceBase;
-    return EloFitsListRating(table.month.year, gameYear, gameElo, rating);
+bool EloFitsCompared(const RatingTable& table, int gameYear, int gameElo,
+                     const ComparedRating& compared) {
+    if (compared.thenInForce)
+        return std::abs(compared.rating - gameElo) <= EloToleranceBase;
+    return EloFitsListRating(table.month.year, gameYear, gameElo, compared.rating);
 }
-
-} // namespace
 
 void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gameElo, int gameYear,
                        MatchResult& match, IdentityGuard& guard, MonthIndex gameMonth) {
@@ -154,12 +149,14 @@ void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gam
     if (PutFederationFirst(table, guard.federation, match))
         guard.askInstead = true;
     if (gameElo > 0 && match.CandidateCount >= 1) {
-        const auto [rating, thenInForce] = ComparedRating(table, match, gameMonth);
-        const PlayerIdentity* identity = IdentityOfLine(table, CandidateLine(match, 1));
-        if (rating > 0 && !EloFits(table, gameYear, gameElo, rating, thenInForce)) {
+        const int line = CandidateLine(match, 1);
+        const ComparedRating compared =
+            RatingComparedWithElo(table, match.Candidates[1], line, gameMonth);
+        const PlayerIdentity* identity = IdentityOfLine(table, line);
+        if (compared.rating > 0 && !EloFitsCompared(table, gameYear, gameElo, compared)) {
             guard.askInstead = true;
-            guard.menu.reason =
-                "game Elo " + std::to_string(gameElo) + ", list " + std::to_string(rating);
+            guard.menu.reason = "game Elo " + std::to_string(gameElo) + ", list " +
+                                std::to_string(compared.rating);
         } else if (TooYoungForElo(identity, gameYear, gameElo)) {
             guard.askInstead = true;
             guard.menu.reason = "game Elo " + std::to_string(gameElo) + ", born " +

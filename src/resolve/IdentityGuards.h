@@ -77,6 +77,23 @@ int EloFallTolerance(int listYear, int gameYear);
 // farther above than EloTolerance.
 bool EloFitsListRating(int listYear, int gameYear, int gameElo, int rating);
 
+// The rating a game's own Elo is held against for a candidate (text, of
+// line): the list's rating, or, with a rating history that covers the game's
+// month, the rating of that month (0 when the player was not rated then:
+// nothing to compare), which is then in force.
+struct ComparedRating {
+    int rating = 0;
+    bool thenInForce = false;
+};
+ComparedRating RatingComparedWithElo(const RatingTable& table, const std::string& text, int line,
+                                     MonthIndex gameMonth);
+
+// True when the game's Elo fits the compared rating: the rating then in force
+// within EloToleranceBase, the list's rating as EloFitsListRating holds it
+// against the list's month.
+bool EloFitsCompared(const RatingTable& table, int gameYear, int gameElo,
+                     const ComparedRating& compared);
+
 // True when identity's birth year is known and the player was younger in
 // gameYear than any player rated gameElo has been.
 bool TooYoungForElo(const PlayerIdentity* identity, int gameYear, int gameElo);

@@ -548,13 +548,14 @@ struct EvidenceCase {
     std::string certainty; // the White certainty shown, empty: anything
 };
 
-void CheckEvidenceCase(const EvidenceCase& c) {
+void CheckEvidenceCase(const EvidenceCase& c, const RatingTable& table = HistoricalNamesakes()) {
     SCOPED_TRACE(c.what);
-    IdentityRun run(HistoricalNamesakes());
+    IdentityRun run(table);
     ScriptedConsole sc(c.asked ? "\n" : "");
     std::string white = c.name, black = "Smyslov, V";
     GameIdentityTags tags = Tags(0, 4100999, c.year);
     tags.whiteElo = c.elo;
+    tags.month = MonthIndexOf(c.year, 6);
     ASSERT_EQ(run.Resolve(sc, white, black, &tags, std::to_string(c.year)), -1) << sc.Output();
     EXPECT_EQ(white, c.nameAfter) << sc.Output();
     const std::string line = ResolvedLine(sc.Output());
@@ -703,6 +704,27 @@ TEST(Evidence, SpellingAloneNeverTakesADoubtfulLine) {
     };
     for (const EvidenceCase& c : cases)
         CheckEvidenceCase(c);
+}
+
+// With a rating history, a short name's line is held against the rating of
+// the game's month: within the base alone, and for a game long before the
+// list too.
+TEST(Evidence, AShortNameIsHeldAgainstTheRatingOfTheGamesMonth) {
+    const RatingTable table = ReadRatingBytes(";fide-list 2025-02\n"
+                                              ";fide-history 2010-01..2025-02\n"
+                                              ";elo 1503014 2010-01:2810 2020-01:2862 2025-02:2833\n"
+                                              "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990\n"
+                                              "Smyslov, Vasily 1900 ;fide 4100999 RUS GM 1921\n")
+                                  .table;
+    const EvidenceCase cases[] = {
+        {"2010: the rating then fits", "Carlsen,M", 2010, 2800, "Carlsen, Magnus", "2810", false,
+         "9E"},
+        {"2020: the rating then is far", "Carlsen,M", 2020, 2680, "Carlsen,M", "    ", true, ""},
+        {"2020: the rating then fits", "Carlsen,M", 2020, 2850, "Carlsen, Magnus", "2862", false,
+         "9E"},
+    };
+    for (const EvidenceCase& c : cases)
+        CheckEvidenceCase(c, table);
 }
 
 // The game's Elo speaks against the exact name's line: a player rated 2560
