@@ -280,8 +280,8 @@ bool HasFittingBirthYear(const RatingTable& table, int line, int gameYear) {
 bool RatingFitsElo(const RatingTable& table, int line, const GameEvidence& game) {
     if (game.elo <= 0 || line < 1 || static_cast<size_t>(line) > table.lines.size())
         return false;
-    const ComparedRating compared = RatingComparedWithElo(
-        table, table.lines[static_cast<size_t>(line) - 1], line, game.month);
+    const ComparedRating compared =
+        RatingComparedWithElo(table, table.lines[static_cast<size_t>(line) - 1], line, game.month);
     // The list's rating tells little of a game long before it; the rating
     // then in force tells what it was.
     if (!compared.thenInForce && table.month.year > 0 && game.year > 0 &&

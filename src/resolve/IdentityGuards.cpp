@@ -115,9 +115,7 @@ std::string IdentityColumns(const PlayerIdentity& identity) {
            (identity.birthYear > 0 ? std::to_string(identity.birthYear) : "-");
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 ComparedRating RatingComparedWithElo(const RatingTable& table, const std::string& text, int line,
                                      MonthIndex gameMonth) {
@@ -155,8 +153,8 @@ void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gam
         const PlayerIdentity* identity = IdentityOfLine(table, line);
         if (compared.rating > 0 && !EloFitsCompared(table, gameYear, gameElo, compared)) {
             guard.askInstead = true;
-            guard.menu.reason = "game Elo " + std::to_string(gameElo) + ", list " +
-                                std::to_string(compared.rating);
+            guard.menu.reason =
+                "game Elo " + std::to_string(gameElo) + ", list " + std::to_string(compared.rating);
         } else if (TooYoungForElo(identity, gameYear, gameElo)) {
             guard.askInstead = true;
             guard.menu.reason = "game Elo " + std::to_string(gameElo) + ", born " +

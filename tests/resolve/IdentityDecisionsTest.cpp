@@ -710,12 +710,13 @@ TEST(Evidence, SpellingAloneNeverTakesADoubtfulLine) {
 // the game's month: within the base alone, and for a game long before the
 // list too.
 TEST(Evidence, AShortNameIsHeldAgainstTheRatingOfTheGamesMonth) {
-    const RatingTable table = ReadRatingBytes(";fide-list 2025-02\n"
-                                              ";fide-history 2010-01..2025-02\n"
-                                              ";elo 1503014 2010-01:2810 2020-01:2862 2025-02:2833\n"
-                                              "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990\n"
-                                              "Smyslov, Vasily 1900 ;fide 4100999 RUS GM 1921\n")
-                                  .table;
+    const RatingTable table =
+        ReadRatingBytes(";fide-list 2025-02\n"
+                        ";fide-history 2010-01..2025-02\n"
+                        ";elo 1503014 2010-01:2810 2020-01:2862 2025-02:2833\n"
+                        "Carlsen, Magnus 2833 ;fide 1503014 NOR GM 1990\n"
+                        "Smyslov, Vasily 1900 ;fide 4100999 RUS GM 1921\n")
+            .table;
     const EvidenceCase cases[] = {
         {"2010: the rating then fits", "Carlsen,M", 2010, 2800, "Carlsen, Magnus", "2810", false,
          "9E"},
