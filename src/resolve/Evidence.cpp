@@ -171,7 +171,7 @@ bool FederationFits(const RatingTable& table, int line, const GameEvidence& game
 }
 
 bool HasEvidence(const RatingTable& table, int line, const GameEvidence& game) {
-    if (game.elo > 0 && TooYoungForElo(IdentityOfLine(table, line), game.year, game.elo))
+    if (!IdentityAgainstElo(IdentityOfLine(table, line), game.year, game.elo).empty())
         return false;
     return HasFittingBirthYear(table, line, game.year) || RatingFitsElo(table, line, game);
 }
@@ -288,7 +288,7 @@ bool RatingFitsElo(const RatingTable& table, int line, const GameEvidence& game)
         std::abs(table.month.year - game.year) > UndatedLineYears)
         return false;
     return compared.rating > 0 && EloFitsCompared(table, game.year, game.elo, compared) &&
-           !TooYoungForElo(IdentityOfLine(table, line), game.year, game.elo);
+           IdentityAgainstElo(IdentityOfLine(table, line), game.year, game.elo).empty();
 }
 
 int OnlyLineOfShortName(const RatingTable& table, const RatingKeys& keys,

@@ -70,6 +70,16 @@ bool TooYoungForElo(const PlayerIdentity* identity, int gameYear, int gameElo) {
     return gameYear - identity->birthYear < youngest;
 }
 
+std::string IdentityAgainstElo(const PlayerIdentity* identity, int gameYear, int gameElo) {
+    if (identity == nullptr || gameElo <= 0)
+        return {};
+    if (TooYoungForElo(identity, gameYear, gameElo))
+        return "born " + std::to_string(identity->birthYear);
+    if (identity->fideId != 0 && identity->title.empty() && gameElo >= TitledFromElo)
+        return "no title";
+    return {};
+}
+
 int CandidateRating(const std::string& text) {
     if (text.size() < static_cast<size_t>(RatingDigits))
         return 0;
@@ -155,10 +165,10 @@ void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gam
             guard.askInstead = true;
             guard.menu.reason =
                 "game Elo " + std::to_string(gameElo) + ", list " + std::to_string(compared.rating);
-        } else if (TooYoungForElo(identity, gameYear, gameElo)) {
+        } else if (const std::string against = IdentityAgainstElo(identity, gameYear, gameElo);
+                   !against.empty()) {
             guard.askInstead = true;
-            guard.menu.reason = "game Elo " + std::to_string(gameElo) + ", born " +
-                                std::to_string(identity->birthYear);
+            guard.menu.reason = "game Elo " + std::to_string(gameElo) + ", " + against;
         }
     }
     guard.menu.rejectDefault = guard.askInstead;

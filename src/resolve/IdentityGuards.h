@@ -94,9 +94,20 @@ ComparedRating RatingComparedWithElo(const RatingTable& table, const std::string
 bool EloFitsCompared(const RatingTable& table, int gameYear, int gameElo,
                      const ComparedRating& compared);
 
+// A FIDE title is for life, and a player once rated 2400 holds one: of the
+// 46 players of Norway and Australia rated 2400 or more in February 2025 all
+// do (of the 50 rated 2350 or more, one does not).
+constexpr int TitledFromElo = 2400;
+
 // True when identity's birth year is known and the player was younger in
 // gameYear than any player rated gameElo has been.
 bool TooYoungForElo(const PlayerIdentity* identity, int gameYear, int gameElo);
+
+// What of identity speaks against its player's having been rated gameElo in
+// gameYear: "born 2007" (too young for such an Elo), "no title" (a line of
+// FIDE's list without a title for an Elo of TitledFromElo or more), or
+// empty.
+std::string IdentityAgainstElo(const PlayerIdentity* identity, int gameYear, int gameElo);
 
 // The rating at the end of a rating line or candidate text ("... 2450"), 0
 // when it is not a real rating (the placeholder 9999, no digits).

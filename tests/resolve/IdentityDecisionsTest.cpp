@@ -620,8 +620,10 @@ TEST(Evidence, ShortNamesAreTakenOnEvidence) {
          ""},
         {"an Elo far from the rating: asked", "Carlsen,M", 2024, 2100, "Carlsen,M", "    ", true,
          ""},
-        {"a game long before the list: the rating tells nothing", "Karpov A", 1975, 2705,
+        {"a game long before the list: the rating tells nothing", "Karpov A", 1975, 2350,
          "Karpov A", "    ", true, ""},
+        {"an Elo of 2705 and a line without a title: left as written", "Karpov A", 1975, 2705,
+         "Karpov A", "    ", false, ""},
     };
     for (const EvidenceCase& c : cases)
         CheckEvidenceCase(c);

@@ -125,7 +125,7 @@ TEST(GameEloGuard, AsksAboutAPlayerTooYoungForTheGamesElo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        IdentityList list({"Gulko, Boris " + std::to_string(c.gameElo) + " ;fide 4100222 ARM - " +
+        IdentityList list({"Gulko, Boris " + std::to_string(c.gameElo) + " ;fide 4100222 ARM FM " +
                            std::to_string(c.born)});
         MatchResult match = MatchWith(list, 10, {list.table.lines[0]});
         IdentityGuard guard;
@@ -134,6 +134,30 @@ TEST(GameEloGuard, AsksAboutAPlayerTooYoungForTheGamesElo) {
         EXPECT_EQ(guard.menu.reason, c.asked ? "game Elo " + std::to_string(c.gameElo) + ", born " +
                                                    std::to_string(c.born)
                                              : "");
+    }
+}
+
+// A title is for life, and every player once rated 2400 holds one: an
+// untitled line is asked about for such an Elo, whatever its rating.
+TEST(GameEloGuard, AsksAboutAnUntitledLineForATitledPlayersElo) {
+    struct Case {
+        const char* title;
+        int gameElo;
+        bool asked;
+    } cases[] = {
+        {"-", 2400, true},   {"-", 2399, false},  {"FM", 2600, false},
+        {"CM", 2400, false}, {"GM", 2750, false}, {"-", 1800, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.gameElo));
+        IdentityList list({"Larsen, Bent " + std::to_string(c.gameElo) + " ;fide 1400001 DEN " +
+                           c.title + " 1975"});
+        MatchResult match = MatchWith(list, 10, {list.table.lines[0]});
+        IdentityGuard guard;
+        GuardCandidatesAt(list.table, list.keys, c.gameElo, 2024, match, guard);
+        EXPECT_EQ(guard.askInstead, c.asked);
+        EXPECT_EQ(guard.menu.reason,
+                  c.asked ? "game Elo " + std::to_string(c.gameElo) + ", no title" : "");
     }
 }
 
@@ -160,7 +184,7 @@ TEST(GameEloGuard, AsksAboutTheWrongPlayersOfTheMeasuredCollections) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         IdentityList list(
-            {"Dubov, Daniil " + std::to_string(c.listRating) + " ;fide 24126055 RUS - 2001"});
+            {"Dubov, Daniil " + std::to_string(c.listRating) + " ;fide 24126055 RUS GM 2001"});
         MatchResult match = MatchWith(list, 10, {list.table.lines[0]});
         IdentityGuard guard;
         GuardCandidatesAt(list.table, list.keys, c.gameElo, c.gameYear, match, guard);
@@ -170,7 +194,7 @@ TEST(GameEloGuard, AsksAboutTheWrongPlayersOfTheMeasuredCollections) {
                                                    std::to_string(c.listRating)
                                              : "");
         FillIdentityColumns(list.table, match, guard.menu);
-        EXPECT_EQ(guard.menu.columns[1], "RUS - 2001");
+        EXPECT_EQ(guard.menu.columns[1], "RUS GM 2001");
     }
 }
 
@@ -198,7 +222,7 @@ TEST(GameEloGuard, HoldsTheGamesEloAgainstTheRatingOfItsMonth) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        IdentityList list({"Dubov, Daniil 2699 ;fide 24126055 RUS - 2001"});
+        IdentityList list({"Dubov, Daniil 2699 ;fide 24126055 RUS GM 2001"});
         ASSERT_TRUE(ParseHistoryComment("fide-history 2020-01..2025-02", list.table.history));
         ASSERT_TRUE(ParseHistoryComment("elo 24126055 2020-01:1900 2023-01:- 2024-01:2640 "
                                         "2025-02:2699",
