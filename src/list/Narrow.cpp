@@ -299,6 +299,30 @@ void KeepSpelledApart(const NarrowBlocks& blocks, const std::vector<PlayerIdenti
     }
 }
 
+// A name spelled exactly as a line is asked about when other lines add given
+// names or initials to it ("Short, Nigel D" beside "Short, Nigel"): with
+// identities, those lines are added to found.
+void KeepLongerNames(const NarrowBlocks& blocks, const std::vector<PlayerIdentity>& identities,
+                     const PlayerNames& names, std::vector<NameLines>& found,
+                     std::vector<size_t>& ownerOf) {
+    if (std::none_of(identities.begin(), identities.end(),
+                     [](const PlayerIdentity& identity) { return identity.fideId != 0; }))
+        return;
+    for (size_t n = 0; n < names.keys.size(); ++n) {
+        const std::string G = MatchName(names.keys[n]);
+        uint32_t exact = 0;
+        if (G.empty() || !FindExactLineOfList(blocks, G, exact))
+            continue;
+        NameLines longer;
+        longer.lines = LinesExtending(blocks, G);
+        longer.needed = static_cast<uint32_t>(longer.lines.size());
+        if (longer.lines.empty())
+            continue;
+        found.push_back(std::move(longer));
+        ownerOf.push_back(n);
+    }
+}
+
 } // namespace
 
 void NarrowToPlayers(const std::vector<std::string>& lines,
@@ -319,6 +343,7 @@ void NarrowToPlayers(const std::vector<std::string>& lines,
         ownerOf[i] = i;
     ScoreYearsApart(blocks, identities, players, names, workers, found, ownerOf);
     KeepSpelledApart(blocks, identities, players, names, found, ownerOf);
+    KeepLongerNames(blocks, identities, names, found, ownerOf);
     // A federation left out of a name is still one of the list.
     for (uint32_t line : names.federationLines) {
         NameLines federation;

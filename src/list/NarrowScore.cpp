@@ -652,6 +652,16 @@ std::vector<uint32_t> LinesSpelled(const NarrowBlocks& blocks, const std::string
     return lines;
 }
 
+std::vector<uint32_t> LinesExtending(const NarrowBlocks& blocks, const std::string& G) {
+    // Longer keys have other letters: every block is looked at.
+    std::vector<uint32_t> lines;
+    for (size_t b = 0; b < blocks.keys.size(); ++b)
+        for (int at : LinesOfKeyPrefix(blocks.keys[b], G + " "))
+            lines.push_back(blocks.lineOf[b * blocks.blockLines + static_cast<size_t>(at - 1)]);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 void BuildNarrowBlocks(const std::vector<std::string>& lines, size_t blockLines, int workers,
                        NarrowBlocks& blocks, bool bounded) {
     blocks = NarrowBlocks{};

@@ -99,3 +99,6 @@ bool FindExactLineOfList(const NarrowBlocks& blocks, const std::string& G, uint3
                          const char* leftOut = nullptr);
 // Every line of the list whose comparison key is G, in list order.
 std::vector<uint32_t> LinesSpelled(const NarrowBlocks& blocks, const std::string& G);
+// Every line of the list whose name is G's with further words (G and a blank
+// start its comparison key), in list order.
+std::vector<uint32_t> LinesExtending(const NarrowBlocks& blocks, const std::string& G);

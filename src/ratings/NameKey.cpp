@@ -108,6 +108,25 @@ std::vector<int> LinesOfComparisonKey(const RatingKeys& keys, const std::string&
     return lines;
 }
 
+std::vector<int> LinesOfKeyPrefix(const RatingKeys& keys, const std::string& prefix) {
+    const auto starts = [&prefix](const std::string& key) {
+        return key.compare(0, prefix.size(), prefix) == 0;
+    };
+    std::vector<int> lines;
+    if (!IsIndexed(keys)) {
+        for (size_t i = 0; i < keys.keys.size(); ++i)
+            if (starts(keys.keys[i]))
+                lines.push_back(static_cast<int>(i) + 1);
+        return lines;
+    }
+    auto at = std::lower_bound(
+        keys.exactOrder.begin(), keys.exactOrder.end(), prefix,
+        [&keys](int32_t index, const std::string& k) { return keys.keys[index] < k; });
+    for (; at != keys.exactOrder.end() && starts(keys.keys[*at]); ++at)
+        lines.push_back(*at + 1);
+    return lines;
+}
+
 std::string LineComparisonKey(const std::string& line) {
     std::string key = line;
     CutText(key, MaxShortText);

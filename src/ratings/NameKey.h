@@ -61,3 +61,5 @@ int FindExactRating(const std::string& nameKey, const RatingKeys& keys);
 int FindComparisonKey(const std::string& comparisonKey, const RatingKeys& keys);
 // The 1-based lines whose comparison key is comparisonKey, in line order.
 std::vector<int> LinesOfComparisonKey(const RatingKeys& keys, const std::string& comparisonKey);
+// The 1-based lines whose comparison key starts with prefix, in key order.
+std::vector<int> LinesOfKeyPrefix(const RatingKeys& keys, const std::string& prefix);

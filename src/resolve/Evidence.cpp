@@ -116,9 +116,6 @@ bool GivenNamesDisagree(const NameParts& game, const NameParts& line) {
     return same < AgreeingGivenLetters;
 }
 
-// The lines whose comparison key starts with start.
-std::vector<int> LinesStartingWith(const RatingKeys& keys, const std::string& start);
-
 // The lines, not too young for the game, that the spelling alone cannot tell
 // from line: those of its text, in line order, then those whose name is
 // line's with further given names or initials ("Short, Nigel D" beside
@@ -132,7 +129,7 @@ std::vector<int> NamesakeLines(const RatingTable& table, const RatingKeys& keys,
     for (int other : LinesOfComparisonKey(keys, key))
         if (!BornTooLate(IdentityOfLine(table, other), gameYear))
             lines.push_back(other);
-    for (int other : LinesStartingWith(keys, key + " "))
+    for (int other : LinesOfKeyPrefix(keys, key + " "))
         if (!BornTooLate(IdentityOfLine(table, other), gameYear))
             lines.push_back(other);
     return lines;
@@ -145,22 +142,6 @@ bool TextHasNamesakes(const RatingTable& table, const RatingKeys& keys, int line
         if (other != line)
             return true;
     return false;
-}
-
-std::vector<int> LinesStartingWith(const RatingKeys& keys, const std::string& start) {
-    std::vector<int> lines;
-    if (!IsIndexed(keys)) {
-        for (size_t i = 0; i < keys.keys.size(); ++i)
-            if (StartsWith(keys.keys[i], start))
-                lines.push_back(static_cast<int>(i) + 1);
-        return lines;
-    }
-    auto at = std::lower_bound(
-        keys.exactOrder.begin(), keys.exactOrder.end(), start,
-        [&keys](int32_t index, const std::string& k) { return keys.keys[index] < k; });
-    for (; at != keys.exactOrder.end() && StartsWith(keys.keys[*at], start); ++at)
-        lines.push_back(*at + 1);
-    return lines;
 }
 
 bool FederationFits(const RatingTable& table, int line, const GameEvidence& game) {
@@ -297,7 +278,7 @@ int OnlyLineOfShortName(const RatingTable& table, const RatingKeys& keys,
     if (written.surname.empty() || written.given.empty())
         return 0;
     int found = 0;
-    for (int line : LinesStartingWith(keys, written.surname + " ")) {
+    for (int line : LinesOfKeyPrefix(keys, written.surname + " ")) {
         if (BornTooLate(IdentityOfLine(table, line), game.year))
             continue;
         const NameParts listed = PartsOfLine(table, line);

@@ -3,6 +3,7 @@
 // from every game of every file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "RunProgram.h"
 #include "list/Narrow.h"
+#include "ratings/PlayerIdentity.h"
 
 namespace {
 
@@ -112,6 +114,41 @@ TEST(NarrowGamesTest, ExactLinesAndNamesWithoutCandidates) {
     EXPECT_EQ(result.names, 4u);
     EXPECT_EQ(result.kept, (std::vector<size_t>{1, 0, 3}));
     EXPECT_EQ(result.namesCut, 0u);
+}
+
+// With identities, a name spelled exactly as a line keeps the lines that add
+// given names or initials to it: the program asks which of them the player
+// is, and the narrowed list must ask as the whole list does. Without
+// identities the exact line alone is kept, as before.
+TEST(NarrowGamesTest, AnExactNameKeepsTheLinesThatAddAnInitialToIt) {
+    TempFolder folder;
+    folder.Write("games.pgn", Game(Players("Short, Nigel", "Roe, Kim")));
+    const std::vector<std::string> lines = {"Roe, Kim 2300", "Short, Nigel D 2621",
+                                            "Short, Nigel 2148", "Short, Nigella 2000",
+                                            "Short, Nigel Ann 1900"};
+    std::vector<PlayerIdentity> identities(lines.size());
+    std::vector<uint64_t> ids;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        identities[i].fideId = 400000 + i;
+        identities[i].birthYear = 1965;
+        ids.push_back(identities[i].fideId);
+    }
+    for (const bool withIdentities : {true, false}) {
+        SCOPED_TRACE(withIdentities ? "identities" : "none");
+        NarrowResult result;
+        std::string error;
+        ASSERT_TRUE(NarrowToGames(lines, withIdentities ? ids : std::vector<uint64_t>{},
+                                  {folder.File("games.pgn")}, 16000, result, error, {},
+                                  withIdentities ? identities : std::vector<PlayerIdentity>{}));
+        const auto kept = [&result](size_t line) {
+            return std::find(result.kept.begin(), result.kept.end(), line) != result.kept.end();
+        };
+        EXPECT_TRUE(kept(0));
+        EXPECT_TRUE(kept(2));
+        EXPECT_EQ(kept(1), withIdentities);
+        EXPECT_EQ(kept(4), withIdentities);
+        EXPECT_FALSE(kept(3)); // another given name, not a longer one
+    }
 }
 
 // Progress comes on the calling thread, rising, up to all names.
