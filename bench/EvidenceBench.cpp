@@ -1,13 +1,17 @@
 // How often the resolution takes the right player, takes a wrong one, or
 // asks, over games whose players are known: a rating file with identities
-// and a table of games (name, Elo, year, the true line's name or "-" for a
-// player not in the list, the source's style), as bench/evidence/make-evidence-data.py makes
-// them. Every menu is answered with Enter; a needless menu is one that offers
-// only players of other surnames, none of whom the game speaks for. Run by
-// hand, against the file with identities and against the same file without
-// them (the identity comments and the month line taken out), for the figures
-// side by side:
+// and a table of games (name, Elo, year, the true line's name, with its
+// rating where one text is several players, or "-" for a player not in the
+// list; the source's style), as bench/evidence/make-evidence-data.py (TWIC,
+// broadcasts and books of today) and make-historical-data.py (collections of
+// 1547 to 2020 against a list of today) make them. A player is taken when he
+// gets a rating or another name. Every menu is answered with Enter; a
+// needless menu is one that offers only players of other surnames, none of
+// whom the game speaks for. Run by hand, against the file with identities
+// and against the same file without them (the identity comments and the
+// month line taken out), for the figures side by side:
 //   build/bench/EvidenceBench ratings.txt games.tsv
+// EVIDENCE_VERBOSE=1 lists the asked and the wrong, =menus every menu too.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
