@@ -206,6 +206,24 @@ bool ShortNameWorthAsking(const RatingTable& table, int line, const GameEvidence
     return !ShortensGivenNames(written, PartsOfLine(table, line)) || HasEvidence(table, line, game);
 }
 
+// The one of line's namesakes (line among them) whose rating fits the
+// game's Elo and whose federation fits the one the game writes; 0 when line
+// has no namesakes, or when none or several fit.
+int OnlyNamesakeOfElo(const RatingTable& table, const RatingKeys& keys, int line,
+                      const GameEvidence& game) {
+    if (game.elo <= 0 || !TextHasNamesakes(table, keys, line, game.year))
+        return 0;
+    int found = 0;
+    for (int namesake : NamesakeLines(table, keys, line, game.year)) {
+        if (!RatingFitsElo(table, namesake, game) || !FederationFits(table, namesake, game))
+            continue;
+        if (found != 0)
+            return 0;
+        found = namesake;
+    }
+    return found;
+}
+
 EvidenceOutcome Verdict(EvidenceVerdict verdict, int16_t certainty, int line = 0) {
     EvidenceOutcome outcome;
     outcome.verdict = verdict;
@@ -313,12 +331,22 @@ EvidenceOutcome WeighCandidates(const RatingTable& table, const RatingKeys& keys
         const int line = OnlyLineOfShortName(table, keys, game);
         if (line != 0 && RatingFitsElo(table, line, game) && FederationFits(table, line, game)) {
             EvidenceOutcome outcome = Verdict(EvidenceVerdict::Take, shortCertainty, line);
-            outcome.byShortName = true;
+            outcome.byGameElo = true;
             return outcome;
         }
     }
 
     const int first = CandidateLine(match, 1);
+    // Namesakes the spelling cannot tell apart, and only one of them rated
+    // as the game says (whatever the guards found against candidate 1).
+    if (shortCertainty >= autoSelect && match.Certainty >= autoSelect) {
+        const int line = OnlyNamesakeOfElo(table, keys, first, game);
+        if (line != 0) {
+            EvidenceOutcome outcome = Verdict(EvidenceVerdict::Take, shortCertainty, line);
+            outcome.byGameElo = true;
+            return outcome;
+        }
+    }
     const bool blocked = first != 0 && SpellingMayNotTake(table, keys, first, game);
     if (!excluded) {
         if (!blocked || match.Certainty < autoSelect)

@@ -54,11 +54,11 @@ enum class EvidenceVerdict {
 
 struct EvidenceOutcome {
     EvidenceVerdict verdict = EvidenceVerdict::AsScored;
-    int line = 0;             // the line taken (Take)
-    int16_t certainty = 0;    // the certainty shown
-    bool unrated = false;     // the line taken gives no rating (a game before the first list)
-    bool learnable = false;   // a take that later games of the name may repeat
-    bool byShortName = false; // taken by a short name and the game's Elo, not by spelling
+    int line = 0;           // the line taken (Take)
+    int16_t certainty = 0;  // the certainty shown
+    bool unrated = false;   // the line taken gives no rating (a game before the first list)
+    bool learnable = false; // a take that later games of the name may repeat
+    bool byGameElo = false; // taken by the game's Elo (a short name, namesakes), not by spelling
 };
 
 // True when line's birth year is known and fits a game of gameYear (any

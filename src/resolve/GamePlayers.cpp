@@ -50,10 +50,10 @@ struct PlayerDecision {
     int16_t certainty = 0;
     bool matched = false;
     DecidedBy how = DecidedBy::Rejected;
-    int line = 0;             // the 1-based rating line taken, 0: none
-    uint64_t lineId = 0;      // the FIDE ID that line carries (identity on), 0: none
-    std::string identity;     // the identity columns of that line, as a menu shows them
-    bool byShortName = false; // taken by a short name because the game's Elo fits
+    int line = 0;           // the 1-based rating line taken, 0: none
+    uint64_t lineId = 0;    // the FIDE ID that line carries (identity on), 0: none
+    std::string identity;   // the identity columns of that line, as a menu shows them
+    bool byGameElo = false; // taken because the game's Elo fits: a short name, namesakes
 };
 
 char ResultMark(int16_t resultCode) {
@@ -315,7 +315,7 @@ void DecideByEvidence(Console& con, ResolveContext& ctx, const RunRec& rec, cons
         decision.how = outcome.certainty == ExactCertainty ? DecidedBy::Exact : DecidedBy::Scored;
         SplitRating(decision);
         TakeLine(ctx.ratings, outcome.line, decision);
-        decision.byShortName = outcome.byShortName;
+        decision.byGameElo = outcome.byGameElo;
         if (outcome.unrated)
             decision.ratingText = NoRatingText;
         if (outcome.learnable)
@@ -439,8 +439,8 @@ bool ResolvePlayer(Console& con, ResolveContext& ctx, const RunRec& rec, int16_t
     std::string certainty = decision.how != DecidedBy::Id ? std::to_string(decision.certainty)
                             : decision.matched            ? std::string(ByIdCertaintyText)
                                                           : std::string(UnknownIdCertaintyText);
-    if (decision.byShortName && certainty.size() < static_cast<size_t>(CertaintyWidth))
-        certainty += ShortNameEloMark;
+    if (decision.byGameElo && certainty.size() < static_cast<size_t>(CertaintyWidth))
+        certainty += GameEloMark;
     if (certainty.size() < static_cast<size_t>(CertaintyWidth))
         certainty.insert(0, static_cast<size_t>(CertaintyWidth) - certainty.size(), ' ');
     PutField(certainty, gameLine, side.certaintyColumn, CertaintyWidth);

@@ -64,10 +64,10 @@ constexpr int CertaintyWidth = 2;
 // written and gets no rating).
 inline const char* const ByIdCertaintyText = "ID";
 inline const char* const UnknownIdCertaintyText = "I?";
-// The mark after the certainty ("9E") of a player taken by an initial or a
-// shortened given name because his rating fits the game's Elo: the spelling
-// alone would not have taken him.
-constexpr char ShortNameEloMark = 'E';
+// The mark after the certainty ("9E") of a player taken because his rating
+// fits the game's Elo, by an initial or a shortened given name or as the one
+// of several namesakes: the spelling alone would not have taken him.
+constexpr char GameEloMark = 'E';
 // The certainty of a player found by his FIDE ID.
 constexpr int16_t ByIdCertainty = 10;
 
