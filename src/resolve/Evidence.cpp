@@ -152,7 +152,8 @@ bool FederationFits(const RatingTable& table, int line, const GameEvidence& game
 }
 
 bool HasEvidence(const RatingTable& table, int line, const GameEvidence& game) {
-    if (!IdentityAgainstElo(IdentityOfLine(table, line), game.year, game.elo).empty())
+    if (!IdentityAgainstElo(IdentityOfLine(table, line), game.year, game.elo, table.month.year)
+             .empty())
         return false;
     return HasFittingBirthYear(table, line, game.year) || RatingFitsElo(table, line, game);
 }
@@ -287,7 +288,8 @@ bool RatingFitsElo(const RatingTable& table, int line, const GameEvidence& game)
         std::abs(table.month.year - game.year) > UndatedLineYears)
         return false;
     return compared.rating > 0 && EloFitsCompared(table, game.year, game.elo, compared) &&
-           IdentityAgainstElo(IdentityOfLine(table, line), game.year, game.elo).empty();
+           IdentityAgainstElo(IdentityOfLine(table, line), game.year, game.elo, table.month.year)
+               .empty();
 }
 
 int OnlyLineOfShortName(const RatingTable& table, const RatingKeys& keys,
@@ -338,11 +340,12 @@ EvidenceOutcome WeighCandidates(const RatingTable& table, const RatingKeys& keys
 
     const int first = CandidateLine(match, 1);
     // Namesakes the spelling cannot tell apart, and only one of them rated
-    // as the game says (whatever the guards found against candidate 1).
-    if (shortCertainty >= autoSelect && match.Certainty >= autoSelect) {
+    // as the game says (whatever the guards found against candidate 1): the
+    // certainty is the spelling's.
+    if (certainty >= autoSelect) {
         const int line = OnlyNamesakeOfElo(table, keys, first, game);
         if (line != 0) {
-            EvidenceOutcome outcome = Verdict(EvidenceVerdict::Take, shortCertainty, line);
+            EvidenceOutcome outcome = Verdict(EvidenceVerdict::Take, certainty, line);
             outcome.byGameElo = true;
             return outcome;
         }

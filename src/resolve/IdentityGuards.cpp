@@ -70,12 +70,14 @@ bool TooYoungForElo(const PlayerIdentity* identity, int gameYear, int gameElo) {
     return gameYear - identity->birthYear < youngest;
 }
 
-std::string IdentityAgainstElo(const PlayerIdentity* identity, int gameYear, int gameElo) {
+std::string IdentityAgainstElo(const PlayerIdentity* identity, int gameYear, int gameElo,
+                               int listYear) {
     if (identity == nullptr || gameElo <= 0)
         return {};
     if (TooYoungForElo(identity, gameYear, gameElo))
         return "born " + std::to_string(identity->birthYear);
-    if (identity->fideId != 0 && identity->title.empty() && gameElo >= TitledFromElo)
+    const bool longBefore = listYear > 0 && gameYear > 0 && listYear - gameYear > TitleYears;
+    if (longBefore && identity->fideId != 0 && identity->title.empty() && gameElo >= TitledFromElo)
         return "no title";
     return {};
 }
@@ -165,7 +167,8 @@ void GuardCandidatesAt(const RatingTable& table, const RatingKeys& keys, int gam
             guard.askInstead = true;
             guard.menu.reason =
                 "game Elo " + std::to_string(gameElo) + ", list " + std::to_string(compared.rating);
-        } else if (const std::string against = IdentityAgainstElo(identity, gameYear, gameElo);
+        } else if (const std::string against =
+                       IdentityAgainstElo(identity, gameYear, gameElo, table.month.year);
                    !against.empty()) {
             guard.askInstead = true;
             guard.menu.reason = "game Elo " + std::to_string(gameElo) + ", " + against;

@@ -96,8 +96,12 @@ bool EloFitsCompared(const RatingTable& table, int gameYear, int gameElo,
 
 // A FIDE title is for life, and a player once rated 2400 holds one: of the
 // 46 players of Norway and Australia rated 2400 or more in February 2025 all
-// do (of the 50 rated 2350 or more, one does not).
+// do (of the 50 rated 2350 or more, one does not). Held against a line only
+// for a game more than TitleYears before the list: for a later game its
+// rating tells more, and a woman's title of her own (WGM), which the
+// identity does not carry, is not mistaken for none.
 constexpr int TitledFromElo = 2400;
+constexpr int TitleYears = 10;
 
 // True when identity's birth year is known and the player was younger in
 // gameYear than any player rated gameElo has been.
@@ -105,9 +109,10 @@ bool TooYoungForElo(const PlayerIdentity* identity, int gameYear, int gameElo);
 
 // What of identity speaks against its player's having been rated gameElo in
 // gameYear: "born 2007" (too young for such an Elo), "no title" (a line of
-// FIDE's list without a title for an Elo of TitledFromElo or more), or
-// empty.
-std::string IdentityAgainstElo(const PlayerIdentity* identity, int gameYear, int gameElo);
+// FIDE's list of listYear without a title, for an Elo of TitledFromElo or
+// more in a game more than TitleYears before it), or empty.
+std::string IdentityAgainstElo(const PlayerIdentity* identity, int gameYear, int gameElo,
+                               int listYear);
 
 // The rating at the end of a rating line or candidate text ("... 2450"), 0
 // when it is not a real rating (the placeholder 9999, no digits).

@@ -709,21 +709,21 @@ TEST(Evidence, SpellingAloneNeverTakesADoubtfulLine) {
 }
 
 // Of namesakes the spelling cannot tell apart, the one rated as the game
-// says is taken, marked as taken by the game's Elo and not learned; where
-// several or none are, the user is asked.
+// says is taken, at the spelling's certainty, and not learned; where several
+// or none are, the user is asked.
 TEST(Evidence, OfNamesakesTheOneTheGamesEloFitsIsTaken) {
     const EvidenceCase cases[] = {
         {"the Elo of the one with the middle initial", "Short, Nigel", 2024, 2600, "Short, Nigel D",
-         "2621", false, "9E"},
+         "2621", false, "10"},
         {"the Elo of the one without", "Short, Nigel", 2024, 2150, "Short, Nigel", "2148", false,
-         "9E"},
+         "10"},
         {"an Elo between them", "Short, Nigel", 2024, 2390, "Short, Nigel", "    ", true, ""},
         {"an Elo of long ago tells nothing", "Short, Nigel", 2002, 2600, "Short, Nigel", "    ",
          true, ""},
         {"three of eight Szabo lines fit", "Szabo, Laszlo", 2024, 1745, "Szabo, Laszlo", "    ",
          true, ""},
         {"one of eight Szabo lines fits", "Szabo, Laszlo", 2025, 1700, "Szabo, Laszlo", "1745",
-         false, "9E"},
+         false, "10"},
     };
     for (const EvidenceCase& c : cases)
         CheckEvidenceCase(c);

@@ -138,23 +138,26 @@ TEST(GameEloGuard, AsksAboutAPlayerTooYoungForTheGamesElo) {
 }
 
 // A title is for life, and every player once rated 2400 holds one: an
-// untitled line is asked about for such an Elo, whatever its rating.
+// untitled line is asked about for such an Elo in a game long before the
+// list, whatever its rating; for a recent game the rating decides.
 TEST(GameEloGuard, AsksAboutAnUntitledLineForATitledPlayersElo) {
     struct Case {
         const char* title;
-        int gameElo;
+        int gameElo, gameYear;
         bool asked;
     } cases[] = {
-        {"-", 2400, true},   {"-", 2399, false},  {"FM", 2600, false},
-        {"CM", 2400, false}, {"GM", 2750, false}, {"-", 1800, false},
+        {"-", 2400, 2014, true},   {"-", 2399, 2014, false},  {"FM", 2600, 2014, false},
+        {"CM", 2400, 2014, false}, {"GM", 2750, 1990, false}, {"-", 1800, 1990, false},
+        {"-", 2400, 2015, false},  {"-", 2600, 2024, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.gameElo));
+        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.gameElo) + " " +
+                     std::to_string(c.gameYear));
         IdentityList list({"Larsen, Bent " + std::to_string(c.gameElo) + " ;fide 1400001 DEN " +
                            c.title + " 1975"});
         MatchResult match = MatchWith(list, 10, {list.table.lines[0]});
         IdentityGuard guard;
-        GuardCandidatesAt(list.table, list.keys, c.gameElo, 2024, match, guard);
+        GuardCandidatesAt(list.table, list.keys, c.gameElo, c.gameYear, match, guard);
         EXPECT_EQ(guard.askInstead, c.asked);
         EXPECT_EQ(guard.menu.reason,
                   c.asked ? "game Elo " + std::to_string(c.gameElo) + ", no title" : "");
