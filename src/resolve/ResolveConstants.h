@@ -66,7 +66,8 @@ inline const char* const ByIdCertaintyText = "ID";
 inline const char* const UnknownIdCertaintyText = "I?";
 // The mark after the certainty ("9E") of a player taken because his rating
 // fits the game's Elo, by an initial or a shortened given name or as the one
-// of several namesakes: the spelling alone would not have taken him.
+// of several namesakes (where the column has room: not after a 10): the
+// spelling alone would not have taken him.
 constexpr char GameEloMark = 'E';
 // The certainty of a player found by his FIDE ID.
 constexpr int16_t ByIdCertainty = 10;
