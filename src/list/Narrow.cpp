@@ -271,6 +271,18 @@ void ScoreYearsApart(const NarrowBlocks& blocks, const std::vector<PlayerIdentit
         scoreAgain();
 }
 
+// Adds lines, which the name of index owner must keep all of, to found.
+void KeepAllLinesOf(std::vector<uint32_t> lines, size_t owner, std::vector<NameLines>& found,
+                    std::vector<size_t>& ownerOf) {
+    if (lines.empty())
+        return;
+    NameLines all;
+    all.needed = static_cast<uint32_t>(lines.size());
+    all.lines = std::move(lines);
+    found.push_back(std::move(all));
+    ownerOf.push_back(owner);
+}
+
 // A game whose FIDE ID names a line its player's name does not spell shows
 // every line the name spells: they are added to found.
 void KeepSpelledApart(const NarrowBlocks& blocks, const std::vector<PlayerIdentity>& identities,
@@ -289,37 +301,20 @@ void KeepSpelledApart(const NarrowBlocks& blocks, const std::vector<PlayerIdenti
         const std::string G = MatchName(names.keys[n]);
         if (KeyOfLine(blocks, at->second) == G)
             continue;
-        NameLines spelled;
-        spelled.lines = LinesSpelled(blocks, G);
-        spelled.needed = static_cast<uint32_t>(spelled.lines.size());
-        if (spelled.lines.empty())
-            continue;
-        found.push_back(std::move(spelled));
-        ownerOf.push_back(n);
+        KeepAllLinesOf(LinesSpelled(blocks, G), n, found, ownerOf);
     }
 }
 
 // A name spelled exactly as a line is asked about when other lines add given
-// names or initials to it ("Short, Nigel D" beside "Short, Nigel"): with
-// identities, those lines are added to found.
-void KeepLongerNames(const NarrowBlocks& blocks, const std::vector<PlayerIdentity>& identities,
-                     const PlayerNames& names, std::vector<NameLines>& found,
-                     std::vector<size_t>& ownerOf) {
-    if (std::none_of(identities.begin(), identities.end(),
-                     [](const PlayerIdentity& identity) { return identity.fideId != 0; }))
-        return;
+// names or initials to it ("Short, Nigel D" beside "Short, Nigel"): those
+// lines are added to found.
+void KeepLongerNames(const NarrowBlocks& blocks, const PlayerNames& names,
+                     std::vector<NameLines>& found, std::vector<size_t>& ownerOf) {
     for (size_t n = 0; n < names.keys.size(); ++n) {
         const std::string G = MatchName(names.keys[n]);
         uint32_t exact = 0;
-        if (G.empty() || !FindExactLineOfList(blocks, G, exact))
-            continue;
-        NameLines longer;
-        longer.lines = LinesExtending(blocks, G);
-        longer.needed = static_cast<uint32_t>(longer.lines.size());
-        if (longer.lines.empty())
-            continue;
-        found.push_back(std::move(longer));
-        ownerOf.push_back(n);
+        if (!G.empty() && FindExactLineOfList(blocks, G, exact))
+            KeepAllLinesOf(LinesExtending(blocks, G), n, found, ownerOf);
     }
 }
 
@@ -343,7 +338,7 @@ void NarrowToPlayers(const std::vector<std::string>& lines,
         ownerOf[i] = i;
     ScoreYearsApart(blocks, identities, players, names, workers, found, ownerOf);
     KeepSpelledApart(blocks, identities, players, names, found, ownerOf);
-    KeepLongerNames(blocks, identities, names, found, ownerOf);
+    KeepLongerNames(blocks, names, found, ownerOf);
     // A federation left out of a name is still one of the list.
     for (uint32_t line : names.federationLines) {
         NameLines federation;

@@ -111,9 +111,10 @@ void NarrowToNames(const std::vector<std::string>& lines, const std::vector<std:
 // code after a name is left out of it (and a line of that federation kept,
 // so that the code still names one), every game year whose players too young
 // leave out a line the name keeps has the name scored again without them,
-// and a name whose game gives the FIDE ID of a line it does not spell keeps
-// every line it spells exactly. Fills kept, names (distinct names as scored)
-// and namesCut.
+// a name whose game gives the FIDE ID of a line it does not spell keeps
+// every line it spells exactly, and a name spelled exactly as a line keeps
+// the lines that add given names or initials to it. Fills kept, names
+// (distinct names as scored) and namesCut.
 void NarrowToPlayers(const std::vector<std::string>& lines,
                      const std::vector<PlayerIdentity>& identities,
                      const std::vector<GamePlayer>& players, size_t limit,

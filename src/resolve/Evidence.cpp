@@ -212,10 +212,14 @@ bool ShortNameWorthAsking(const RatingTable& table, int line, const GameEvidence
 // has no namesakes, or when none or several fit.
 int OnlyNamesakeOfElo(const RatingTable& table, const RatingKeys& keys, int line,
                       const GameEvidence& game) {
-    if (game.elo <= 0 || !TextHasNamesakes(table, keys, line, game.year))
+    if (game.elo <= 0)
+        return 0;
+    const std::vector<int> namesakes = NamesakeLines(table, keys, line, game.year);
+    if (std::none_of(namesakes.begin(), namesakes.end(),
+                     [line](int other) { return other != line; }))
         return 0;
     int found = 0;
-    for (int namesake : NamesakeLines(table, keys, line, game.year)) {
+    for (int namesake : namesakes) {
         if (!RatingFitsElo(table, namesake, game) || !FederationFits(table, namesake, game))
             continue;
         if (found != 0)

@@ -26,6 +26,18 @@ std::string FederationOfLine(const RatingTable& table, int line) {
     return identity != nullptr ? identity->federation : std::string();
 }
 
+// True when identity's birth year is known and the player was younger in
+// gameYear than any player rated gameElo has been.
+bool TooYoungForElo(const PlayerIdentity* identity, int gameYear, int gameElo) {
+    if (identity == nullptr || identity->birthYear == 0 || gameYear == 0)
+        return false;
+    const int youngest = gameElo >= 2500   ? YoungestAgeAt2500
+                         : gameElo >= 2300 ? YoungestAgeAt2300
+                         : gameElo >= 2100 ? YoungestAgeAt2100
+                                           : 0;
+    return gameYear - identity->birthYear < youngest;
+}
+
 } // namespace
 
 std::string TrailingFederation(const RatingTable& table, const RatingKeys& keys,
@@ -58,16 +70,6 @@ int EloFallTolerance(int listYear, int gameYear) {
 bool EloFitsListRating(int listYear, int gameYear, int gameElo, int rating) {
     return gameElo - rating <= EloFallTolerance(listYear, gameYear) &&
            rating - gameElo <= EloTolerance(listYear, gameYear);
-}
-
-bool TooYoungForElo(const PlayerIdentity* identity, int gameYear, int gameElo) {
-    if (identity == nullptr || identity->birthYear == 0 || gameYear == 0)
-        return false;
-    const int youngest = gameElo >= 2500   ? YoungestAgeAt2500
-                         : gameElo >= 2300 ? YoungestAgeAt2300
-                         : gameElo >= 2100 ? YoungestAgeAt2100
-                                           : 0;
-    return gameYear - identity->birthYear < youngest;
 }
 
 std::string IdentityAgainstElo(const PlayerIdentity* identity, int gameYear, int gameElo,

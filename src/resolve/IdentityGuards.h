@@ -103,10 +103,6 @@ bool EloFitsCompared(const RatingTable& table, int gameYear, int gameElo,
 constexpr int TitledFromElo = 2400;
 constexpr int TitleYears = 10;
 
-// True when identity's birth year is known and the player was younger in
-// gameYear than any player rated gameElo has been.
-bool TooYoungForElo(const PlayerIdentity* identity, int gameYear, int gameElo);
-
 // What of identity speaks against its player's having been rated gameElo in
 // gameYear: "born 2007" (too young for such an Elo), "no title" (a line of
 // FIDE's list of listYear without a title, for an Elo of TitledFromElo or
