@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,10 @@
 
 namespace {
 
-struct Random {
-    uint64_t state;
-};
+using Random = std::mt19937;
 
 int Below(Random& rng, int n) {
-    rng.state = rng.state * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<int>((rng.state >> 33) % static_cast<uint64_t>(n));
+    return static_cast<int>(rng() % static_cast<uint32_t>(n));
 }
 
 // Syllables that make names alike in their letters and pairs of letters.
@@ -117,7 +115,7 @@ TEST(NarrowBoundsTest, KeepTheLinesOfThePlainNarrowing) {
     };
     for (const BoundCase& c : cases) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
-        Random rng{c.seed};
+        Random rng(static_cast<uint32_t>(c.seed));
         std::vector<std::string> listed;
         std::vector<std::string> lines;
         for (size_t i = 0; i < c.lines; ++i) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,10 @@
 
 namespace {
 
-struct Random {
-    uint64_t state;
-};
+using Random = std::mt19937;
 
 int Below(Random& rng, int n) {
-    rng.state = rng.state * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<int>((rng.state >> 33) % static_cast<uint64_t>(n));
+    return static_cast<int>(rng() % static_cast<uint32_t>(n));
 }
 
 // Upper-cased text of up to most bytes, mostly from a few letters, with
@@ -41,7 +39,7 @@ NameQuery QueryOf(const std::string& name) {
 }
 
 TEST(ScoreBound, NeverBelowTheSimilarityOfAKeyOfTheGroup) {
-    Random rng{17};
+    Random rng(17);
     for (int round = 0; round < 400; ++round) {
         const std::string name = Text(rng, round % 10 == 0 ? 120 : 24);
         std::vector<std::string> keys;
@@ -77,7 +75,7 @@ TEST(ScoreBound, ReachesTheSimilarityOfAKeyThatFollowsTheName) {
 }
 
 TEST(ScoreBound, SideBySideBoundsEqualThePlainOnes) {
-    Random rng{29};
+    Random rng(29);
     for (int round = 0; round < 60; ++round) {
         const std::string name = Text(rng, round % 6 == 0 ? 200 : 30);
         std::vector<std::string> keys;
@@ -101,7 +99,7 @@ TEST(ScoreBound, SideBySideBoundsEqualThePlainOnes) {
 }
 
 TEST(ScoreBound, AGroupWithoutTheFirstWordEarnsNoWordPoints) {
-    Random rng{43};
+    Random rng(43);
     size_t without = 0;
     for (int round = 0; round < 2000; ++round) {
         const std::string name = Text(rng, 12);
