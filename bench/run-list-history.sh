@@ -98,16 +98,7 @@ fi
 cat "$work"/lists/*.zip >/dev/null
 
 # Median wall time in milliseconds of R runs of the command.
-median_ms() {
-    local times=() i start end
-    for ((i = 0; i < repeats; i++)); do
-        start=$(date +%s%N)
-        "${run[@]}" "$@" >/dev/null 2>&1
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000000)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((repeats + 1) / 2))p"
-}
+. bench/median-ms.sh
 
 alone=$(median_ms "$list" --games "$games" -o "$work/out.txt" "$newest")
 history=$(median_ms "$list" --games "$games" -o "$work/out.txt" --history "$work/lists")

@@ -44,16 +44,7 @@ for layout in combined xml; do
 done
 
 # Median wall time in milliseconds of R runs of the command.
-median_ms() {
-    local times=() i start end
-    for ((i = 0; i < repeats; i++)); do
-        start=$(date +%s%N)
-        "${run[@]}" "$@" >/dev/null 2>&1
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000000)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((repeats + 1) / 2))p"
-}
+. bench/median-ms.sh
 
 filters=(--active --min 1500 --fed NOR,GER,IND,USA,RUS,ESP,FRA,ITA)
 printf '%-10s %10s %12s %12s %8s %12s\n' layout MB "line read" cadmelon-list ratio "from zip"
