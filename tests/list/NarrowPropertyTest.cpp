@@ -448,14 +448,9 @@ TEST(NarrowPropertyTest, OverTheLimitTheBestLinesComeFirst) {
 // The same players with identities: FIDE IDs, the two federations of the
 // slice and birth years from 1880 on, so that games from 1900 to 2025 leave
 // out ever more of them.
-struct IdentityLists {
-    RatingTable whole;
-    RatingKeys wholeKeys;
-};
-
-IdentityLists& WholeIdentityLists() {
-    static IdentityLists* lists = [] {
-        auto* made = new IdentityLists;
+Lists& WholeIdentityLists() {
+    static Lists* lists = [] {
+        auto* made = new Lists;
         made->whole = WholeLists().whole;
         Random rng{77};
         for (size_t i = 0; i < made->whole.lines.size(); ++i) {
@@ -545,7 +540,7 @@ IdentityDecision DecideWithIdentities(const GamePlayer& player, const RatingTabl
 }
 
 TEST(NarrowPropertyTest, PlayersOfEveryYearAreDecidedAsAgainstTheWholeListWithIdentities) {
-    IdentityLists& lists = WholeIdentityLists();
+    Lists& lists = WholeIdentityLists();
     TempFolder games;
     games.Write("games.pgn", IdentityCollection(ListedPlayers(), lists.whole, 400, 23));
     std::vector<GamePlayer> players;
