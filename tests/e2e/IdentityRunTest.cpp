@@ -25,6 +25,25 @@ void PrepareIdentityFolder(const TempFolder& folder, const std::string& ratings,
                            CrLf({"0 9 [Dubov Daniil] [Dubov, Daniil 1883]"})});
 }
 
+// The games without their FideId tags.
+std::string WithoutIdTags(const std::string& games) {
+    return WithoutLines(WithoutLines(games, "[WhiteFideId"), "[BlackFideId");
+}
+
+// One rating file and one input, run on the games and on the same games
+// without their ID tags, each in a folder of its own.
+struct TaggedAndPlain {
+    TempFolder tagged, plain;
+    RunOutcome withTags, withoutTags;
+
+    TaggedAndPlain(const std::string& ratings, const std::string& games, const std::string& input) {
+        PrepareIdentityFolder(tagged, ratings, games);
+        withTags = RunCadmelon(tagged, input);
+        PrepareIdentityFolder(plain, ratings, WithoutIdTags(games));
+        withoutTags = RunCadmelon(plain, input);
+    }
+};
+
 // A game line whose certainty columns show the texts given for the players
 // decided by ID ("ID" found, "I?" an ID the list does not hold); an empty
 // text leaves the column as fields have it.
@@ -143,28 +162,20 @@ TEST(IdentityRun, ABareRatingFileIgnoresTheIdTags) {
     const std::string bare = BareRatings(ReadFixture("e2e/id_decisions_ratings.txt"));
     ASSERT_EQ(bare.find("fide"), std::string::npos);
     const std::string games = ReadFixture("e2e/id_decisions_games.pgn");
-    const std::string untagged = WithoutLines(games, "[WhiteFideId");
-    const std::string noIds = WithoutLines(untagged, "[BlackFideId");
-    ASSERT_NE(noIds, games);
+    ASSERT_NE(WithoutIdTags(games), games);
 
     // Enter at the settings, the go prompt, the explanations, the one menu
     // (for Kasparov, rejected) and the end.
-    const std::string input = "\n\n\n\n\n";
-    TempFolder tagged;
-    PrepareIdentityFolder(tagged, bare, games);
-    const RunOutcome withTags = RunCadmelon(tagged, input);
-    TempFolder plain;
-    PrepareIdentityFolder(plain, bare, noIds);
-    const RunOutcome withoutTags = RunCadmelon(plain, input);
+    const TaggedAndPlain runs(bare, games, "\n\n\n\n\n");
+    const TempFolder& tagged = runs.tagged;
+    const TempFolder& plain = runs.plain;
 
-    EXPECT_EQ(withTags.exitCode, withoutTags.exitCode);
-    EXPECT_EQ(withTags.transcript, withoutTags.transcript);
-    EXPECT_EQ(withTags.transcript.find(" ID"), std::string::npos);
+    EXPECT_EQ(runs.withTags.exitCode, runs.withoutTags.exitCode);
+    EXPECT_EQ(runs.withTags.transcript, runs.withoutTags.transcript);
+    EXPECT_EQ(runs.withTags.transcript.find(" ID"), std::string::npos);
     EXPECT_EQ(tagged.Read("CDLog.txt"), plain.Read("CDLog.txt"));
     EXPECT_EQ(tagged.Read("RateAll.lrn"), plain.Read("RateAll.lrn"));
-    EXPECT_EQ(
-        WithoutLines(WithoutLines(tagged.Read("TrialOut.txt"), "[WhiteFideId"), "[BlackFideId"),
-        plain.Read("TrialOut.txt"));
+    EXPECT_EQ(WithoutIdTags(tagged.Read("TrialOut.txt")), plain.Read("TrialOut.txt"));
     // The young Dubov learned for "Dubov, Daniil" is taken, as always, and so
     // is the exact Botvinnik in 1948.
     EXPECT_NE(plain.Read("CDLog.txt").find("Dubov, Daniil        1883"), std::string::npos);
@@ -281,19 +292,12 @@ TEST(IdentityRun, ABareFileOfTheContradictionsAsksNothingAboutIds) {
     const std::string bare = BareRatings(ReadFixture("e2e/repeated_fide_id_ratings.txt"));
     ASSERT_EQ(bare.find("fide"), std::string::npos);
     const std::string games = ReadFixture("e2e/fide_id_of_another_player.pgn");
-    const std::string noIds = WithoutLines(WithoutLines(games, "[WhiteFideId"), "[BlackFideId");
-    ASSERT_NE(noIds, games);
-    const std::string input = "\n\n\n\n\n\n\n";
-    TempFolder tagged;
-    PrepareIdentityFolder(tagged, bare, games);
-    const RunOutcome withTags = RunCadmelon(tagged, input);
-    TempFolder plain;
-    PrepareIdentityFolder(plain, bare, noIds);
-    const RunOutcome withoutTags = RunCadmelon(plain, input);
-    EXPECT_EQ(withTags.exitCode, 0);
-    EXPECT_EQ(withTags.transcript, withoutTags.transcript);
-    EXPECT_EQ(withTags.transcript.find("Duplicate"), std::string::npos);
-    EXPECT_EQ(withTags.transcript.find("FideId"), std::string::npos);
-    EXPECT_EQ(tagged.Read("CDLog.txt"), plain.Read("CDLog.txt"));
-    EXPECT_EQ(tagged.Read("RateAll.lrn"), plain.Read("RateAll.lrn"));
+    ASSERT_NE(WithoutIdTags(games), games);
+    const TaggedAndPlain runs(bare, games, "\n\n\n\n\n\n\n");
+    EXPECT_EQ(runs.withTags.exitCode, 0);
+    EXPECT_EQ(runs.withTags.transcript, runs.withoutTags.transcript);
+    EXPECT_EQ(runs.withTags.transcript.find("Duplicate"), std::string::npos);
+    EXPECT_EQ(runs.withTags.transcript.find("FideId"), std::string::npos);
+    EXPECT_EQ(runs.tagged.Read("CDLog.txt"), runs.plain.Read("CDLog.txt"));
+    EXPECT_EQ(runs.tagged.Read("RateAll.lrn"), runs.plain.Read("RateAll.lrn"));
 }
